@@ -1,0 +1,65 @@
+#pragma once
+
+// Helpers every test program shares: temporary folders, environment overrides, files.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class CTempFolder {
+public:
+    CTempFolder();
+    ~CTempFolder();
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Sets (or removes) an environment variable and restores the old value when it goes.
+class CScopedEnvironment {
+public:
+    CScopedEnvironment(std::string name, const std::optional<std::string>& value);
+    ~CScopedEnvironment();
+    CScopedEnvironment(const CScopedEnvironment&) = delete;
+    CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+// A test whose roaming, program-files and configuration folders are its own, so nothing
+// it does touches the user's folders or another test's.
+class CIsolatedFolderTest : public ::testing::Test {
+protected:
+    CIsolatedFolderTest();
+    ~CIsolatedFolderTest() override;
+
+    std::string Roaming() const { return m_roaming.Path(); }
+    std::string ProgramFiles() const { return m_programFiles.Path(); }
+
+private:
+    CTempFolder m_roaming;
+    CTempFolder m_programFiles;
+    CTempFolder m_config;
+    CScopedEnvironment m_roamingVariable;
+    CScopedEnvironment m_programFilesVariable;
+    CScopedEnvironment m_configVariable;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool PathExists(const std::string& path);
+// File names directly in a folder, sorted.
+std::vector<std::string> ListFolder(const std::string& path);
+// The folder of the built programs (bin/ of the build tree).
+std::string BinaryFolder();
+std::string SourceFolder();
