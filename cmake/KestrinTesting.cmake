@@ -1,10 +1,14 @@
-# kestrin_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [LOCKS <resources...>])
+# kestrin_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [LOCKS <resources...>]
+#                  [SANITIZE])
 # One GoogleTest program per source folder, registered with CTest as a whole. Every test
 # program runs with its own roaming and program-files folders (the fixture in tests/support
 # makes them); LOCKS names resources that two programs must not use at the same time, such
-# as the system-wide launch block.
+# as the system-wide launch block. SANITIZE marks programs that `make test` also runs in the
+# AddressSanitizer and UndefinedBehaviorSanitizer build (the parsers of outside input).
+add_custom_target(sanitize_tests)
+
 function(kestrin_add_test)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LOCKS" ${ARGN})
+  cmake_parse_arguments(ARG "SANITIZE" "NAME" "SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE kestrin_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -12,6 +16,10 @@ function(kestrin_add_test)
   set_tests_properties(${ARG_NAME} PROPERTIES
     TIMEOUT 600
     ENVIRONMENT "KESTRIN_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KESTRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};KESTRIN_HEADLESS=1")
+  if(ARG_SANITIZE)
+    set_tests_properties(${ARG_NAME} PROPERTIES LABELS sanitize)
+    add_dependencies(sanitize_tests ${ARG_NAME})
+  endif()
   if(ARG_LOCKS)
     set_tests_properties(${ARG_NAME} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
   endif()
