@@ -43,6 +43,8 @@ public:
     T& Value() & { return std::get<0>(m_state); }
     const T& Value() const& { return std::get<0>(m_state); }
     T&& Value() && { return std::get<0>(std::move(m_state)); }
+    T& operator*() & { return Value(); }
+    const T& operator*() const& { return Value(); }
     T* operator->() { return &Value(); }
     const T* operator->() const { return &Value(); }
 

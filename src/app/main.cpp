@@ -1,0 +1,7 @@
+#include "app/KestrinApp.h"
+
+int main()
+{
+    CKestrinApp app;
+    return app.Run();
+}
