@@ -30,7 +30,8 @@ public:
     CZipArchive(const CZipArchive&) = delete;
     CZipArchive& operator=(const CZipArchive&) = delete;
 
-    // Opening forgets any password set before.
+    // Opening forgets any password set before. An archive still open is discarded first
+    // (a created one is not put in place).
     Result<void> Open(const std::string& path, ZipOpenMode mode);
     bool IsOpen() const;
 
@@ -54,8 +55,13 @@ public:
     // Reads one entry into memory; fails when its size exceeds maxSize.
     Result<std::vector<uint8_t>> ReadEntry(const std::string& entryName, size_t maxSize);
 
-    // Create mode: writes the central directory and puts the archive in place.
+    // Create mode: writes the central directory and puts the archive in place. Open mode:
+    // releases the archive. Closing an instance that is not open does nothing.
     Result<void> Close();
+
+    // Create mode: drops the archive being made, so any file of that name stays as it was.
+    // Open mode: the same as Close.
+    void Discard();
 
 private:
     struct Impl;
