@@ -1,0 +1,239 @@
+#pragma once
+
+// A document with a caret: the editing core behind the HWP editing control. All text in
+// and out is UTF-8. Operations that the control reports as a flag return bool; loading and
+// saving return a Result. Layout (pages, caret status, page frames) is computed on demand
+// and incrementally: an edit marks the first paragraph it touched and only what follows is
+// laid out again.
+
+#include "docengine/DocumentModel.h"
+#include "platform/Result.h"
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+class CDocumentLayout;
+struct CPageFrame;
+
+// "Before cell `offset` of body paragraph `paragraph`".
+struct CPosition {
+    size_t paragraph = 0;
+    size_t offset = 0;
+    auto operator<=>(const CPosition&) const = default;
+};
+
+// What a document brings along when it is inserted into another one. Without a keep flag
+// the inserted content adopts the host's: its sections merge into the host's section, and
+// content in its default char or paragraph shape takes the shape found at the caret.
+struct CInsertOptions {
+    bool keepSection = false;
+    bool keepCharShape = false;
+    bool keepParaShape = false;
+};
+
+enum class FieldCaret : uint8_t { End, Start };
+enum class FieldSelect : uint8_t { None, Content };
+
+enum class ControlKind : uint8_t { Bookmark, Picture, Field };
+
+struct CControlInfo {
+    uint32_t id = 0;
+    ControlKind kind = ControlKind::Bookmark;
+    std::string name; // bookmark or field name; empty for pictures
+    CPosition position;
+};
+
+// Where the caret is on the laid-out pages. Every number counts from 1 except position,
+// which is the caret's cell offset in its paragraph.
+struct CCaretStatus {
+    int sectionCount = 1;
+    int section = 1;
+    int page = 1;
+    int column = 1;
+    int line = 1; // line within the column
+    int position = 0;
+};
+
+using CDocumentObject = std::variant<CField, CBookmark, CPicture>;
+
+class CDocument {
+public:
+    CDocument();
+    ~CDocument();
+    CDocument(CDocument&&) noexcept;
+    CDocument& operator=(CDocument&&) noexcept;
+    CDocument(const CDocument&) = delete;
+    CDocument& operator=(const CDocument&) = delete;
+
+    // Empties the document back to one section with one empty paragraph.
+    void Reset();
+
+    // --- content -------------------------------------------------------------------
+    size_t GetParagraphCount() const { return m_paragraphs.size(); }
+    const CParagraph& GetParagraph(size_t index) const { return m_paragraphs[index]; }
+    const std::vector<CParagraph>& GetParagraphs() const { return m_paragraphs; }
+    const std::vector<CCharShape>& GetCharShapes() const { return m_charShapes; }
+    const CCharShape& GetCharShape(uint16_t index) const;
+    uint16_t AddCharShape(const CCharShape& shape);
+    const CDocumentObject* FindObject(uint32_t id) const;
+    const std::map<uint32_t, CDocumentObject>& GetObjects() const { return m_objects; }
+    // The section that paragraph `index` belongs to.
+    const CSection& GetSectionOf(size_t paragraph) const;
+    int GetSectionCount() const;
+    // Plain text of the body: paragraphs separated by "\n", tabs as "\t", line breaks as
+    // "\n" as well; field boundaries and bookmarks add nothing, pictures add U+FFFC.
+    std::string GetPlainText() const;
+
+    // --- caret and selection -------------------------------------------------------
+    CPosition GetCaret() const { return m_caret; }
+    bool MoveCaretTo(CPosition position); // false when the position does not exist
+    bool HasSelection() const { return m_anchor.has_value(); }
+    void Select(CPosition from, CPosition to);
+    void ClearSelection();
+    std::optional<std::pair<CPosition, CPosition>> GetSelection() const;
+    void MoveDocBegin();
+    void MoveDocEnd();
+    void MovePageBegin(); // to the first line of the page the caret is on
+
+    // --- editing at the caret ------------------------------------------------------
+    // "\r\n", "\r" and "\n" start a new paragraph, "\t" is a tab. A selection, or a field
+    // that was selected by GoToField, is replaced.
+    void InsertText(std::string_view utf8);
+    void BreakLine();
+    void BreakParagraph();
+    void BreakPage();
+    void InsertSpace() { InsertText(" "); }
+    bool DeleteForward();
+    bool DeleteBackward();
+    void InsertPageNumber();
+    uint32_t InsertPicture(CPicture picture);
+    uint32_t InsertBookmark(std::string_view name);
+    // Makes an empty field at the caret and puts the caret inside it.
+    uint32_t InsertField(std::string_view name);
+    Result<void> InsertDocument(const CDocument& source, const CInsertOptions& options);
+    // The shape that text typed from now on takes.
+    void SetTypingCharShape(const CCharShape& shape);
+    // Applies to the caret's paragraph, or every paragraph the selection touches.
+    void SetParagraphShape(const CParaShape& shape);
+    void SetLineSpacing(LineSpacingType type, double value);
+    CParaShape GetParagraphShape() const;
+    // The page definition of the caret's section.
+    void SetPageGeometry(const CPageGeometry& geometry);
+    // Adds a header or footer to the caret's section, made of a copy of the content's body.
+    uint32_t AddPageArea(AreaKind kind, AreaPages pages, const CDocument& content);
+    // The selected block as a document of its own (the caret's section definition along).
+    CDocument CopySelection() const;
+
+    // --- fields --------------------------------------------------------------------
+    // "NAME{{n}}" is the n-th field called NAME (from 0), plain "NAME" the first. Body
+    // fields come first in document order; then the fields of headers and footers, one
+    // instance per page on which their area is shown, in page order.
+    bool GoToField(std::string_view name, FieldCaret where, FieldSelect select);
+    std::optional<std::string> ReadFieldText(std::string_view name);
+    // Every field name of the body in document order (one entry per instance).
+    std::vector<std::string> ListFieldNames() const;
+
+    // --- document controls ---------------------------------------------------------
+    std::vector<CControlInfo> ListControls() const;
+    std::optional<CPosition> GetControlPosition(uint32_t id) const;
+    bool RemoveControl(uint32_t id);
+    bool JumpToBookmark(std::string_view name);
+
+    // --- state ---------------------------------------------------------------------
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+
+    // --- layout --------------------------------------------------------------------
+    int GetPageCount();
+    CCaretStatus GetCaretStatus();
+    Result<CPageFrame> BuildPageFrame(int pageIndex);
+    CDocumentLayout& Layout();
+
+    // --- for the layout and the file format ---------------------------------------
+    struct AreaInstanceKey {
+        uint32_t areaId;
+        uint32_t fieldId;
+        int page;
+        auto operator<=>(const AreaInstanceKey&) const = default;
+    };
+    const std::map<AreaInstanceKey, std::vector<CCell>>& GetAreaInstanceTexts() const
+    {
+        return m_areaTexts;
+    }
+    size_t ConsumeLayoutDirtyFrom();
+    // Builds a document from parts already checked by the loader.
+    static Result<CDocument> CreateFromParts(std::vector<CCharShape> charShapes,
+                                             std::vector<CParagraph> paragraphs,
+                                             std::map<uint32_t, CDocumentObject> objects,
+                                             std::map<AreaInstanceKey, std::vector<CCell>> areaTexts);
+
+private:
+    friend class CContentCopier;
+    // Where the fields of the body are, rebuilt when the structure changes.
+    struct FieldIndex {
+        uint64_t generation = 0;
+        struct Entry {
+            size_t paragraph;
+            uint32_t fieldId;
+        };
+        std::unordered_map<std::string, std::vector<Entry>> byName;
+        std::vector<Entry> inOrder;
+    };
+    struct AreaCaret {
+        uint32_t areaId;
+        uint32_t fieldId;
+        int page;
+        size_t offset;
+        bool replaceAll;
+    };
+
+    void Touch(size_t paragraph);
+    void TouchStructure(size_t paragraph);
+    uint32_t NewObjectId() { return m_nextObjectId++; }
+    uint16_t ShapeAtCaret() const;
+    void InsertCells(const std::vector<CCell>& cells);
+    void SplitParagraphAtCaret();
+    void DeleteRange(CPosition from, CPosition to);
+    bool DeleteSelectionIfAny();
+    void InsertTextIntoArea(std::string_view utf8);
+    std::vector<CCell>& AreaInstanceCells(const AreaCaret& caret);
+    const FieldIndex& GetFieldIndex() const;
+    std::optional<std::pair<CPosition, CPosition>> FindFieldContent(size_t paragraph,
+                                                                     uint32_t fieldId) const;
+    bool ResolveAreaField(std::string_view base, size_t instance, AreaCaret& out);
+
+    std::vector<CCharShape> m_charShapes;
+    std::vector<CParagraph> m_paragraphs;
+    std::map<uint32_t, CDocumentObject> m_objects;
+    std::map<AreaInstanceKey, std::vector<CCell>> m_areaTexts;
+    uint32_t m_nextObjectId = 1;
+    uint16_t m_typingShape = 0;
+    bool m_typingShapeSet = false;
+
+    CPosition m_caret;
+    std::optional<CPosition> m_anchor;
+    std::optional<AreaCaret> m_areaCaret;
+
+    bool m_modified = false;
+    size_t m_layoutDirtyFrom = 0;
+    uint64_t m_structureGeneration = 1;
+    mutable std::unique_ptr<FieldIndex> m_fieldIndex;
+    std::unique_ptr<CDocumentLayout> m_layout;
+};
+
+// Splits "NAME{{n}}" into NAME and n; a name without the suffix is instance 0.
+std::pair<std::string, size_t> SplitFieldName(std::string_view name);
+// UTF-8 to cells in one char shape; "\r\n", "\r", "\n" become paragraph marks (returned as
+// LineBreak cells only when asked), "\t" a tab. Invalid bytes become U+FFFD.
+std::u32string DecodeUtf8(std::string_view text);
+void AppendUtf8(std::string& out, char32_t code);
+uint64_t NextParagraphVersion();

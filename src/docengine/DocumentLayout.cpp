@@ -1,0 +1,225 @@
+#include "docengine/DocumentLayout.h"
+
+#include <algorithm>
+
+namespace {
+
+// A line may reach this far below the body's bottom without moving on, so rounding in
+// the sums of line heights never pushes a line that fits to the next column.
+constexpr double kFitTolerance = 0.01;
+
+size_t LineOfOffset(const CParagraphLines& lines, size_t offset)
+{
+    for (size_t k = 0; k < lines.lines.size(); ++k) {
+        if (offset < lines.lines[k].endCell)
+            return k;
+    }
+    return lines.lines.empty() ? 0 : lines.lines.size() - 1;
+}
+
+} // namespace
+
+CDocumentLayout::CDocumentLayout(CDocument& document) : m_document(document)
+{
+}
+
+double CDocumentLayout::ColumnWidth(const CPageGeometry& geometry)
+{
+    int columns = std::clamp(geometry.columnCount, 1, 16);
+    double body = geometry.width - geometry.marginLeft - geometry.marginRight;
+    return std::max((body - geometry.columnGap * (columns - 1)) / columns, 10.0);
+}
+
+double CDocumentLayout::ColumnLeft(const CPageGeometry& geometry, int column)
+{
+    return geometry.marginLeft + column * (ColumnWidth(geometry) + geometry.columnGap);
+}
+
+double CDocumentLayout::BodyTop(const CPageGeometry& geometry)
+{
+    return geometry.marginTop + geometry.headerHeight;
+}
+
+double CDocumentLayout::BodyBottom(const CPageGeometry& geometry)
+{
+    return std::max(geometry.height - geometry.marginBottom - geometry.footerHeight, BodyTop(geometry) + 10.0);
+}
+
+const CParagraphLines& CDocumentLayout::LinesFor(const CParagraph& paragraph, double width, int pageNumber)
+{
+    const auto& cached = paragraph.lines;
+    if (cached && cached->version == paragraph.version && cached->width == width && cached->pageNumber == pageNumber)
+        return *cached;
+    CShapeInput input{&paragraph.cells, &paragraph.shape, paragraph.endShape, width, pageNumber};
+    CShapedParagraph shaped = ShapeParagraph(m_document, input, false);
+    shaped.metrics.version = paragraph.version;
+    paragraph.lines = std::make_shared<const CParagraphLines>(std::move(shaped.metrics));
+    return *paragraph.lines;
+}
+
+void CDocumentLayout::StartPage(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph)
+{
+    if (!m_pages.empty())
+        ++state.page;
+    state.column = 0;
+    state.lineInColumn = 0;
+    state.y = BodyTop(section->geometry);
+    m_pages.push_back({section, paragraph});
+}
+
+void CDocumentLayout::NextColumn(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph)
+{
+    if (state.column + 1 < std::clamp(section->geometry.columnCount, 1, 16)) {
+        ++state.column;
+        state.lineInColumn = 0;
+        state.y = BodyTop(section->geometry);
+        return;
+    }
+    StartPage(state, section, paragraph);
+}
+
+void CDocumentLayout::Update()
+{
+    const auto& paragraphs = m_document.GetParagraphs();
+    size_t count = paragraphs.size();
+    size_t from = m_document.ConsumeLayoutDirtyFrom();
+    if (from == SIZE_MAX && m_placements.size() == count)
+        return;
+    from = std::min({from, m_placements.size(), count});
+    CFlowState state;
+    if (from == 0) {
+        m_pages.clear();
+        StartPage(state, paragraphs[0].sectionStart, 0);
+    } else {
+        state = m_placements[from - 1].end;
+        m_pages.resize(static_cast<size_t>(state.page) + 1);
+    }
+    m_placements.resize(count);
+    for (size_t i = from; i < count; ++i) {
+        const CParagraph& paragraph = paragraphs[i];
+        if (i > 0 && paragraph.sectionStart) {
+            ++state.section;
+            StartPage(state, paragraph.sectionStart, i);
+        } else if (i > 0 && paragraph.shape.pageBreakBefore) {
+            StartPage(state, m_pages[state.page].section, i);
+        }
+        std::shared_ptr<const CSection> section = m_pages[state.page].section;
+        const CPageGeometry& geometry = section->geometry;
+        double bottom = BodyBottom(geometry);
+        if (state.lineInColumn > 0)
+            state.y += paragraph.shape.spaceBefore;
+        int pageNumber = HasPageNumber(paragraph.cells) ? state.page + 1 : 0;
+        const CParagraphLines& lines = LinesFor(paragraph, ColumnWidth(geometry), pageNumber);
+        CPlacement& placement = m_placements[i];
+        placement.slots.clear();
+        placement.slots.reserve(lines.lines.size());
+        for (const CLineMetrics& line : lines.lines) {
+            if (state.lineInColumn > 0 && state.y + line.height > bottom + kFitTolerance)
+                NextColumn(state, section, i);
+            placement.slots.push_back({state.page, state.column, state.y, state.lineInColumn + 1});
+            state.y += line.height;
+            ++state.lineInColumn;
+        }
+        state.y += paragraph.shape.spaceAfter;
+        placement.end = state;
+        placement.section = state.section;
+    }
+    m_sectionCount = m_placements.empty() ? 1 : m_placements.back().end.section + 1;
+}
+
+int CDocumentLayout::GetPageCount()
+{
+    Update();
+    return static_cast<int>(m_pages.size());
+}
+
+const CDocumentLayout::CPlacement& CDocumentLayout::GetPlacement(size_t paragraph)
+{
+    Update();
+    return m_placements.at(paragraph);
+}
+
+const CParagraphLines& CDocumentLayout::GetLines(size_t paragraph)
+{
+    Update();
+    return *m_document.GetParagraph(paragraph).lines;
+}
+
+CCaretStatus CDocumentLayout::GetCaretStatus(CPosition caret)
+{
+    Update();
+    CCaretStatus status;
+    status.sectionCount = m_sectionCount;
+    if (caret.paragraph >= m_placements.size())
+        return status;
+    const CPlacement& placement = m_placements[caret.paragraph];
+    const CParagraphLines& lines = *m_document.GetParagraph(caret.paragraph).lines;
+    size_t line = LineOfOffset(lines, caret.offset);
+    if (line < placement.slots.size()) {
+        const CLineSlot& slot = placement.slots[line];
+        status.page = slot.page + 1;
+        status.column = slot.column + 1;
+        status.line = slot.lineInColumn;
+    }
+    status.section = placement.section + 1;
+    status.position = static_cast<int>(caret.offset);
+    return status;
+}
+
+CPosition CDocumentLayout::GetPageStartOfCaret()
+{
+    Update();
+    CPosition caret = m_document.GetCaret();
+    const CPlacement& placement = m_placements.at(caret.paragraph);
+    const CParagraphLines& lines = *m_document.GetParagraph(caret.paragraph).lines;
+    size_t line = LineOfOffset(lines, caret.offset);
+    int page = line < placement.slots.size() ? placement.slots[line].page : 0;
+    for (size_t p = m_pages[page].firstParagraph; p <= caret.paragraph; ++p) {
+        const CPlacement& candidate = m_placements[p];
+        for (size_t k = 0; k < candidate.slots.size(); ++k) {
+            if (candidate.slots[k].page == page)
+                return {p, m_document.GetParagraph(p).lines->lines[k].firstCell};
+        }
+    }
+    return caret;
+}
+
+std::vector<const CPageArea*> CDocumentLayout::GetAreasOfPage(int page)
+{
+    Update();
+    std::vector<const CPageArea*> areas;
+    if (page < 0 || page >= static_cast<int>(m_pages.size()))
+        return areas;
+    const CSection& section = *m_pages[page].section;
+    AreaPages parity = (page + 1) % 2 == 1 ? AreaPages::Odd : AreaPages::Even;
+    for (AreaKind kind : {AreaKind::Header, AreaKind::Footer}) {
+        const CPageArea* chosen = nullptr;
+        for (const CPageArea& area : section.areas) {
+            if (area.kind != kind)
+                continue;
+            if (area.pages == parity)
+                chosen = &area;
+            else if (area.pages == AreaPages::All && !chosen)
+                chosen = &area;
+        }
+        if (chosen)
+            areas.push_back(chosen);
+    }
+    return areas;
+}
+
+const CPageArea* CDocumentLayout::FindArea(uint32_t areaId)
+{
+    Update();
+    const CSection* previous = nullptr;
+    for (const CPageInfo& page : m_pages) {
+        if (page.section.get() == previous)
+            continue;
+        previous = page.section.get();
+        for (const CPageArea& area : page.section->areas) {
+            if (area.id == areaId)
+                return &area;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// Pagination of a document's body into columns and pages, kept up to date incrementally:
+// the document tells which paragraph an edit touched first, and only the paragraphs from
+// there on are placed again. Lines come from the paragraph's cached lines, which are shaped
+// again only when the paragraph's version or width changed.
+
+#include "docengine/Document.h"
+#include "docengine/TextShaper.h"
+
+#include <vector>
+
+struct CPageFrame;
+
+class CDocumentLayout {
+public:
+    explicit CDocumentLayout(CDocument& document);
+
+    int GetPageCount();
+    CCaretStatus GetCaretStatus(CPosition caret);
+    CPosition GetPageStartOfCaret();
+    // The headers and footers shown on the page (0-based), header first.
+    std::vector<const CPageArea*> GetAreasOfPage(int page);
+    const CPageArea* FindArea(uint32_t areaId);
+    Result<CPageFrame> BuildPageFrame(int page);
+
+    // Where each line of a paragraph went.
+    struct CLineSlot {
+        int page = 0;
+        int column = 0;
+        double top = 0;
+        int lineInColumn = 1;
+    };
+    struct CFlowState {
+        int page = 0;
+        int column = 0;
+        double y = 0;
+        int lineInColumn = 0; // lines already in the current column
+        int section = 0;      // ordinal of the section, from 0
+    };
+    struct CPageInfo {
+        std::shared_ptr<const CSection> section;
+        size_t firstParagraph = 0;
+    };
+    struct CPlacement {
+        std::vector<CLineSlot> slots;
+        CFlowState end;
+        int section = 0;
+    };
+    const CPlacement& GetPlacement(size_t paragraph);
+    const CParagraphLines& GetLines(size_t paragraph);
+    // Body geometry helpers.
+    static double ColumnWidth(const CPageGeometry& geometry);
+    static double ColumnLeft(const CPageGeometry& geometry, int column);
+    static double BodyTop(const CPageGeometry& geometry);
+    static double BodyBottom(const CPageGeometry& geometry);
+
+private:
+    void Update();
+    void StartPage(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph);
+    void NextColumn(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph);
+    const CParagraphLines& LinesFor(const CParagraph& paragraph, double width, int pageNumber);
+
+    CDocument& m_document;
+    std::vector<CPlacement> m_placements;
+    std::vector<CPageInfo> m_pages;
+    int m_sectionCount = 1;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+// A laid-out page, ready to draw: positioned text lines (each a line of a Pango layout that
+// was shaped once), rules and pictures. Every output (PDF, BMP, PNG, screen, printer) draws
+// these same frames; nothing is laid out again for an output surface. Coordinates are in
+// points from the page's top left corner.
+
+#include "docengine/TextShaper.h"
+#include "platform/Result.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+
+struct CFrameText {
+    CLayoutPtr layout; // keeps the layout alive as long as the frame
+    int line = 0;      // line number within the layout
+    double x = 0;      // start of the line
+    double baseline = 0;
+};
+
+struct CFrameRule {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double width = 0.5;
+    bool dotted = false;
+};
+
+struct CFramePicture {
+    double x = 0, y = 0, width = 0, height = 0;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    std::string format;
+};
+
+struct CPageFrame {
+    double width = 0;
+    double height = 0;
+    int pageNumber = 1;
+    std::vector<CFrameText> texts;
+    std::vector<CFrameRule> rules;
+    std::vector<CFramePicture> pictures;
+};
+
+// Draws the frame with the page's top left at the current origin, one unit a point.
+void DrawPageFrame(cairo_t* cairo, const CPageFrame& frame);
+
+// A debugging and test aid: the frame as a PNG at the resolution given.
+Result<void> SavePageFramePng(const CPageFrame& frame, const std::string& path, double dotsPerInch);

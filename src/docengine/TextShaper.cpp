@@ -1,0 +1,324 @@
+#include "docengine/TextShaper.h"
+
+#include "docengine/Document.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace {
+
+// Tab positions when a paragraph defines none.
+constexpr double kDefaultTabInterval = 40.0;
+
+struct CLayoutContext {
+    PangoFontMap* fontMap = nullptr;
+    PangoContext* context = nullptr;
+    std::set<std::string> families; // lower case
+    std::map<std::string, std::string> resolved;
+
+    CLayoutContext()
+    {
+        fontMap = pango_cairo_font_map_new();
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap), 72.0);
+        context = pango_font_map_create_context(fontMap);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(context, FALSE);
+        pango_context_set_language(context, pango_language_from_string("ko-kr"));
+
+        PangoFontFamily** list = nullptr;
+        int count = 0;
+        pango_font_map_list_families(fontMap, &list, &count);
+        for (int i = 0; i < count; ++i) {
+            std::string name = pango_font_family_get_name(list[i]);
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            families.insert(name);
+        }
+        g_free(list);
+    }
+};
+
+// Pango objects are not safe to share between threads; every thread that lays out gets
+// its own context (in practice only the user-interface thread does).
+CLayoutContext& Context()
+{
+    thread_local CLayoutContext context;
+    return context;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+PangoAttribute* Ranged(PangoAttribute* attribute, int start, int end)
+{
+    attribute->start_index = static_cast<guint>(start);
+    attribute->end_index = static_cast<guint>(end);
+    return attribute;
+}
+
+struct CSegment {
+    size_t first = 0;
+    size_t end = 0; // exclusive; a closing line break cell is included
+};
+
+} // namespace
+
+void CLayoutDeleter::operator()(PangoLayout* layout) const
+{
+    if (layout)
+        g_object_unref(layout);
+}
+
+CLayoutPtr MakeLayoutPtr(PangoLayout* layout)
+{
+    return CLayoutPtr(layout, CLayoutDeleter{});
+}
+
+PangoContext* GetLayoutContext()
+{
+    return Context().context;
+}
+
+std::string ResolveFontFamily(const std::string& requested)
+{
+    CLayoutContext& context = Context();
+    auto found = context.resolved.find(requested);
+    if (found != context.resolved.end())
+        return found->second;
+    std::string lower = Lower(requested);
+    std::string family;
+    if (!requested.empty() && context.families.count(lower)) {
+        family = requested;
+    } else {
+        bool gothic = lower.find("gothic") != std::string::npos || lower.find("sans") != std::string::npos ||
+                      requested.find("고딕") != std::string::npos || requested.find("돋움") != std::string::npos ||
+                      requested.find("굴림") != std::string::npos;
+        family = gothic ? "NanumGothic" : "NanumMyeongjo";
+    }
+    context.resolved.emplace(requested, family);
+    return family;
+}
+
+bool HasPageNumber(const std::vector<CCell>& cells)
+{
+    return std::any_of(cells.begin(), cells.end(), [](const CCell& cell) { return cell.kind == InlineKind::PageNumber; });
+}
+
+namespace {
+
+PangoFontDescription* MakeFontDescription(const CCharShape& shape)
+{
+    PangoFontDescription* description = pango_font_description_new();
+    // Korean text always finds a Nanum face, whatever the requested family lacks.
+    std::string families = ResolveFontFamily(shape.fontFamily) + ",NanumMyeongjo,NanumGothic";
+    pango_font_description_set_family(description, families.c_str());
+    pango_font_description_set_size(description, static_cast<int>(std::max(shape.size, 1.0) * PANGO_SCALE));
+    pango_font_description_set_weight(description, shape.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description, shape.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return description;
+}
+
+void AddShapeAttributes(PangoAttrList* attributes, const CCharShape& shape, int start, int end)
+{
+    PangoFontDescription* description = MakeFontDescription(shape);
+    pango_attr_list_insert(attributes, Ranged(pango_attr_font_desc_new(description), start, end));
+    pango_font_description_free(description);
+    auto channel = [&](int shift) { return static_cast<guint16>(((shape.color >> shift) & 0xFF) * 257); };
+    pango_attr_list_insert(attributes, Ranged(pango_attr_foreground_new(channel(16), channel(8), channel(0)), start, end));
+}
+
+PangoTabArray* MakeTabs(const CParaShape& shape)
+{
+    if (shape.tabStops.empty()) {
+        PangoTabArray* tabs = pango_tab_array_new(1, FALSE);
+        pango_tab_array_set_tab(tabs, 0, PANGO_TAB_LEFT, static_cast<int>(kDefaultTabInterval * PANGO_SCALE));
+        return tabs;
+    }
+    PangoTabArray* tabs = pango_tab_array_new(static_cast<int>(shape.tabStops.size()), FALSE);
+    for (size_t i = 0; i < shape.tabStops.size(); ++i) {
+        const CTabStop& stop = shape.tabStops[i];
+        PangoTabAlign align = stop.align == TabAlign::Right    ? PANGO_TAB_RIGHT
+                              : stop.align == TabAlign::Center ? PANGO_TAB_CENTER
+                                                               : PANGO_TAB_LEFT;
+        pango_tab_array_set_tab(tabs, static_cast<int>(i), align, static_cast<int>(std::max(stop.position, 0.0) * PANGO_SCALE));
+    }
+    return tabs;
+}
+
+double LinePitch(const CParaShape& shape, double textSize, double pictureHeight, double natural)
+{
+    double base = std::max(textSize, pictureHeight);
+    switch (shape.lineSpacingType) {
+    case LineSpacingType::Percent:
+        return std::max(textSize * std::clamp(shape.lineSpacing, 1.0, 1000.0) / 100.0, pictureHeight);
+    case LineSpacingType::Fixed: return std::clamp(shape.lineSpacing, 0.1, 10000.0);
+    case LineSpacingType::BetweenLines: return std::max(natural, base) + std::clamp(shape.lineSpacing, -1000.0, 10000.0);
+    case LineSpacingType::AtLeast: return std::max(std::max(natural, base), std::min(shape.lineSpacing, 10000.0));
+    }
+    return natural;
+}
+
+} // namespace
+
+CShapedParagraph ShapeParagraph(const CDocument& document, const CShapeInput& input, bool keepLayouts)
+{
+    CLayoutContext& context = Context();
+    const std::vector<CCell>& cells = *input.cells;
+    const CParaShape& shape = *input.shape;
+    CShapedParagraph result;
+    result.metrics.width = input.width;
+    result.metrics.pageNumber = input.pageNumber;
+    result.cellByte.assign(cells.size(), 0);
+
+    std::vector<CSegment> segments;
+    {
+        CSegment current{0, 0};
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (cells[i].kind == InlineKind::LineBreak) {
+                current.end = i + 1;
+                segments.push_back(current);
+                current = {i + 1, i + 1};
+            }
+        }
+        current.end = cells.size();
+        segments.push_back(current);
+    }
+
+    double layoutWidth = std::max(input.width - shape.leftIndent - shape.rightIndent, 1.0);
+    PangoTabArray* tabs = MakeTabs(shape);
+    for (size_t s = 0; s < segments.size(); ++s) {
+        const CSegment& segment = segments[s];
+        std::string text;
+        PangoAttrList* attributes = pango_attr_list_new();
+        size_t runStart = 0;
+        uint16_t runShape = 0;
+        bool runOpen = false;
+        auto closeRun = [&](size_t endByte) {
+            if (runOpen && endByte > runStart)
+                AddShapeAttributes(attributes, document.GetCharShape(runShape), static_cast<int>(runStart), static_cast<int>(endByte));
+            runOpen = false;
+        };
+        for (size_t i = segment.first; i < segment.end; ++i) {
+            const CCell& cell = cells[i];
+            result.cellByte[i] = static_cast<int>(text.size());
+            bool visible = cell.kind == InlineKind::Text || cell.kind == InlineKind::Tab ||
+                           cell.kind == InlineKind::Picture || cell.kind == InlineKind::PageNumber;
+            if (!visible)
+                continue;
+            if (!runOpen || cell.charShape != runShape) {
+                closeRun(text.size());
+                runStart = text.size();
+                runShape = cell.charShape;
+                runOpen = true;
+            }
+            switch (cell.kind) {
+            case InlineKind::Text: AppendUtf8(text, cell.value); break;
+            case InlineKind::Tab: text += '\t'; break;
+            case InlineKind::PageNumber: text += std::to_string(std::max(input.pageNumber, 1)); break;
+            case InlineKind::Picture: {
+                size_t start = text.size();
+                AppendUtf8(text, 0xFFFC);
+                double width = 10, height = 10;
+                if (const auto* picture = std::get_if<CPicture>(document.FindObject(cell.value))) {
+                    width = picture->width;
+                    height = picture->height;
+                }
+                PangoRectangle rectangle{0, -static_cast<int>(height * PANGO_SCALE), static_cast<int>(width * PANGO_SCALE),
+                                         static_cast<int>(height * PANGO_SCALE)};
+                pango_attr_list_insert(attributes,
+                                       Ranged(pango_attr_shape_new(&rectangle, &rectangle), static_cast<int>(start),
+                                              static_cast<int>(text.size())));
+                break;
+            }
+            default: break;
+            }
+        }
+        closeRun(text.size());
+
+        PangoLayout* layout = pango_layout_new(context.context);
+        uint16_t baseShape = segment.first < segment.end ? cells[segment.first].charShape : input.endShape;
+        if (segment.first == segment.end && s > 0)
+            baseShape = cells[segment.first - 1].charShape; // an empty line after a break
+        PangoFontDescription* description = MakeFontDescription(document.GetCharShape(baseShape));
+        pango_layout_set_font_description(layout, description);
+        pango_font_description_free(description);
+        pango_layout_set_width(layout, static_cast<int>(layoutWidth * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_tabs(layout, tabs);
+        if (s == 0)
+            pango_layout_set_indent(layout, static_cast<int>(shape.firstLineIndent * PANGO_SCALE));
+        switch (shape.alignment) {
+        case Alignment::Justify:
+            pango_layout_set_justify(layout, s + 1 < segments.size() ? FALSE : TRUE);
+            pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+            break;
+        case Alignment::Left: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+        case Alignment::Right: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+        case Alignment::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+        }
+        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+
+        // Lines of this segment; a cell belongs to the last line that starts at or before
+        // its byte, so a zero-width cell at a line start goes with the line it starts.
+        PangoLayoutIter* iter = pango_layout_get_iter(layout);
+        std::vector<int> lineStarts;
+        size_t firstLine = result.metrics.lines.size();
+        int lineIndex = 0;
+        do {
+            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+            CLineMetrics metrics;
+            metrics.segment = static_cast<int>(s);
+            metrics.segmentLine = lineIndex++;
+            metrics.ascent = (pango_layout_iter_get_baseline(iter) - logical.y) / double(PANGO_SCALE);
+            metrics.height = logical.height / double(PANGO_SCALE); // natural height for now
+            metrics.x = logical.x / double(PANGO_SCALE) + shape.leftIndent;
+            lineStarts.push_back(line->start_index);
+            result.metrics.lines.push_back(metrics);
+        } while (pango_layout_iter_next_line(iter));
+        size_t cell = segment.first;
+        for (size_t k = 0; k < lineStarts.size(); ++k) {
+            CLineMetrics& metrics = result.metrics.lines[firstLine + k];
+            metrics.firstCell = cell;
+            bool last = k + 1 == lineStarts.size();
+            while (cell < segment.end && (last || result.cellByte[cell] < lineStarts[k + 1]))
+                ++cell;
+            metrics.endCell = cell;
+            double textSize = 0, pictureHeight = 0;
+            for (size_t i = metrics.firstCell; i < metrics.endCell; ++i) {
+                const CCell& c = cells[i];
+                if (c.kind == InlineKind::Picture) {
+                    if (const auto* picture = std::get_if<CPicture>(document.FindObject(c.value)))
+                        pictureHeight = std::max(pictureHeight, picture->height);
+                } else if (c.kind == InlineKind::Text || c.kind == InlineKind::Tab || c.kind == InlineKind::PageNumber) {
+                    textSize = std::max(textSize, document.GetCharShape(c.charShape).size);
+                }
+            }
+            if (textSize == 0)
+                textSize = document.GetCharShape(baseShape).size;
+            metrics.height = LinePitch(shape, textSize, pictureHeight, metrics.height);
+        }
+        pango_layout_iter_free(iter);
+        if (keepLayouts)
+            result.segments.push_back(MakeLayoutPtr(layout));
+        else
+            g_object_unref(layout);
+    }
+    pango_tab_array_free(tabs);
+    return result;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// Shaping and line breaking of one paragraph with Pango. A paragraph is cut at its line
+// breaks into segments, and each segment is one PangoLayout, so a forced break always
+// starts a new line (also at the very end) and the first-line indent applies only once.
+// All layouts come from one context whose font options switch hint metrics and glyph
+// position rounding off, at 72 dpi so that one Pango unit is one point: line breaks do
+// not depend on the output resolution.
+
+#include "docengine/DocumentModel.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDocument;
+typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoContext PangoContext;
+
+struct CLineMetrics {
+    size_t firstCell = 0; // cells [firstCell, endCell) of the paragraph are on this line
+    size_t endCell = 0;
+    double height = 0;   // distance to the next line's top
+    double ascent = 0;   // from the line's top to its baseline
+    double x = 0;        // of the line's start from the paragraph's left indent
+    int segment = 0;     // which segment layout holds the line
+    int segmentLine = 0; // its line number within that layout
+};
+
+// The laid-out lines of a paragraph, cached on the paragraph by its version.
+struct CParagraphLines {
+    uint64_t version = 0;
+    double width = 0;
+    int pageNumber = 0; // the number that page-number cells were shaped with (0: none)
+    std::vector<CLineMetrics> lines;
+};
+
+struct CLayoutDeleter {
+    void operator()(PangoLayout* layout) const;
+};
+using CLayoutPtr = std::shared_ptr<PangoLayout>;
+CLayoutPtr MakeLayoutPtr(PangoLayout* layout);
+
+struct CShapedParagraph {
+    CParagraphLines metrics;
+    std::vector<CLayoutPtr> segments;
+    // Byte offset of every cell in its segment's text, for finding objects on a line.
+    std::vector<int> cellByte;
+};
+
+struct CShapeInput {
+    const std::vector<CCell>* cells = nullptr;
+    const CParaShape* shape = nullptr;
+    uint16_t endShape = 0;
+    double width = 0;
+    int pageNumber = 0;
+};
+
+// The paragraph laid out at the width; keepLayouts keeps the Pango layouts for drawing.
+CShapedParagraph ShapeParagraph(const CDocument& document, const CShapeInput& input, bool keepLayouts);
+
+// The installed family for a requested one: the family itself when fontconfig has it,
+// otherwise Nanum Gothic for gothic and sans-serif names and Nanum Myeongjo for the rest.
+std::string ResolveFontFamily(const std::string& requested);
+
+// True when the paragraph holds page-number cells (its lines then depend on the page).
+bool HasPageNumber(const std::vector<CCell>& cells);
+
+PangoContext* GetLayoutContext();
