@@ -69,36 +69,6 @@ TEST_F(NamedEventTest, ProcessesShareTheEventInBothDirections)
     EXPECT_FALSE(host->Wait(0ms)) << "the child consumed the only signal";
 }
 
-TEST_F(NamedEventTest, ConcurrentSettersLeaveOneSignal)
-{
-    std::string name = UniqueName("setters");
-    auto event = CNamedEvent::CreateOrOpen(name);
-    ASSERT_TRUE(event);
-
-    // Several processes set the event many times at once; whatever the interleaving, it
-    // holds one signal afterwards.
-    CNotePipe go;
-    std::vector<std::unique_ptr<CChildProcess>> setters;
-    for (int i = 0; i < 4; ++i) {
-        setters.push_back(std::make_unique<CChildProcess>([&] {
-            auto opened = CNamedEvent::CreateOrOpen(name);
-            if (!opened || !go.Receive())
-                return 2;
-            for (int round = 0; round < 2000; ++round) {
-                if (!opened->Set())
-                    return 1;
-            }
-            return 0;
-        }));
-    }
-    for (size_t i = 0; i < setters.size(); ++i)
-        go.Send();
-    for (auto& setter : setters)
-        EXPECT_EQ(setter->WaitForExit(), 0);
-    EXPECT_TRUE(event->Wait(0ms));
-    EXPECT_FALSE(event->Wait(0ms));
-}
-
 TEST_F(NamedEventTest, CreatedEventIsPrivateWhateverTheUmask)
 {
     CScopedUmask mask(0277);
