@@ -1,0 +1,73 @@
+#pragma once
+
+// The book description: the JSON file "velmora.dat" that the host writes into the book
+// folder before it starts the program, read once per generation run. Its root is an object
+// in one of two shapes:
+// - whole book: "chapter_list" is an array with at least one element; its elements, in
+//   order, are the chapter records;
+// - single chapter: "chapter_list" is missing, null, not an array or empty; the root itself
+//   is the one chapter record.
+// The program never writes the file.
+
+#include "book/BookRecords.h"
+#include "book/Json.h"
+#include "platform/Result.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+inline constexpr const char* kBookDescriptionFileName = "velmora.dat";
+
+// A real description is a few hundred kilobytes. Every byte of JSON can become a value of
+// more than a hundred bytes in memory, so a larger file is refused rather than parsed.
+inline constexpr size_t kMaxBookDescriptionSize = 16u * 1024 * 1024;
+
+enum class BookShape { WholeBook, SingleChapter };
+
+// A parsed description. It owns the root value, so every record taken from it stays valid
+// for as long as the description lives; the generation driver keeps it until the last
+// chapter is built.
+class CBookDescription {
+public:
+    // Reads the file (UTF-8), converts it to the ANSI code page and from there to UTF-16, so
+    // characters the code page lacks are replaced before parsing, and parses it.
+    // Errors: NotFound when nothing could be read (a missing, unreadable or empty file, or
+    // one over kMaxBookDescriptionSize, which is also logged): the run ends with its message.
+    // Invalid when the text is not JSON or its root is not an object: the run ends quietly.
+    static Result<CBookDescription> CreateFromFile(const std::string& path);
+    // The same from text already in the ANSI code page.
+    static Result<CBookDescription> CreateFromAnsiText(std::string_view ansiText);
+
+    BookShape GetShape() const { return m_shape; }
+    const JsonObject& GetRoot() const { return m_root->object; }
+    // The chapter records in order: the elements of "chapter_list" (an element that is not
+    // an object gives an empty record, which builds nothing), or the root alone.
+    const JsonRecordList& GetChapterRecords() const { return m_chapterRecords; }
+
+private:
+    CBookDescription(std::unique_ptr<JsonValue> root, BookShape shape, JsonRecordList chapterRecords);
+
+    std::unique_ptr<JsonValue> m_root;
+    BookShape m_shape;
+    JsonRecordList m_chapterRecords;
+};
+
+// Prepares the book's folders and returns the path of its description,
+// "{book folder}/velmora.dat":
+// 1. remembers "{roaming}/smart_back/{book code}" as the book's backup folder and creates it;
+// 2. asks the web service for the school name and logo through the school-info requester;
+// 3. raises an update version of 0 to 1;
+// 4. forms the path from the book folder, which it creates.
+// A book code that is not one safe path component is refused before any folder is formed
+// from it: steps 1 and 4 are skipped, the refusal is logged and the result is the empty
+// text, which reads as a missing description.
+std::string LocateBookDescription();
+
+// The school-info request of step 2 belongs to the network layer, which installs it here at
+// start-up. Until then the requester is empty and step 2 does nothing. Not thread-safe:
+// install it before the main window's start-up.
+using SchoolInfoRequester = std::function<void()>;
+void SetSchoolInfoRequester(SchoolInfoRequester requester);
