@@ -23,7 +23,8 @@ int CKestrinApp::Run()
     }
 
     CKestrinDlg dialog(loop);
-    auto listener = CForwardListener::Start(kInstanceMutexName, [&loop, &dialog] {
+    // Without the listener the program still works; only a second start cannot raise it.
+    auto listener = CForwardListener::Start(*instanceLock, [&loop, &dialog] {
         loop.Post([&dialog] { dialog.BringForward(); });
     });
     return dialog.RunModal();

@@ -6,12 +6,12 @@
 LaunchReadOutcome ReadLaunchParameters()
 {
     std::string text;
-    if (auto block = CSharedBlock::Open(SharedObjectName(kLaunchBlockName)))
+    if (auto block = CSharedBlock::Open(kLaunchBlockName))
         text = block->ReadText();
 
     // The host waits for this event whatever the block held.
-    if (auto event = CNamedEvent::CreateOrOpen(SharedObjectName(kReadDoneEventName)))
-        event->Set();
+    if (auto event = CNamedEvent::CreateOrOpen(kReadDoneEventName))
+        (void)event->Set();
 
     LaunchReadOutcome outcome;
     if (text.empty())

@@ -50,15 +50,15 @@ class StartupTest : public CIsolatedFolderTest {
 protected:
     StartupTest() : m_runtime("XDG_RUNTIME_DIR", m_runtimeFolder.Path())
     {
-        (void)CSharedBlock::Remove(SharedObjectName(kLaunchBlockName));
-        (void)CNamedEvent::Remove(SharedObjectName(kReadDoneEventName));
+        (void)CSharedBlock::Remove(kLaunchBlockName);
+        (void)CNamedEvent::Remove(kReadDoneEventName);
         // The log goes into the working root, which an earlier run has made.
         std::filesystem::create_directories(Roaming() + "/drennick/sorvane");
     }
     ~StartupTest() override
     {
-        (void)CSharedBlock::Remove(SharedObjectName(kLaunchBlockName));
-        (void)CNamedEvent::Remove(SharedObjectName(kReadDoneEventName));
+        (void)CSharedBlock::Remove(kLaunchBlockName);
+        (void)CNamedEvent::Remove(kReadDoneEventName);
     }
 
     std::string Log() const { return ReadFile(Roaming() + "/drennick/sorvane/workbook_action.log"); }
@@ -111,7 +111,7 @@ TEST_F(StartupTest, HostStartsKestrinWhichReadsTheLaunchValues)
     // Closing kestrin ends the host with kestrin's status, and the block is gone.
     kill(host, SIGTERM);
     EXPECT_EQ(WaitWithWatchdog(host), 0);
-    EXPECT_FALSE(CSharedBlock::Open(SharedObjectName(kLaunchBlockName)).IsOk());
+    EXPECT_FALSE(CSharedBlock::Open(kLaunchBlockName).IsOk());
 }
 
 TEST_F(StartupTest, SecondStartBringsTheRunningInstanceForwardAndEnds)
@@ -134,7 +134,7 @@ TEST_F(StartupTest, StartWithoutBlockReportsQuitsAndStillSignals)
     EXPECT_EQ(WaitWithWatchdog(kestrin), 0);
     EXPECT_EQ(CountOccurrences(Log(), "[message] 공유메모리를 읽어오지 못했습니다."), 1u) << Log();
 
-    auto readDone = CNamedEvent::CreateOrOpen(SharedObjectName(kReadDoneEventName));
+    auto readDone = CNamedEvent::CreateOrOpen(kReadDoneEventName);
     ASSERT_TRUE(readDone.IsOk());
     EXPECT_TRUE(readDone->Wait(0ms));
     EXPECT_FALSE(PathExists(Roaming() + "/drennick/sorvane/velmora")) << "no description is located";
@@ -143,7 +143,7 @@ TEST_F(StartupTest, StartWithoutBlockReportsQuitsAndStillSignals)
 TEST_F(StartupTest, BlockWithFewerThanEightFieldsStopsBeforeTheDescription)
 {
     const std::string text = "7|,|12|,|AB12";
-    auto block = CSharedBlock::Create(SharedObjectName(kLaunchBlockName), text.size() + 1);
+    auto block = CSharedBlock::Create(kLaunchBlockName, text.size() + 1);
     ASSERT_TRUE(block.IsOk());
     ASSERT_TRUE(block->Write(text).IsOk());
 
@@ -157,8 +157,8 @@ TEST_F(StartupTest, BookCodeThatIsNotAFolderNameIsRefused)
 {
     for (const std::string code : {"../escape", ""}) {
         const std::string text = "7|,|12|,|" + code + "|,|create_velmora|,|T|,|G|,|0|,|set";
-        (void)CSharedBlock::Remove(SharedObjectName(kLaunchBlockName));
-        auto block = CSharedBlock::Create(SharedObjectName(kLaunchBlockName), text.size() + 1);
+        (void)CSharedBlock::Remove(kLaunchBlockName);
+        auto block = CSharedBlock::Create(kLaunchBlockName, text.size() + 1);
         ASSERT_TRUE(block.IsOk());
         ASSERT_TRUE(block->Write(text).IsOk());
 

@@ -102,8 +102,8 @@ int RunKestrin(const HostOptions& options)
             return Fail(error);
     }
 
-    const std::string blockName = SharedObjectName(kLaunchBlockName);
-    const std::string eventName = SharedObjectName(kReadDoneEventName);
+    const std::string blockName = kLaunchBlockName;
+    const std::string eventName = kReadDoneEventName;
     const std::string text = LaunchText(options);
     // A block left behind by a host that died is ours to replace.
     (void)CSharedBlock::Remove(blockName);
