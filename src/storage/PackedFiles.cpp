@@ -1,0 +1,195 @@
+#include "storage/PackedFiles.h"
+
+#include "platform/settings/Settings.h"
+#include "platform/zip/ZipArchive.h"
+#include "storage/ActionLog.h"
+#include "storage/Folders.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+constexpr const char* kDocumentEntry = "dump.dat";
+
+std::atomic<int64_t> g_unpackPauseMilliseconds{100};
+
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Packs one document as the encrypted entry "dump.dat". The archive replaces the target only
+// when it is complete, so a failure leaves an earlier packed file in place.
+bool PackDocument(const std::string& source, const std::string& target, const std::string& password)
+{
+    CZipArchive& zip = GetSharedZipArchive();
+    if (!zip.Open(target, ZipOpenMode::Create))
+        return false;
+    zip.SetPassword(password);
+    if (!zip.AddNewFile(source, kDocumentEntry, kZipDefaultLevel, kZipBufferSize)) {
+        zip.Discard();
+        return false;
+    }
+    return zip.Close().IsOk();
+}
+
+// Moves the file to a name that must not exist yet; an existing file there stays.
+void MoveWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 || errno == EEXIST)
+        return;
+    std::error_code ignored;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::skip_existing, ignored);
+}
+
+// Extracts every entry of a packed file into the folder and makes "{folder}/{name}.hwp" of
+// its "dump.dat". Returns the document path, or the empty text after logging the failure.
+std::string UnpackDocument(const std::string& folder, const std::string& name, const std::string& extension,
+                           const std::string& password)
+{
+    std::string document;
+    if (IsSafePathComponent(name)) {
+        CZipArchive& zip = GetSharedZipArchive();
+        bool extracted = zip.Open(JoinPath(folder, name + extension), ZipOpenMode::Open).IsOk();
+        if (extracted) {
+            zip.SetPassword(password);
+            for (size_t i = 0; i < zip.GetCount() && extracted; ++i)
+                extracted = zip.ExtractFile(i, folder, kZipBufferSize).IsOk();
+        }
+        (void)zip.Close();
+        if (extracted) {
+            const std::string dumped = JoinPath(folder, kDocumentEntry);
+            const std::string target = JoinPath(folder, name + ".hwp");
+            MoveWithoutReplacing(dumped, target);
+            ::unlink(dumped.c_str());
+            // An archive without "dump.dat" brings no document; that is a failure too.
+            if (FileExists(target))
+                document = target;
+        }
+    }
+    if (document.empty())
+        WriteActionLog(folder + "압축 해제 실패");
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_unpackPauseMilliseconds.load()));
+    return document;
+}
+
+// Adds a packed chapter file under its own name; unsafe names are never looked up.
+bool AddPackedChapter(CZipArchive& zip, const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || !IsSafePathComponent(name))
+        return false;
+    const std::string entry = name + ".qxe";
+    return zip.AddNewFile(JoinPath(folder, entry), entry, kZipDefaultLevel, kZipBufferSize).IsOk();
+}
+
+} // namespace
+
+CZipArchive& GetSharedZipArchive()
+{
+    static CZipArchive archive;
+    return archive;
+}
+
+bool PackChapter(const std::string& bookFolder, const std::string& chapterFileName, SourceDocument afterPack)
+{
+    const std::string source = JoinPath(bookFolder, chapterFileName + ".hwp");
+    const std::string target = JoinPath(bookFolder, chapterFileName + ".qxe");
+    if (!IsSafePathComponent(chapterFileName) || !PackDocument(source, target, GetSetting("chapter_password"))) {
+        WriteActionLog(target + "압축 실패");
+        return false;
+    }
+    if (afterPack == SourceDocument::Delete)
+        ::unlink(source.c_str());
+    return true;
+}
+
+std::string UnpackChapter(const std::string& bookFolder, const std::string& chapterFileName)
+{
+    return UnpackDocument(bookFolder, chapterFileName, ".qxe", GetSetting("chapter_password"));
+}
+
+bool PackBook(const std::string& bookFolder, const std::string& bookDocumentName)
+{
+    const std::string packedName = ReplaceAll(bookDocumentName, ".hwp", ".qxb");
+    // A name without ".hwp" would make the packed file replace the document itself.
+    if (!IsSafePathComponent(bookDocumentName) || packedName == bookDocumentName)
+        return false;
+    return PackDocument(JoinPath(bookFolder, bookDocumentName), JoinPath(bookFolder, packedName),
+                        GetSetting("book_password"));
+}
+
+std::string UnpackBook(const std::string& bookFolder, const std::string& bookCode)
+{
+    if (!IsSafePathComponent(bookCode) || !FileExists(JoinPath(bookFolder, bookCode + ".qxb")))
+        return "";
+    return UnpackDocument(bookFolder, bookCode, ".qxb", GetSetting("book_password"));
+}
+
+std::string MakeUploadBundle(const std::vector<std::string>& chapterFileNames, const std::string& bookFolder,
+                             const std::string& bookCode, int updateVersion,
+                             const std::vector<std::string>& answerChapterFileNames)
+{
+    std::string bundle = JoinPath(bookFolder, bookCode + "_" + std::to_string(updateVersion) + ".zip");
+    if (!IsSafePathComponent(bookCode))
+        return "";
+    CZipArchive& zip = GetSharedZipArchive();
+    // Opening forgets any earlier password: the packed chapters are encrypted already.
+    if (!zip.Open(bundle, ZipOpenMode::Create))
+        return "";
+
+    std::string result = bundle;
+    for (const std::string& name : chapterFileNames) {
+        if (AddPackedChapter(zip, bookFolder, name))
+            continue;
+        WriteActionLog(name + " addzip fail");
+        if (AddPackedChapter(zip, GetBookBackupFolder(), name)) {
+            WriteActionLog(name + " backup 파일 add");
+            continue;
+        }
+        WriteActionLog(name + " backup 파일도 없음");
+        result.clear();
+        break;
+    }
+    for (const std::string& name : answerChapterFileNames)
+        (void)AddPackedChapter(zip, bookFolder, name);
+    if (!zip.Close())
+        return "";
+    return result;
+}
+
+void BackupChapterFile(const std::string& packedChapterPath)
+{
+    const std::string folder = GetBookBackupFolder();
+    if (folder.empty())
+        return;
+    const std::string target = JoinPath(folder, GetFileNamePart(packedChapterPath));
+    if (!FileExists(packedChapterPath)) {
+        WriteActionLog(packedChapterPath + " backup 불가");
+        return;
+    }
+    std::error_code error;
+    std::filesystem::copy_file(packedChapterPath, target, std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        WriteActionLog(packedChapterPath + " backup 실패");
+}
+
+void SetUnpackPause(std::chrono::milliseconds pause)
+{
+    g_unpackPauseMilliseconds = pause.count();
+}
