@@ -126,7 +126,7 @@ void CDocument::Reset()
     m_areaCaret.reset();
     m_modified = false;
     m_layoutDirtyFrom = 0;
-    ++m_structureGeneration;
+    m_fieldIndexValidBefore = 0;
     m_fieldIndex.reset();
     m_layout.reset();
 }
@@ -204,7 +204,7 @@ void CDocument::Touch(size_t paragraph)
 void CDocument::TouchStructure(size_t paragraph)
 {
     Touch(paragraph);
-    ++m_structureGeneration;
+    m_fieldIndexValidBefore = std::min(m_fieldIndexValidBefore, paragraph);
 }
 
 size_t CDocument::ConsumeLayoutDirtyFrom()

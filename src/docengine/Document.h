@@ -179,11 +179,13 @@ public:
 private:
     friend class CContentCopier;
     // Where the fields of the body are, rebuilt when the structure changes.
+    // Entries before the first paragraph whose structure changed stay valid; the rest is
+    // scanned again on the next lookup, so edits at the end cost only the end.
     struct FieldIndex {
-        uint64_t generation = 0;
         struct Entry {
             size_t paragraph;
             uint32_t fieldId;
+            std::string name;
         };
         std::unordered_map<std::string, std::vector<Entry>> byName;
         std::vector<Entry> inOrder;
@@ -225,7 +227,7 @@ private:
 
     bool m_modified = false;
     size_t m_layoutDirtyFrom = 0;
-    uint64_t m_structureGeneration = 1;
+    mutable size_t m_fieldIndexValidBefore = 0;
     mutable std::unique_ptr<FieldIndex> m_fieldIndex;
     std::unique_ptr<CDocumentLayout> m_layout;
 };

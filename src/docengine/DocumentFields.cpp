@@ -54,11 +54,22 @@ std::pair<std::string, size_t> SplitFieldName(std::string_view name)
 
 const CDocument::FieldIndex& CDocument::GetFieldIndex() const
 {
-    if (m_fieldIndex && m_fieldIndex->generation == m_structureGeneration)
-        return *m_fieldIndex;
-    auto index = std::make_unique<FieldIndex>();
-    index->generation = m_structureGeneration;
-    for (size_t p = 0; p < m_paragraphs.size(); ++p) {
+    if (!m_fieldIndex) {
+        m_fieldIndex = std::make_unique<FieldIndex>();
+        m_fieldIndexValidBefore = 0;
+    }
+    FieldIndex& index = *m_fieldIndex;
+    size_t from = m_fieldIndexValidBefore;
+    if (from >= m_paragraphs.size() && (index.inOrder.empty() || index.inOrder.back().paragraph < m_paragraphs.size()))
+        return index;
+    while (!index.inOrder.empty() && index.inOrder.back().paragraph >= from) {
+        auto& named = index.byName[index.inOrder.back().name];
+        named.pop_back();
+        if (named.empty())
+            index.byName.erase(index.inOrder.back().name);
+        index.inOrder.pop_back();
+    }
+    for (size_t p = from; p < m_paragraphs.size(); ++p) {
         const CParagraph& paragraph = m_paragraphs[p];
         for (uint32_t cellIndex : ObjectCellsOf(paragraph)) {
             const CCell& cell = paragraph.cells[cellIndex];
@@ -67,12 +78,12 @@ const CDocument::FieldIndex& CDocument::GetFieldIndex() const
             const auto* field = std::get_if<CField>(FindObject(cell.value));
             if (!field)
                 continue;
-            index->byName[field->name].push_back({p, cell.value});
-            index->inOrder.push_back({p, cell.value});
+            index.byName[field->name].push_back({p, cell.value, field->name});
+            index.inOrder.push_back({p, cell.value, field->name});
         }
     }
-    m_fieldIndex = std::move(index);
-    return *m_fieldIndex;
+    m_fieldIndexValidBefore = SIZE_MAX;
+    return index;
 }
 
 std::optional<std::pair<CPosition, CPosition>> CDocument::FindFieldContent(size_t paragraph,
