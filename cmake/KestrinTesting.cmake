@@ -15,7 +15,7 @@ function(kestrin_add_test)
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
   set_tests_properties(${ARG_NAME} PROPERTIES
     TIMEOUT 600
-    ENVIRONMENT "KESTRIN_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KESTRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};KESTRIN_HEADLESS=1")
+    ENVIRONMENT "KESTRIN_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KESTRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};KESTRIN_HEADLESS=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   if(ARG_SANITIZE)
     set_tests_properties(${ARG_NAME} PROPERTIES LABELS sanitize)
     add_dependencies(sanitize_tests ${ARG_NAME})
@@ -27,7 +27,12 @@ endfunction()
 
 # kestrin_add_fuzzer(NAME <name> SOURCES <files...> LIBS <targets...>)
 # A libFuzzer target, built only with -DKESTRIN_FUZZ=ON and clang:
-#   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKESTRIN_FUZZ=ON
+#   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKESTRIN_FUZZ=ON -DKESTRIN_BENCH=OFF
+#   cmake --build build-fuzz --target fuzzers
+if(KESTRIN_FUZZ)
+  add_custom_target(fuzzers)
+endif()
+
 function(kestrin_add_fuzzer)
   if(NOT KESTRIN_FUZZ)
     return()
@@ -37,4 +42,5 @@ function(kestrin_add_fuzzer)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS})
   target_link_options(${ARG_NAME} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_dependencies(fuzzers ${ARG_NAME})
 endfunction()
