@@ -1,0 +1,28 @@
+// Loads arbitrary bytes as a document file: the ZIP container, the XML part and every
+// check behind them. A loaded document is also laid out and saved to XML again, so what
+// the loader accepts is something the rest of the engine can work with.
+
+#include "docengine/DocumentFile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::span<const uint8_t> bytes(data, size);
+    auto fromFile = LoadDocumentBytes(bytes);
+    if (fromFile) {
+        (void)fromFile->GetPageCount();
+        (void)WriteDocumentXml(fromFile.Value());
+    }
+    // The XML part alone, with every picture present and empty.
+    PictureReader readPicture = [](const std::string&) -> Result<std::vector<uint8_t>> {
+        return std::vector<uint8_t>{};
+    };
+    auto fromXml = ParseDocumentXml({reinterpret_cast<const char*>(data), size}, readPicture);
+    if (fromXml) {
+        (void)fromXml->GetPageCount();
+        (void)fromXml->ReadFieldText("EXAM_AREA{{0}}");
+    }
+    return 0;
+}
