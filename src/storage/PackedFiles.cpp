@@ -74,13 +74,16 @@ std::string UnpackDocument(const std::string& folder, const std::string& name, c
         }
         (void)zip.Close();
         if (extracted) {
+            // An archive whose "dump.dat" is missing or not a file brings no document.
             const std::string dumped = JoinPath(folder, kDocumentEntry);
             const std::string target = JoinPath(folder, name + ".hwp");
-            MoveWithoutReplacing(dumped, target);
-            ::unlink(dumped.c_str());
-            // An archive without "dump.dat" brings no document; that is a failure too.
-            if (FileExists(target))
-                document = target;
+            std::error_code error;
+            if (std::filesystem::is_regular_file(std::filesystem::symlink_status(dumped, error))) {
+                MoveWithoutReplacing(dumped, target);
+                if (FileExists(target))
+                    document = target;
+            }
+            std::filesystem::remove_all(dumped, error);
         }
     }
     if (document.empty())

@@ -140,6 +140,24 @@ TEST_F(PackedFilesTest, UnpackingWithAnotherPasswordFailsAndLogs)
     EXPECT_EQ(LoggedMessages().size(), 2u);
 }
 
+TEST_F(PackedFilesTest, PackedFileWithoutADocumentEntryFails)
+{
+    for (const char* entry : {"other.dat", "dump.dat/"}) {
+        SCOPED_TRACE(entry);
+        CZipArchive zip;
+        ASSERT_TRUE(zip.Open(Path("odd.qxe"), ZipOpenMode::Create));
+        zip.SetPassword(GetSetting("chapter_password"));
+        const uint8_t byte = 'x';
+        ASSERT_TRUE(zip.AddData(entry, std::span<const uint8_t>(&byte, std::string(entry).back() == '/' ? 0 : 1)));
+        ASSERT_TRUE(zip.Close());
+
+        EXPECT_EQ(UnpackChapter(m_folder, "odd"), "");
+        EXPECT_FALSE(PathExists(Path("odd.hwp")));
+        EXPECT_FALSE(PathExists(Path("dump.dat")));
+    }
+    EXPECT_EQ(LoggedMessages(), std::vector<std::string>(2, m_folder + "압축 해제 실패"));
+}
+
 TEST_F(PackedFilesTest, BookNamesItsPackedFileAfterTheDocument)
 {
     const struct {

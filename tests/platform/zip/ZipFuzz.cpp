@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the archive reader as a file: open, list, read and extract every
 // entry into a scratch folder, with and without a password.
 
+#include "platform/settings/Settings.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <stdlib.h>
@@ -22,6 +23,7 @@ struct CScratch {
         target = folder + "/out";
         // Every extracted byte counts against memory and disk; keep the cap small.
         setenv("KESTRIN_ZIP_MAX_ENTRY_SIZE", "4194304", 1);
+        ReloadSettings();
     }
     std::string folder;
     std::string archive;
