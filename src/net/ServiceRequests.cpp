@@ -1,0 +1,81 @@
+#include "net/ServiceRequests.h"
+
+#include "app/LaunchValues.h"
+#include "book/BookDescription.h"
+#include "book/Json.h"
+#include "platform/inet/Inet.h"
+#include "platform/settings/Settings.h"
+#include "platform/text/Text.h"
+
+#include <cstdio>
+
+namespace {
+
+CSchoolInfo& SchoolInfo()
+{
+    static CSchoolInfo info;
+    return info;
+}
+
+// The book code comes from outside: escaped, so that it stays one form value whatever it
+// holds. An ordinary code (letters, digits, "-", "_", ".") goes out unchanged.
+std::string BookCodeForm(const std::string& bookCode)
+{
+    return "book_code=" + EscapeUrlSegment(bookCode);
+}
+
+} // namespace
+
+const CSchoolInfo& GetSchoolInfo()
+{
+    return SchoolInfo();
+}
+
+void RequestSchoolInfo()
+{
+    CSchoolInfo& info = SchoolInfo();
+    info = CSchoolInfo();
+    const std::string answer =
+        HttpPostForm(GetSetting("web_host"), kSchoolNamePath, "clg_no=" + std::to_string(GetLaunchValues().clgNo));
+    const std::unique_ptr<JsonValue> root = ParseJson(AnsiToUtf16(answer));
+    if (!root || root->kind != JsonKind::Object || GetTextValue(root->object, "result") != "OK")
+        return;
+    info.schoolName = GetTextValue(root->object, "school_name");
+    info.schoolLogo = GetTextValue(root->object, "school_logo");
+}
+
+void InstallSchoolInfoRequester()
+{
+    SetSchoolInfoRequester(&RequestSchoolInfo);
+}
+
+void ReportSaveCount(const std::string& bookCode)
+{
+    (void)HttpPostForm(GetSetting("web_host"), kSaveCountPath, BookCodeForm(bookCode));
+}
+
+void ReportPrintCount(const std::string& bookCode)
+{
+    (void)HttpPostForm(GetSetting("web_host"), kPrintCountPath, BookCodeForm(bookCode));
+}
+
+std::string UploadBookBundle(IProgressWindow* progressWindow, const std::string& bookCode, uint32_t clgNo,
+                             uint32_t priNo, uint32_t pageCount, int32_t updateVersion, const std::string& bundlePath)
+{
+    const std::string fields = "book_code=" + bookCode + "&clg_no=" + std::to_string(clgNo) +
+                               "&pri_no=" + std::to_string(priNo) + "&page_count=" + std::to_string(pageCount) +
+                               "&update_version=" + std::to_string(updateVersion);
+    return HttpUploadFile(progressWindow, kBookUploadPath, fields, bundlePath);
+}
+
+std::string GetQrImageServerPath(uint32_t examKey)
+{
+    char path[96];
+    std::snprintf(path, sizeof path, "/contents/1/qr_code/%u/B%09u.png", examKey / 1000, examKey);
+    return path;
+}
+
+uint32_t CheckQrImage(uint32_t examKey)
+{
+    return HttpCheckUrl(GetSetting("file_host"), GetQrImageServerPath(examKey), "");
+}
