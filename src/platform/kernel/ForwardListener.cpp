@@ -4,6 +4,7 @@
 #include "platform/kernel/RuntimeFolder.h"
 #include "platform/kernel/UniqueFd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -110,6 +112,9 @@ bool TryBringForwardOnce(const sockaddr_un& address)
 
 struct CForwardListener::CState {
     std::string path;
+    // The socket file we bound, so that stopping never removes another instance's socket.
+    dev_t socketDevice = 0;
+    ino_t socketInode = 0;
     CUniqueFd listening;
     CUniqueFd stop; // an eventfd; readable once the listener must end
     std::function<void()> onRequest;
@@ -176,6 +181,12 @@ Result<CForwardListener> CForwardListener::Start(const CInstanceLock& heldLock, 
         return error;
     }
 
+    struct stat bound {};
+    if (::lstat(state->path.c_str(), &bound) == 0) {
+        state->socketDevice = bound.st_dev;
+        state->socketInode = bound.st_ino;
+    }
+
     CState* running = state.get();
     state->thread = std::thread([running] { running->Run(); });
     return CForwardListener(std::move(state));
@@ -202,7 +213,10 @@ CForwardListener::~CForwardListener()
     }
     if (m_state->thread.joinable())
         m_state->thread.join();
-    ::unlink(m_state->path.c_str());
+    struct stat current {};
+    if (::lstat(m_state->path.c_str(), &current) == 0 && current.st_dev == m_state->socketDevice &&
+        current.st_ino == m_state->socketInode)
+        ::unlink(m_state->path.c_str());
 }
 
 bool RequestBringForward(const std::string& name)

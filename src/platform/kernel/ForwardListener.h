@@ -21,13 +21,15 @@ public:
     // onRequest runs on the listener thread, once for every valid request from a process of
     // this user. It must not touch a window: the caller hands the request over to its
     // user-interface thread (posts a window message) and returns quickly.
+    //
+    // Stop the listener before letting go of the lock: the socket belongs to the holder.
     static Result<CForwardListener> Start(const CInstanceLock& heldLock, std::function<void()> onRequest);
 
     CForwardListener(CForwardListener&&) noexcept;
     CForwardListener& operator=(CForwardListener&&) noexcept;
     CForwardListener(const CForwardListener&) = delete;
     CForwardListener& operator=(const CForwardListener&) = delete;
-    // Stops the thread and removes the socket file.
+    // Stops the thread and removes the socket file (unless another one has replaced it).
     ~CForwardListener();
 
     struct CState;

@@ -162,6 +162,15 @@ TEST_F(ForwardListenerTest, StoppedListenerRemovesItsSocket)
     EXPECT_FALSE(PathExists(SocketPath(name)));
     EXPECT_FALSE(RequestBringForward(name));
     EXPECT_EQ(requests.Count(), 1);
+
+    // A socket that has replaced ours since (another instance's) is left alone.
+    {
+        auto listener = CForwardListener::Start(lock.Value(), requests.Callback());
+        ASSERT_TRUE(listener);
+        ASSERT_EQ(::unlink(SocketPath(name).c_str()), 0);
+        WriteFile(SocketPath(name), "another instance's");
+    }
+    EXPECT_TRUE(PathExists(SocketPath(name)));
 }
 
 TEST_F(ForwardListenerTest, RequestsFromAnotherUserAreIgnored)
