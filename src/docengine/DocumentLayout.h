@@ -6,6 +6,7 @@
 // again only when the paragraph's version or width changed.
 
 #include "docengine/Document.h"
+#include "docengine/PageFrame.h"
 #include "docengine/TextShaper.h"
 
 #include <vector>
