@@ -14,7 +14,7 @@
 #include <vector>
 
 // A forked child that runs a function and exits with its result. The child kills itself
-// (alarm) if it outlives kChildLifetime, and the parent kills it if it is still there when
+// (alarm) if it outlives kChildLifetimeSeconds, and the parent kills it if it is still there when
 // the object goes, so no test can hang on a child.
 class CChildProcess {
 public:

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <semaphore.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
