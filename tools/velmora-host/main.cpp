@@ -105,8 +105,10 @@ int RunKestrin(const HostOptions& options)
     const std::string blockName = kLaunchBlockName;
     const std::string eventName = kReadDoneEventName;
     const std::string text = LaunchText(options);
-    // A block left behind by a host that died is ours to replace.
+    // A block or a signal left behind by an earlier exchange is ours to replace: a stale
+    // signal would end the wait below at once.
     (void)CSharedBlock::Remove(blockName);
+    (void)CNamedEvent::Remove(eventName);
     auto block = CSharedBlock::Create(blockName, text.size() + 1);
     if (!block)
         return Fail("cannot create the launch block: " + block.GetError().message);
