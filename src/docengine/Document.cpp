@@ -107,8 +107,20 @@ CDocument::CDocument()
 }
 
 CDocument::~CDocument() = default;
-CDocument::CDocument(CDocument&&) noexcept = default;
-CDocument& CDocument::operator=(CDocument&&) noexcept = default;
+
+CDocument::CDocument(CDocument&& other) noexcept = default;
+
+CDocument& CDocument::operator=(CDocument&& other) noexcept = default;
+
+CDocument::LayoutHolder::LayoutHolder() = default;
+CDocument::LayoutHolder::~LayoutHolder() = default;
+CDocument::LayoutHolder::LayoutHolder(LayoutHolder&&) noexcept {}
+
+CDocument::LayoutHolder& CDocument::LayoutHolder::operator=(LayoutHolder&&) noexcept
+{
+    layout.reset();
+    return *this;
+}
 
 void CDocument::Reset()
 {
@@ -128,7 +140,7 @@ void CDocument::Reset()
     m_layoutDirtyFrom = 0;
     m_fieldIndexValidBefore = 0;
     m_fieldIndex.reset();
-    m_layout.reset();
+    m_layout.layout.reset();
 }
 
 const CCharShape& CDocument::GetCharShape(uint16_t index) const
@@ -223,6 +235,7 @@ bool CDocument::MoveCaretTo(CPosition position)
         return false;
     m_areaCaret.reset();
     m_anchor.reset();
+    m_typingShapeSet = false;
     m_caret = position;
     return true;
 }
@@ -578,11 +591,11 @@ void CDocument::SetPageGeometry(const CPageGeometry& geometry)
 
 CDocumentLayout& CDocument::Layout()
 {
-    if (!m_layout) {
-        m_layout = std::make_unique<CDocumentLayout>(*this);
+    if (!m_layout.layout) {
+        m_layout.layout = std::make_unique<CDocumentLayout>(*this);
         m_layoutDirtyFrom = 0;
     }
-    return *m_layout;
+    return *m_layout.layout;
 }
 
 int CDocument::GetPageCount()

@@ -229,7 +229,16 @@ private:
     size_t m_layoutDirtyFrom = 0;
     mutable size_t m_fieldIndexValidBefore = 0;
     mutable std::unique_ptr<FieldIndex> m_fieldIndex;
-    std::unique_ptr<CDocumentLayout> m_layout;
+    // The layout refers to its document, so a moved document starts a layout of its own
+    // (the paragraphs' cached lines come along, so that costs little).
+    struct LayoutHolder {
+        std::unique_ptr<CDocumentLayout> layout;
+        LayoutHolder();
+        ~LayoutHolder();
+        LayoutHolder(LayoutHolder&&) noexcept;
+        LayoutHolder& operator=(LayoutHolder&&) noexcept;
+    };
+    LayoutHolder m_layout;
 };
 
 // Splits "NAME{{n}}" into NAME and n; a name without the suffix is instance 0.

@@ -273,3 +273,17 @@ TEST(Layout, MissingFamilyFallsBackToNanum)
     ASSERT_FALSE(frame->texts.empty());
     EXPECT_EQ(pango_layout_get_unknown_glyphs_count(frame->texts[0].layout.get()), 0);
 }
+
+TEST(Layout, MovedDocumentKeepsWorking)
+{
+    CDocument first;
+    first.InsertText(kKoreanSentence);
+    int line = first.GetCaretStatus().line;
+    CDocument second = std::move(first);
+    second.InsertText("\r\n더");
+    EXPECT_EQ(second.GetCaretStatus().line, line + 1);
+    CDocument third;
+    third = std::move(second);
+    third.BreakPage();
+    EXPECT_EQ(third.GetCaretStatus().page, 2);
+}
