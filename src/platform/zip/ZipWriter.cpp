@@ -1,6 +1,7 @@
 #include "platform/zip/ZipWriter.h"
 
 #include "platform/zip/PkwareCipher.h"
+#include "platform/zip/ZipIo.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -150,8 +151,6 @@ Result<void> CZipWriter::AddFile(const std::string& sourcePath, const std::strin
         return SystemError(ErrorKind::Io, "cannot read the state of " + sourcePath);
     if (!S_ISREG(status.st_mode))
         return MakeError(ErrorKind::Invalid, sourcePath + " is not a regular file");
-    posix_fadvise(fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
     CSource source;
     source.fd = fd.Get();
     source.size = static_cast<uint64_t>(status.st_size);
@@ -160,6 +159,8 @@ Result<void> CZipWriter::AddFile(const std::string& sourcePath, const std::strin
     if (source.size > kMaxZip32Value)
         return MakeError(ErrorKind::Unsupported, sourcePath + " is too large for an archive without ZIP64");
     source.buffer.resize(std::clamp(bufferSize, kMinimumBufferSize, kMaximumBufferSize));
+    if (source.size > source.buffer.size())
+        posix_fadvise(fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return AddEntry(source, entryName, level, password);
 }
 
@@ -421,15 +422,8 @@ Result<void> CZipWriter::Flush()
 {
     if (!m_fd.IsValid())
         return MakeError(ErrorKind::Io, "the archive " + m_path + " was damaged by an earlier failure");
-    size_t done = 0;
-    while (done < m_outputUsed) {
-        const ssize_t n = ::write(m_fd.Get(), m_output.data() + done, m_outputUsed - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return SystemError(ErrorKind::Io, "cannot write the archive " + m_path);
-        done += static_cast<size_t>(n);
-    }
+    if (auto written = WriteAll(m_fd.Get(), m_output.data(), m_outputUsed); !written)
+        return MakeError(ErrorKind::Io, m_path + ": " + written.GetError().message);
     m_flushedSize += m_outputUsed;
     m_outputUsed = 0;
     return Ok();

@@ -18,6 +18,8 @@
 #include <unordered_set>
 #include <vector>
 
+class CPkwareCipher;
+
 class CZipWriter {
 public:
     static Result<std::unique_ptr<CZipWriter>> Create(const std::string& path);
@@ -44,8 +46,8 @@ private:
                           std::string_view password);
     Result<void> WriteEntry(CSource& source, CZipEntryInfo& entry, int level,
                             std::string_view password);
-    Result<void> CompressStored(CSource& source, class CPkwareCipher* cipher, uint32_t& crc);
-    Result<void> CompressDeflated(CSource& source, int level, class CPkwareCipher* cipher,
+    Result<void> CompressStored(CSource& source, CPkwareCipher* cipher, uint32_t& crc);
+    Result<void> CompressDeflated(CSource& source, int level, CPkwareCipher* cipher,
                                   uint32_t& crc);
     Result<void> PrepareDeflate(int level);
     Result<void> PatchLocalHeader(uint64_t entryStart, const CZipEntryInfo& entry);

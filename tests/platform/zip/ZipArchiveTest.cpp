@@ -7,6 +7,9 @@
 #include "platform/zip/ZipArchive.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -89,6 +92,40 @@ TEST(ZipArchiveTest, FailedAddLeavesTheEarlierEntriesUsable)
         ASSERT_TRUE(archive.ExtractFile(i, target.Path()));
     EXPECT_EQ(ReadFile(target / "first.qxe"), MakeText(200000, 1));
     EXPECT_EQ(ReadFile(target / "third.qxe"), "third");
+}
+
+TEST(ZipArchiveTest, EntryCutOffByAFullDiskLeavesAValidArchive)
+{
+    // A child process whose file size limit stops the archive at 1 MiB stands in for a full
+    // disk: the large entry fails after part of it reached the file and must be cut off.
+    CTempFolder folder;
+    WriteFile(folder / "small1.bin", MakeNoise(100000, 1));
+    WriteFile(folder / "large.bin", MakeNoise(3000000, 2));
+    WriteFile(folder / "small2.bin", MakeNoise(100000, 3));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {1 << 20, 1 << 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        CZipArchive archive;
+        const bool ok = archive.Open(folder / "out.zip", ZipOpenMode::Create) &&
+                        archive.AddNewFile(folder / "small1.bin", "small1.bin") &&
+                        !archive.AddNewFile(folder / "large.bin", "large.bin") &&
+                        archive.AddNewFile(folder / "small2.bin", "small2.bin") && archive.Close();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_EQ(RunProgram({"unzip", "-tqq", folder / "out.zip"}, ""), 0);
+    CZipArchive archive;
+    ASSERT_TRUE(archive.Open(folder / "out.zip", ZipOpenMode::Open));
+    EXPECT_EQ(archive.GetEntryNames(), (std::vector<std::string>{"small1.bin", "small2.bin"}));
+    auto second = archive.ReadEntry("small2.bin", 100000);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(Text(second.Value()) == MakeNoise(100000, 3));
 }
 
 TEST(ZipArchiveTest, RoundTripsAcrossSizesLevelsAndPasswords)
