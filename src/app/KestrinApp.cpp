@@ -1,15 +1,82 @@
 #include "app/KestrinApp.h"
 
 #include "app/KestrinDlg.h"
+#include "app/KestrinResources.h"
 #include "app/LaunchBlock.h"
 #include "platform/kernel/Kernel.h"
-#include "platform/ui/MainLoop.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/Automation.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/UiBackend.h"
+#include "storage/ActionLog.h"
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+// SIGTERM, SIGINT and SIGHUP end the program as a quit of its loops would. Called on the
+// main thread before any other thread starts, so every thread inherits the blocked mask.
+void QuitOnTerminationSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::thread([signals, mainThread] {
+        int received = 0;
+        if (sigwait(&signals, &received) == 0)
+            PostQuitMessageToThread(mainThread, 0);
+    }).detach();
+}
+
+std::string DescribeLayout(int32_t layoutState)
+{
+    switch (layoutState) {
+    case 1:
+        return "progress";
+    case 2:
+        return "working";
+    default:
+        return "none";
+    }
+}
+
+// Labels of the tree depth first, joined with "|".
+std::string DescribeTree(const CTreeView* tree)
+{
+    std::string text;
+    std::function<void(const CTreeItem*)> visit = [&](const CTreeItem* item) {
+        for (; item; item = tree->GetNextSiblingItem(item)) {
+            text += (text.empty() ? "" : "|") + item->GetText();
+            visit(tree->GetChildItem(item));
+        }
+    };
+    if (tree)
+        visit(tree->GetRootItem());
+    return text;
+}
+
+void RegisterStates(CKestrinDlg& dialog)
+{
+    RegisterAutomationState("layout", [&dialog] { return DescribeLayout(dialog.layoutState); });
+    RegisterAutomationState("tree", [&dialog] { return DescribeTree(dialog.tree); });
+    RegisterAutomationState("current-chapter", [&dialog] {
+        return dialog.currentChapter ? dialog.currentChapter->label : std::string();
+    });
+    RegisterAutomationState("backend", [] { return std::string(GetUiBackendName()); });
+}
+
+} // namespace
 
 int CKestrinApp::Run()
 {
-    CMainLoop loop;
-    QuitLoopOnTerminationSignals(loop);
+    QuitOnTerminationSignals();
+    GetUiBackend().AttachToThread();
 
     auto instanceLock = CInstanceLock::TryAcquire(kInstanceMutexName);
     if (!instanceLock) {
@@ -22,10 +89,19 @@ int CKestrinApp::Run()
         return 1;
     }
 
-    CKestrinDlg dialog(loop);
+    RegisterKestrinMenus();
+    if (auto automation = StartAutomationFromEnvironment(); !automation) {
+        std::fprintf(stderr, "kestrin: %s\n", automation.GetError().message.c_str());
+        return kAutomationFailedExitCode;
+    }
+
+    CKestrinDlg dialog;
+    RegisterStates(dialog);
     // Without the listener the program still works; only a second start cannot raise it.
-    auto listener = CForwardListener::Start(*instanceLock, [&loop, &dialog] {
-        loop.Post([&dialog] { dialog.BringForward(); });
+    auto listener = CForwardListener::Start(*instanceLock, [] {
+        WriteActionLog("이미 실행 중인 창을 앞으로 가져옵니다.");
+        BringToForeground(GetForegroundWindow());
     });
-    return dialog.RunModal();
+    const int result = dialog.DoModal();
+    return dialog.IsQuitEnded() ? result : 0;
 }

@@ -3,35 +3,103 @@
 #include "app/LaunchBlock.h"
 #include "app/LaunchValues.h"
 #include "book/BookDescription.h"
-#include "platform/ui/MessageBox.h"
+#include "generate/Generation.h"
+#include "platform/ui/Dialogs.h"
 #include "storage/ActionLog.h"
 #include "storage/Folders.h"
+#include "tree/ChapterTree.h"
 
 #include <cstdio>
+#include <filesystem>
 
-CKestrinDlg::CKestrinDlg(CMainLoop& loop) : m_loop(loop) {}
+CKestrinDlg::CKestrinDlg() : CDialog(MakeKestrinDialogTemplate())
+{
+    jumpToBookmark = [this](const std::string& bookmark) { ShowChapterInView(bookmark); };
+}
+
+CKestrinDlg::~CKestrinDlg() = default;
+
+std::unique_ptr<CWindow> CKestrinDlg::MakeControl(const CDialogItemTemplate& item)
+{
+    if (item.id == IDC_CHAPTER_TREE)
+        return std::make_unique<CChapterTreeCtrl>();
+    return CDialog::MakeControl(item);
+}
+
+MessageResult CKestrinDlg::WindowProc(uint32_t message, MessageParam wParam, MessageData lParam)
+{
+    switch (message) {
+    case WM_BUILD_CHAPTER:
+        return OnBuildChapter(*this, wParam, lParam);
+    case WM_SET_LAYOUT:
+        SetLayout(wParam);
+        return 0;
+    case WM_ASSEMBLE_BOOK:
+        OnAssembleBook();
+        return 0;
+    case WM_SET_CHAPTER_COUNT:
+        OnSetChapterCount(*this, static_cast<int32_t>(wParam));
+        return 0;
+    case WM_SIZE:
+        OnSize();
+        return 0;
+    case WM_GETMINMAXINFO:
+        OnGetMinMaxInfo(*reinterpret_cast<CMinMaxInfo*>(lParam));
+        return 0;
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_QUERYDRAGICON:
+        return IDI_KESTRIN;
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_COMMAND:
+        OnCommand(CommandId(wParam));
+        return 0;
+    case WM_NOTIFY:
+        return OnNotify(*reinterpret_cast<const CNotifyHeader*>(lParam));
+    default:
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+}
+
+void CKestrinDlg::BindControls()
+{
+    mainWindow = GetHandle();
+    tree = dynamic_cast<CChapterTreeCtrl*>(Control(IDC_CHAPTER_TREE));
+    chapterBar = dynamic_cast<CProgressBar*>(Control(IDC_CHAPTER_PROGRESS));
+    runBar = dynamic_cast<CProgressBar*>(Control(IDC_RUN_PROGRESS));
+    statusText = dynamic_cast<CStaticText*>(Control(IDC_STATUS_TEXT));
+    if (auto* view = dynamic_cast<CControlHost*>(Control(IDC_VIEW_CONTROL)))
+        view->SetPageSource(&m_viewPages);
+}
 
 bool CKestrinDlg::StartMainWindow()
 {
+    BindControls();
+    SetIconPath(GetIconFolder() + "/" + std::to_string(IDI_KESTRIN) + ".png");
+
     // Backups last one run: the previous run's are dropped before anything else.
     ClearFolder(GetBackupRoot(), ClearMode::RemoveFolder);
-    m_startupComplete = true;
+    startupComplete->store(1);
     EnableActionLog();
     SetMessageLogSink([](const std::string& text) { WriteActionLog(text); });
 
-    // FIXME: the chapter tree's image list and the editing controls' set-up belong here once
-    // the user-interface layer provides them.
+    if (tree)
+        SetUpChapterTree(*tree, GetIconFolder());
+    SetUpEditingControls();
 
     const LaunchReadOutcome launch = ReadLaunchParameters();
     if (launch.result == LaunchReadResult::Missing) {
-        FailStartup("공유메모리를 읽어오지 못했습니다.");
+        FailStartup(Utf8ToAnsi("공유메모리를 읽어오지 못했습니다."));
         return true;
     }
     if (launch.result == LaunchReadResult::TooFewFields) {
         char message[160];
         std::snprintf(message, sizeof message,
                       "실행 정보가 올바르지 않습니다. 8개 항목 중 %zu개만 전달되었습니다.", launch.fieldCount);
-        FailStartup(message);
+        FailStartup(Utf8ToAnsi(message));
         return true;
     }
 
@@ -44,31 +112,92 @@ bool CKestrinDlg::StartMainWindow()
     // that is not one plain folder name must never reach a path.
     if (!IsSafePathComponent(values.bookCode)) {
         WriteActionLog("사용할 수 없는 교재 코드: [" + values.bookCode + "]");
-        FailStartup("교재 코드가 올바르지 않아 스마트북을 만들 수 없습니다.");
+        FailStartup(Utf8ToAnsi("교재 코드가 올바르지 않아 스마트북을 만들 수 없습니다."));
         return true;
     }
 
     m_descriptionPath = LocateBookDescription();
-    m_bookFilePresent = FileExists(GetBookFolder("") + "/" + values.bookCode + ".qxb");
-
-    // FIXME: the generation run starts here with the description path once the generation
-    // driver exists.
+    bookFilePresent = FileExists(GetBookFolder("") + "/" + values.bookCode + ".qxb");
+    StartGeneration(*this, m_descriptionPath);
     return true;
+}
+
+void CKestrinDlg::SetUpEditingControls()
+{
+    // FIXME: on both editing controls AttachPathModule("FilePathCheckDLL",
+    // "FilePathCheckerModule"); on the view control AddToolBar(-1, "TOOLBAR_MENU"),
+    // AddToolBar(-1, "TOOLBAR_STANDARD"), SetToolBarVisible(1), ViewSettings with a
+    // "ViewProperties" set holding "ZoomType" = 2, and SetCommandLock("Print", 1) and
+    // SetCommandLock("PrintToImage", 1), once the editing control exists. Its view already
+    // fits the page width.
+    for (int id : {IDC_WORK_CONTROL, IDC_VIEW_CONTROL}) {
+        if (CWindow* control = Control(id))
+            control->ShowWindow(ShowCommand::Hide);
+    }
 }
 
 void CKestrinDlg::FailStartup(const std::string& message)
 {
     ShowMessageBox(message, MessageBoxButtons::Ok);
-    m_loop.Quit(0);
+    PostQuitMessage(0);
 }
 
-void CKestrinDlg::BringForward()
+void CKestrinDlg::OnClose()
 {
-    WriteActionLog("이미 실행 중인 창을 앞으로 가져옵니다.");
+    // Closing destroys the entries and lists a run is filling, so a close that arrives
+    // while a run is under way (through the progress pump) waits until the run has ended.
+    if (runActive) {
+        closePending = true;
+        WriteActionLog("생성 중에는 창을 닫을 수 없어, 생성이 끝난 뒤 닫습니다.");
+        return;
+    }
+    // FIXME: SaveCurrentChapter offers to save the current chapter here once the chapter
+    // commands exist.
+    const size_t cleared = tree ? ClearChapterTree(*tree) : 0;
+    if (cleared == 0 && currentChapter) {
+        untreedChapter.reset();
+    }
+    currentChapter = nullptr;
+    if (answerMode != 0)
+        answerEntries.clear();
+    storedChapters.clear();
+    std::error_code ignored;
+    std::filesystem::remove(GetWorkRoot() + "/itempool/ExamFile", ignored);
+    EndDialog(IDCANCEL);
 }
 
-int CKestrinDlg::RunModal()
+void CKestrinDlg::OnAssembleBook()
 {
-    m_loop.Post([this] { StartMainWindow(); });
-    return m_loop.Run();
+    // FIXME: the book assembly joins the stored chapters into the view control's document,
+    // fills the contents page, saves and packs the book, and clears the book-file-present
+    // flag; until it exists this step only counts as done.
+    ResetChapterProgress(*this, 1);
+    AdvanceProgress(*this, 1);
+}
+
+void CKestrinDlg::OnCommand(int id)
+{
+    // FIXME: buttons 1009 and 1011 (save and upload), 1010 (regenerate), 1012 (print) and
+    // the menu commands 32777, 32775 and 32774 (edit, save, regenerate the chapter) are
+    // handled by the chapter commands and publishing once they exist.
+    WriteActionLog("명령 " + std::to_string(id) + "은(는) 아직 지원되지 않습니다.");
+}
+
+MessageResult CKestrinDlg::OnNotify(const CNotifyHeader& header)
+{
+    if (header.id != IDC_CHAPTER_TREE)
+        return 0;
+    if (header.code == TVN_SELCHANGED)
+        OnChapterSelectionChanged(*this, reinterpret_cast<const CTreeSelectionNotify&>(header));
+    else if (header.code == NM_RCLICK)
+        OnChapterTreeRightClick(*this, *this);
+    return 0;
+}
+
+void CKestrinDlg::ShowChapterInView(const std::string& bookmark)
+{
+    // FIXME: JumpToBookmark of the editing primitives on the view control.
+    m_viewDocument.JumpToBookmark(bookmark);
+    if (auto* view = dynamic_cast<CControlHost*>(Control(IDC_VIEW_CONTROL)))
+        view->RefreshPages();
 }

@@ -1,34 +1,62 @@
 #pragma once
 
-// The main window. Its start-up reads the launch block, prepares the working folders and
-// locates the book description; the window then stays open until it is closed.
+// The main window: dialog 102. It starts as a progress box while the first run builds the
+// chapters and turns into the working window (tree, view control, command buttons). The
+// window procedure is one message switch that forwards to small On... handlers; the work is
+// done by the generation driver, the chapter tree and the other subsystems.
 
-#include "platform/ui/MainLoop.h"
+#include "app/DocumentPages.h"
+#include "app/KestrinResources.h"
+#include "docengine/Document.h"
+#include "generate/GenerationState.h"
+#include "platform/ui/Dialog.h"
 
+#include <memory>
 #include <string>
 
-class CKestrinDlg {
+class CKestrinDlg : public CDialog, public CMainWindowState {
 public:
-    explicit CKestrinDlg(CMainLoop& loop);
+    CKestrinDlg();
+    ~CKestrinDlg() override;
 
-    // Runs the start-up sequence; a failed start-up posts a quit to the loop.
+    // The dialog's initialisation: the start-up sequence. Returns true (default focus).
     bool StartMainWindow();
+    // WM_SET_LAYOUT: 1 the progress layout, 2 the working layout; anything else is ignored.
+    void SetLayout(MessageParam layout);
 
-    // Shows the window in front of the others (asked by a second start of the program).
-    void BringForward();
-
-    // Runs the window until it is closed; returns the exit code.
-    int RunModal();
-
-    bool IsStartupComplete() const { return m_startupComplete; }
-    bool IsBookFilePresent() const { return m_bookFilePresent; }
     const std::string& GetDescriptionPath() const { return m_descriptionPath; }
+    // The documents of the work and view controls.
+    CDocument& GetViewDocument() { return m_viewDocument; }
+    CDocument& GetWorkDocument() { return m_workDocument; }
+    // Where the minimised window draws its icon, for the paint handler.
+    CPoint GetMinimisedIconPosition() const;
+
+protected:
+    std::unique_ptr<CWindow> MakeControl(const CDialogItemTemplate& item) override;
+    bool OnInitDialog() override { return StartMainWindow(); }
+    MessageResult WindowProc(uint32_t message, MessageParam wParam, MessageData lParam) override;
 
 private:
+    void BindControls();
+    void SetUpEditingControls();
+    void SetProgressLayout();
+    void SetWorkingLayout();
+    void OnSize();
+    void OnGetMinMaxInfo(CMinMaxInfo& info);
+    void OnPaint();
+    void OnClose();
+    void OnAssembleBook();
+    void OnCommand(int id);
+    MessageResult OnNotify(const CNotifyHeader& header);
+    void ShowChapterInView(const std::string& bookmark);
     void FailStartup(const std::string& message);
 
-    CMainLoop& m_loop;
-    bool m_startupComplete = false;
-    bool m_bookFilePresent = false;
+    CWindow* Control(int id) const { return GetDlgItem(id); }
+
     std::string m_descriptionPath;
+    // FIXME: the two editing controls are documents of the engine shown in their control
+    // hosts; the editing control's own object takes their place when it exists.
+    CDocument m_workDocument;
+    CDocument m_viewDocument;
+    CDocumentPages m_viewPages{m_viewDocument};
 };

@@ -1,0 +1,203 @@
+#include "generate/Generation.h"
+
+#include "app/LaunchValues.h"
+#include "book/BookDescription.h"
+#include "book/BookKinds.h"
+#include "generate/GenerationBuilders.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/MessageCore.h"
+#include "platform/ui/Window.h"
+#include "storage/Folders.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::unique_ptr<JsonValue> CopyJsonValue(const JsonValue& value);
+
+JsonObject CopyJsonObject(const JsonObject& object)
+{
+    JsonObject copy;
+    for (const auto& [key, member] : object)
+        copy.emplace(key, member ? CopyJsonValue(*member) : nullptr);
+    return copy;
+}
+
+std::unique_ptr<JsonValue> CopyJsonValue(const JsonValue& value)
+{
+    auto copy = std::make_unique<JsonValue>();
+    copy->kind = value.kind;
+    copy->text = value.text;
+    copy->flag = value.flag;
+    copy->number = value.number;
+    for (const auto& element : value.array)
+        copy->array.push_back(element ? CopyJsonValue(*element) : nullptr);
+    copy->object = CopyJsonObject(value.object);
+    return copy;
+}
+
+// The record travels in wParam as an owned JsonObject: made here, deleted by the handler.
+void SendChapterRecord(WindowHandle window, const JsonObject& record)
+{
+    auto copy = std::make_unique<JsonObject>(CopyJsonObject(record));
+    SendMessage(window, WM_BUILD_CHAPTER, reinterpret_cast<MessageParam>(copy.release()), kChapterRecordPart);
+}
+
+void SendRunMessages(WindowHandle window, const std::string& text)
+{
+    auto description = CBookDescription::CreateFromAnsiText(Utf8ToAnsi(text));
+    if (!description)
+        return;
+    if (description->GetShape() == BookShape::SingleChapter) {
+        SendChapterRecord(window, description->GetRoot());
+        return;
+    }
+    const JsonRecordList& records = description->GetChapterRecords();
+    SendMessage(window, WM_SET_CHAPTER_COUNT, static_cast<MessageParam>(records.size() + 2), 0);
+    for (const JsonObject* record : records)
+        SendChapterRecord(window, *record);
+    SendMessage(window, WM_BUILD_CHAPTER, 0, kAnswerPart);
+    SendMessage(window, WM_ASSEMBLE_BOOK, 1, 0);
+}
+
+struct CChapterStatus {
+    ChapterKind kind;
+    const char* status; // written into text 1004 before the builder runs; null for none
+    void (*build)(CMainWindowState&, const JsonObject&);
+};
+
+constexpr CChapterStatus kChapterStatuses[] = {
+    {ChapterKind::Cover, "=> 표지파일을 제작중입니다.", BuildCoverChapter},
+    {ChapterKind::Inside, "=> 간지파일을 제작중입니다.", BuildDividerChapter},
+    {ChapterKind::Index, "=> 목차파일을 제작중입니다.", BuildContentsChapter},
+    {ChapterKind::Memo, "=> 메모파일을 제작중입니다.", BuildMemoChapter},
+    {ChapterKind::Unit, "=> 단원파일을 제작중입니다.", BuildUnitChapter},
+    {ChapterKind::Answer, nullptr, DeclareAnswerChapter},
+};
+
+// The status texts are written in the program's narrow code page.
+void WriteStatus(CMainWindowState& state, const char* utf8Text)
+{
+    if (state.statusText)
+        state.statusText->SetWindowText(Utf8ToAnsi(utf8Text));
+}
+
+} // namespace
+
+void StartGeneration(CMainWindowState& state, const std::string& descriptionPath)
+{
+    std::string text = ReadTextFile(descriptionPath);
+    if (text.empty()) {
+        ShowMessageBox(Utf8ToAnsi("스마트북 생성정보가 없습니다."), MessageBoxButtons::Ok);
+        PostMessage(state.mainWindow, WM_CLOSE);
+        return;
+    }
+    const CLaunchValues& launch = GetLaunchValues();
+    if (IsBookMode(launch.mode) && state.tree)
+        InsertChapterItem(*state.tree, nullptr,
+                          std::make_unique<CChapterInfo>(launch.bookTitle, "", kKindBookRoot, "", 0, 0));
+
+    auto parameters = std::make_unique<CGenerationParameters>();
+    parameters->mainWindow = state.mainWindow;
+    parameters->startupComplete = state.startupComplete;
+    parameters->text = std::move(text);
+    state.runActive = true;
+    std::thread(GenerationWorker, std::move(parameters)).detach();
+}
+
+void GenerationWorker(std::unique_ptr<CGenerationParameters> parameters)
+{
+    const WindowHandle window = parameters->mainWindow;
+    const std::string text = std::move(parameters->text);
+    const auto startupComplete = parameters->startupComplete;
+    parameters.reset();
+
+    while (startupComplete && startupComplete->load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    // There is no input attachment between threads here: the request to come to the top
+    // goes to the window's own thread.
+    if (GetForegroundWindow() != window)
+        BringToForeground(window);
+
+    SendRunMessages(window, text);
+    SendMessage(window, WM_SET_LAYOUT, kWorkingLayout, 0);
+}
+
+MessageResult OnBuildChapter(CMainWindowState& state, MessageParam wParam, MessageData lParam)
+{
+    if (lParam == kChapterRecordPart) {
+        std::unique_ptr<JsonObject> record(reinterpret_cast<JsonObject*>(wParam));
+        if (!record)
+            return 0;
+        const ChapterKind kind = GetChapterKind(GetTextValue(*record, "chapter_type_id"));
+        for (const CChapterStatus& entry : kChapterStatuses) {
+            if (entry.kind != kind)
+                continue;
+            if (entry.status)
+                WriteStatus(state, entry.status);
+            entry.build(state, *record);
+            break;
+        }
+    } else if (lParam == kAnswerPart) {
+        WriteStatus(state, "=> 정답지파일을 제작중입니다.");
+        RegisterAnswerChapter(state);
+    }
+    return 0;
+}
+
+void OnSetChapterCount(CMainWindowState& state, int32_t total)
+{
+    state.chaptersTotal = total;
+    state.chaptersDone = 1;
+    if (state.runBar) {
+        state.runBar->SetRange(0, 100);
+        state.runBar->SetPos(total != 0 ? 100 / total : 0);
+    }
+}
+
+void ResetChapterProgress(CMainWindowState& state, int32_t total)
+{
+    state.stepTotal = total;
+    state.stepsDone = 0;
+    if (state.chapterBar) {
+        state.chapterBar->SetRange(0, 100);
+        state.chapterBar->SetPos(0);
+    }
+}
+
+void AdvanceProgress(CMainWindowState& state, int32_t k)
+{
+    state.stepsDone += k;
+    int position = 0;
+    if (state.stepTotal != 0)
+        position = std::min(100, static_cast<int>(state.stepsDone / (state.stepTotal / 100.0)));
+    if (state.chapterBar)
+        state.chapterBar->SetPos(position);
+    if (state.stepsDone >= state.stepTotal) {
+        ++state.chaptersDone;
+        if (state.chaptersTotal <= 0)
+            state.chaptersTotal = 1;
+        if (state.runBar)
+            state.runBar->SetPos(std::min(100, state.chaptersDone * 100 / state.chaptersTotal));
+    }
+
+    // Pending messages go straight to their windows, without the pre-translate hook.
+    CMessage message;
+    while (PeekMessage(message, PeekMode::Remove)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        SendMessage(message.window, message.message, message.wParam, message.lParam);
+    }
+}
+
+CTreeItem* GetBookRootItem(const CMainWindowState& state)
+{
+    if (!IsBookMode(GetLaunchValues().mode) || !state.tree)
+        return nullptr;
+    return state.tree->GetRootItem();
+}
