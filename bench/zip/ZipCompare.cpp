@@ -37,7 +37,7 @@ int PackFolder(const std::string& archivePath, const std::string& password, cons
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file())
-            names.push_back(fs::relative(entry.path(), folder).string());
+            names.push_back(entry.path().lexically_relative(folder).string());
     std::sort(names.begin(), names.end());
 
     CZipArchive archive;
@@ -166,7 +166,7 @@ bool SameTree(const std::string& a, const std::string& b)
     for (const auto& entry : fs::recursive_directory_iterator(a)) {
         if (!entry.is_regular_file())
             continue;
-        const fs::path other = fs::path(b) / fs::relative(entry.path(), a);
+        const fs::path other = fs::path(b) / entry.path().lexically_relative(a);
         std::ifstream x(entry.path(), std::ios::binary), y(other, std::ios::binary);
         if (!y || !std::equal(std::istreambuf_iterator<char>(x), {}, std::istreambuf_iterator<char>(y), {}))
             return false;

@@ -13,8 +13,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <utility>
 
 namespace {
@@ -90,12 +92,17 @@ class CPartFile {
 public:
     static Result<CPartFile> Create(int folder)
     {
+        // The names only need to be unlikely to collide; O_EXCL settles the rest. Seeding once
+        // keeps this to one system call per process.
+        static thread_local std::mt19937_64 generator = [] {
+            uint64_t seed = 0;
+            if (getrandom(&seed, sizeof seed, 0) != static_cast<ssize_t>(sizeof seed))
+                seed = static_cast<uint64_t>(getpid()) * 2654435761u ^ static_cast<uint64_t>(time(nullptr));
+            return std::mt19937_64(seed);
+        }();
         for (int attempt = 0; attempt < 100; ++attempt) {
-            uint64_t random = 0;
-            if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
-                random = static_cast<uint64_t>(getpid()) * 2654435761u + static_cast<uint64_t>(attempt);
             char name[40];
-            std::snprintf(name, sizeof name, ".unzip-%016llx.part", static_cast<unsigned long long>(random));
+            std::snprintf(name, sizeof name, ".unzip-%016llx.part", static_cast<unsigned long long>(generator()));
             const int fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd >= 0)
                 return CPartFile(folder, name, CUniqueFd(fd));
