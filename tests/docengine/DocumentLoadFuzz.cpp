@@ -7,6 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// fontconfig keeps allocations for every new font pattern that it never frees; they are
+// not the loader's and would stop every run that lays out a new family name.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::span<const uint8_t> bytes(data, size);
