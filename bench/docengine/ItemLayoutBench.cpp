@@ -9,6 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
+
+#include <chrono>
 
 #include <string>
 
@@ -112,6 +115,13 @@ void LayOutItems(CDocument& document, int count, const CDocument& frame, const C
     }
 }
 
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void BM_SectionItemLayout(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -119,18 +129,26 @@ void BM_SectionItemLayout(benchmark::State& state)
     CDocument question = MakeQuestion();
     CDocument choices = MakeChoices();
     int pages = 0;
+    double cpuSeconds = 0;
+    double wallSeconds = 0;
     for (auto _ : state) {
+        double cpuStart = CpuSeconds();
+        auto wallStart = std::chrono::steady_clock::now();
         CDocument document = MakeSectionTemplate();
         LayOutItems(document, count, frame, question, choices);
         pages = document.GetPageCount();
         benchmark::DoNotOptimize(pages);
+        cpuSeconds += CpuSeconds() - cpuStart;
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    double items = static_cast<double>(count) * static_cast<double>(state.iterations());
     state.counters["pages"] = pages;
-    state.counters["us_per_item"] =
-        benchmark::Counter(static_cast<double>(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                                  benchmark::Counter::kInvert);
+    // Plain numbers: microseconds of processor and of wall-clock time per item, and the
+    // process's peak resident memory (run one size per process to read it for that size).
+    state.counters["cpu_us_per_item"] = cpuSeconds * 1e6 / items;
+    state.counters["wall_us_per_item"] = wallSeconds * 1e6 / items;
     state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
