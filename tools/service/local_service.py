@@ -206,7 +206,10 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
             return self.stall()
         path, _, query = self.path.partition("?")
         command = urllib.parse.parse_qs(query).get("reqCmd", [""])[0]
-        fields = urllib.parse.parse_qs(body.decode("utf-8", "replace"), keep_blank_values=True)
+        if path == CENTER_PATH and command == "UploadWorBookFile":
+            return self.upload(body, fault)
+        # Form bodies are short; an upload's body is never read as a form.
+        fields = urllib.parse.parse_qs(body[:65536].decode("utf-8", "replace"), keep_blank_values=True)
         if path == SCHOOL_PATH and command == "GetCollegeName":
             clg_no = fields.get("clg_no", [""])[0]
             result = "NO" if fault == "school_no" else "OK"
@@ -218,8 +221,6 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
             kind = "save" if command == "UpdateSaveCount" else "print"
             self.server.state.count(kind, fields.get("book_code", [""])[0])
             return self.answer(200, (ANSWER_START + "OK" + ANSWER_END).encode("utf-8"))
-        if path == CENTER_PATH and command == "UploadWorBookFile":
-            return self.upload(body, fault)
         return self.short_page(404)
 
     def upload(self, body, fault):
