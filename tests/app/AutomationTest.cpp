@@ -1,0 +1,133 @@
+#include "app/LaunchBlock.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/shell/Shell.h"
+
+#include "TestSupport.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kDescription =
+    R"({"chapter_list":[{"chapter_type_id":"cover","chapter_name":"Cover","file_name":"c1"},)"
+    R"({"chapter_type_id":"inside","chapter_name":"Divider","file_name":"c2"},)"
+    R"({"chapter_type_id":"answer","file_name":"ans"}]})";
+
+int WaitWithWatchdog(pid_t pid, std::chrono::seconds limit = 60s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// kestrin started by velmora-host on the headless backend with an automation script.
+class AutomationTest : public CIsolatedFolderTest {
+protected:
+    AutomationTest()
+        : m_runtime("XDG_RUNTIME_DIR", m_folder.Path()), m_headless("KESTRIN_HEADLESS", "1"),
+          m_script("KESTRIN_AUTOMATION", m_folder / "script.txt")
+    {
+        (void)CSharedBlock::Remove(kLaunchBlockName);
+        (void)CNamedEvent::Remove(kReadDoneEventName);
+        std::filesystem::create_directories(Roaming() + "/drennick/sorvane");
+    }
+    ~AutomationTest() override { (void)CSharedBlock::Remove(kLaunchBlockName); }
+
+    int RunScript(const std::string& mode, const std::string& script)
+    {
+        WriteFile(m_folder / "script.txt", script);
+        WriteFile(m_folder / "description.json", kDescription);
+        auto host = SpawnProgram({BinaryFolder() + "/velmora-host", "kestrin", "--clg", "7", "--pri", "12", "--book",
+                                  "AB12", "--mode", mode, "--title", "Title", "--grade", "G", "--version", "0",
+                                  "--format-set", "set", "--description", m_folder / "description.json"},
+                                 SpawnWindow::Normal);
+        EXPECT_TRUE(host.IsOk());
+        return host.IsOk() ? WaitWithWatchdog(*host) : -1;
+    }
+
+    std::string Log() const { return ReadFile(Roaming() + "/drennick/sorvane/workbook_action.log"); }
+
+    CTempFolder m_folder;
+    CScopedEnvironment m_runtime;
+    CScopedEnvironment m_headless;
+    CScopedEnvironment m_script;
+};
+
+} // namespace
+
+TEST_F(AutomationTest, ScriptDrivesTheTreeMenuAndWindowAndCloses)
+{
+    const std::string script = R"(# a whole session
+wait-layout working
+expect backend headless
+expect tree "Title|Cover|Divider|정답지 챕터"
+expect-control 1011 enabled
+expect-control 1009 text "PDF 파일 저장"
+select-tree "Cover"
+expect current-chapter Cover
+right-click-tree "Divider"
+menu 32775
+expect current-chapter Divider
+right-click-tree
+expect current-chapter Divider
+resize 900 400
+close
+)";
+    EXPECT_EQ(RunScript("modify_velmora", script), 0) << Log();
+    EXPECT_NE(Log().find("명령 32775"), std::string::npos) << "the menu command reached the window\n" << Log();
+    EXPECT_EQ(Log().find("automation: line"), std::string::npos) << Log();
+}
+
+TEST_F(AutomationTest, AStepThatCannotBeDoneFailsTheRun)
+{
+    struct Case {
+        const char* mode;
+        std::string script;
+        std::string logLine;
+    };
+    const std::vector<Case> cases = {
+        {"readonly_velmora", "wait-layout working\nclick 1011\nclose\n",
+         "automation: line 2 (click 1011): button 1011 is disabled"},
+        {"create_velmora", "wait-layout working\nclick 1010\nclose\n",
+         "automation: line 2 (click 1010): button 1010 is hidden"},
+        {"create_velmora", "wait-layout working\nselect-tree \"Nothing\"\n",
+         "automation: line 2 (select-tree \"Nothing\"): the tree has no item \"Nothing\""},
+        {"create_chapter", "wait-layout working\nright-click-tree\n",
+         "automation: line 2 (right-click-tree): there is no visible tree"},
+        {"create_velmora", "timeout 1\nwait layout progress\n", "automation: line 2 (wait layout progress): timed out"},
+        {"create_velmora", "wait-layout working\nexpect-control 1011 disabled\n",
+         "automation: line 2 (expect-control 1011 disabled): control 1011 is not disabled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(RunScript(c.mode, c.script), 3);
+        EXPECT_NE(Log().find(c.logLine), std::string::npos) << Log();
+    }
+}
+
+TEST_F(AutomationTest, AMalformedScriptStopsTheStart)
+{
+    for (const std::string script : {"wait-layout working\nfly 12\n", "click twelve\n", "answer-message maybe\n",
+                                     "key ctrl+nothing\n", "select-tree \"open\n"}) {
+        WriteFile(m_folder / "script.txt", script);
+        auto kestrin = SpawnProgram({BinaryFolder() + "/kestrin"}, SpawnWindow::Normal);
+        ASSERT_TRUE(kestrin.IsOk());
+        EXPECT_EQ(WaitWithWatchdog(*kestrin), 3) << script;
+    }
+    EXPECT_FALSE(PathExists(Roaming() + "/drennick/sorvane/workbook_action.log")) << "no window started";
+}
