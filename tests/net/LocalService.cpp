@@ -63,7 +63,7 @@ bool CLocalService::Start()
     const std::string script = SourceFolder() + "/tools/service/local_service.py";
     const std::string content = ContentFolder();
     const std::string state = StateFolder();
-    std::vector<std::string> arguments = {"python3", script, "--content", content, "--state", state};
+    std::vector<std::string> arguments = {"python3", script, "--content", content, "--state", state, "--exit-with-parent"};
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());

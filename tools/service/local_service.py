@@ -367,6 +367,8 @@ def main():
     parser.add_argument("--content-port", type=int, default=0)
     parser.add_argument("--file-port", type=int, default=0)
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--exit-with-parent", action="store_true",
+                        help="stop when the program that started the service ends")
     options = parser.parse_args()
 
     state = ServiceState(options.content, options.state)
@@ -395,8 +397,11 @@ def main():
 
     signal.signal(signal.SIGTERM, lambda *_: stop_event.set())
     signal.signal(signal.SIGINT, lambda *_: stop_event.set())
+    parent = os.getppid()
     while not stop_event.wait(1):
-        pass
+        # A test program that dies without stopping the service must not leave it behind.
+        if options.exit_with_parent and os.getppid() != parent:
+            stop_event.set()
     for server in servers.values():
         server.shutdown()
         server.server_close()

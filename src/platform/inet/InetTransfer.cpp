@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <strings.h>
+
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -33,6 +36,8 @@ struct CExchange {
     IInetBodySource* source = nullptr;
     bool headComplete = false;  // the blank line after the last answer head has arrived
     bool headDelivered = false; // the sink has seen the head
+    int headStatus = 0;         // of the head being received
+    bool headRedirects = false; // it carries a Location header
     bool sinkStopped = false;
     bool sourceFailed = false;
     std::string sourceError;
@@ -73,10 +78,21 @@ size_t ReceiveHeaderLine(char* data, size_t size, size_t count, void* context)
 {
     auto& exchange = *static_cast<CExchange*>(context);
     const std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/"))
+    if (line.starts_with("HTTP/")) {
         exchange.headComplete = false;
-    else if (line == "\r\n" || line == "\n")
-        exchange.headComplete = true;
+        exchange.headStatus = 0;
+        exchange.headRedirects = false;
+        const size_t space = line.find(' ');
+        if (space != std::string_view::npos)
+            exchange.headStatus = std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+    } else if (line.size() > 9 && strncasecmp(line.data(), "location:", 9) == 0) {
+        exchange.headRedirects = true;
+    } else if (line == "\r\n" || line == "\n") {
+        // An interim answer (1xx) or a redirect that will be followed is not the answer.
+        const bool interim = exchange.headStatus >= 100 && exchange.headStatus <= 199;
+        const bool followed = exchange.headStatus >= 300 && exchange.headStatus <= 399 && exchange.headRedirects;
+        exchange.headComplete = !interim && !followed;
+    }
     return size * count;
 }
 
