@@ -8,6 +8,13 @@
 #include <pango/pango.h>
 #include <gtest/gtest.h>
 
+// fontconfig keeps allocations for the font patterns it resolves and never frees them; in
+// the sanitizer build they would fail this program at exit although nothing here leaks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 const char kKoreanSentence[] =
