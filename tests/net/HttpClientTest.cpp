@@ -151,6 +151,7 @@ TEST_F(HttpClientTest, DownloadReportsEachFailureWithItsCode)
         {"/d/big.bin", "stall_head", kTransferHeadFailed, Case::Untouched},
         {"/d/big.bin", "cut_body", kTransferReadFailed, Case::Partial},
         {"/d/big.bin", "stall_body", kTransferReadFailed, Case::Partial},
+        {"/d/big.bin", "redirect_loop", kTransferHeadFailed, Case::Untouched},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + (c.fault ? c.fault : ""));
@@ -213,6 +214,9 @@ TEST_F(HttpClientTest, ProbeChecksForStatus200)
     EXPECT_EQ(HttpCheckUrl("127.0.0.1:" + std::to_string(ClosedPort()), "/x.png", ""), kTransferConnectFailed);
     Service().SetFaults(R"([{"server": "file", "fault": "stall_head"}])");
     EXPECT_EQ(HttpCheckUrl(FileHost(), "/contents/1/qr_code/12345/B012345678.png", ""), kTransferHeadFailed);
+    Service().SetFaults(R"([{"server": "file", "fault": "redirect_loop"}])");
+    EXPECT_EQ(HttpCheckUrl(FileHost(), "/contents/1/qr_code/12345/B012345678.png", ""), kTransferHeadFailed)
+        << "redirects are capped";
 
     const auto requests = NewRequests();
     ASSERT_GE(requests.size(), 1u);

@@ -29,8 +29,8 @@ Faults of the content and file servers: short_page (200 with a body under 1024 b
 no_length (no Content-Length header), not_found (404), cut_body (the body stops half way
 and the connection closes), stall_head (nothing is answered for a minute), stall_body (half
 the body, then nothing for a minute), wrong_password (an archive made with another
-password). Faults of the web server: upload_empty (the upload is answered with an empty
-body), upload_no ({"result":"NO"}), school_no (the school-name answer has "result" "NO"),
+password), redirect_loop (a redirect to the same path, for ever). Faults of the web
+server: upload_empty (the upload is answered with an empty body), upload_no ({"result":"NO"}), school_no (the school-name answer has "result" "NO"),
 stall_head.
 
 School names come from schools.json in the content folder when present:
@@ -245,6 +245,12 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
             return self.stall()
         if fault == "not_found":
             return self.short_page(404)
+        if fault == "redirect_loop":
+            self.send_response(302)
+            self.send_header("Location", self.path)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return None
         if fault == "short_page":
             return self.short_page(200)
         if fault == "wrong_password":
