@@ -30,8 +30,8 @@ no_length (no Content-Length header), not_found (404), cut_body (the body stops 
 and the connection closes), stall_head (nothing is answered for a minute), stall_body (half
 the body, then nothing for a minute), wrong_password (an archive made with another
 password), redirect_loop (a redirect to the same path, for ever). Faults of the web
-server: upload_empty (the upload is answered with an empty body), upload_no ({"result":"NO"}), school_no (the school-name answer has "result" "NO"),
-stall_head.
+server: upload_empty (the upload is answered with an empty body), upload_no
+({"result":"NO"}), school_no (the school-name answer has "result" "NO"), stall_head.
 
 School names come from schools.json in the content folder when present:
 {"7": {"school_name": "...", "school_logo": "..."}}; any other college gets a default name.
