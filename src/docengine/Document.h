@@ -134,9 +134,10 @@ public:
     CDocument CopySelection() const;
 
     // --- fields --------------------------------------------------------------------
-    // "NAME{{n}}" is the n-th field called NAME (from 0), plain "NAME" the first. Body
-    // fields come first in document order; then the fields of headers and footers, one
-    // instance per page on which their area is shown, in page order.
+    // "NAME{{n}}" is the n-th field called NAME (from 0), plain "NAME" the first; a field
+    // that is itself called "NAME{{n}}" is found by that name first. Body fields come first
+    // in document order; then the fields of headers and footers, one instance per page on
+    // which their area is shown, in page order.
     bool GoToField(std::string_view name, FieldCaret where, FieldSelect select);
     std::optional<std::string> ReadFieldText(std::string_view name);
     // Every field name of the body in document order (one entry per instance).
@@ -209,6 +210,7 @@ private:
     void InsertTextIntoArea(std::string_view utf8);
     std::vector<CCell>& AreaInstanceCells(const AreaCaret& caret);
     const FieldIndex& GetFieldIndex() const;
+    const FieldIndex::Entry* FindBodyField(std::string_view name, std::string& base, size_t& areaInstance) const;
     std::optional<std::pair<CPosition, CPosition>> FindFieldContent(size_t paragraph,
                                                                      uint32_t fieldId) const;
     bool ResolveAreaField(std::string_view base, size_t instance, AreaCaret& out);

@@ -114,19 +114,37 @@ std::vector<std::string> CDocument::ListFieldNames() const
     return names;
 }
 
-bool CDocument::GoToField(std::string_view name, FieldCaret where, FieldSelect select)
+const CDocument::FieldIndex::Entry* CDocument::FindBodyField(std::string_view name, std::string& base,
+                                                             size_t& areaInstance) const
 {
-    auto [base, instance] = SplitFieldName(name);
     const FieldIndex& index = GetFieldIndex();
+    auto [plain, instance] = SplitFieldName(name);
+    // A field whose own name carries the number is found by that name first.
+    if (plain.size() != name.size()) {
+        auto literal = index.byName.find(std::string(name));
+        if (literal != index.byName.end() && !literal->second.empty())
+            return &literal->second.front();
+    }
+    base = std::move(plain);
     auto found = index.byName.find(base);
     size_t bodyCount = found == index.byName.end() ? 0 : found->second.size();
-    if (instance < bodyCount) {
-        const auto& entry = found->second[instance];
-        auto content = FindFieldContent(entry.paragraph, entry.fieldId);
+    if (instance < bodyCount)
+        return &found->second[instance];
+    areaInstance = instance - bodyCount;
+    return nullptr;
+}
+
+bool CDocument::GoToField(std::string_view name, FieldCaret where, FieldSelect select)
+{
+    std::string base;
+    size_t areaInstance = 0;
+    if (const FieldIndex::Entry* entry = FindBodyField(name, base, areaInstance)) {
+        auto content = FindFieldContent(entry->paragraph, entry->fieldId);
         if (!content)
             return false;
         m_areaCaret.reset();
         m_anchor.reset();
+        m_typingShapeSet = false;
         if (select == FieldSelect::Content) {
             m_anchor = content->first;
             m_caret = content->second;
@@ -136,7 +154,7 @@ bool CDocument::GoToField(std::string_view name, FieldCaret where, FieldSelect s
         return true;
     }
     AreaCaret areaCaret{};
-    if (!ResolveAreaField(base, instance - bodyCount, areaCaret))
+    if (!ResolveAreaField(base, areaInstance, areaCaret))
         return false;
     std::vector<CCell>& cells = AreaInstanceCells(areaCaret);
     areaCaret.offset = where == FieldCaret::Start ? 0 : cells.size();
@@ -148,14 +166,11 @@ bool CDocument::GoToField(std::string_view name, FieldCaret where, FieldSelect s
 
 std::optional<std::string> CDocument::ReadFieldText(std::string_view name)
 {
-    auto [base, instance] = SplitFieldName(name);
-    const FieldIndex& index = GetFieldIndex();
-    auto found = index.byName.find(base);
-    size_t bodyCount = found == index.byName.end() ? 0 : found->second.size();
+    std::string base;
+    size_t areaInstance = 0;
     std::string text;
-    if (instance < bodyCount) {
-        const auto& entry = found->second[instance];
-        auto content = FindFieldContent(entry.paragraph, entry.fieldId);
+    if (const FieldIndex::Entry* entry = FindBodyField(name, base, areaInstance)) {
+        auto content = FindFieldContent(entry->paragraph, entry->fieldId);
         if (!content)
             return std::nullopt;
         auto [from, to] = *content;
@@ -171,7 +186,7 @@ std::optional<std::string> CDocument::ReadFieldText(std::string_view name)
         return text;
     }
     AreaCaret areaCaret{};
-    if (!ResolveAreaField(base, instance - bodyCount, areaCaret))
+    if (!ResolveAreaField(base, areaInstance, areaCaret))
         return std::nullopt;
     for (const CCell& cell : AreaInstanceCells(areaCaret))
         AppendCellText(text, cell);

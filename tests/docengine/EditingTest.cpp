@@ -214,3 +214,18 @@ TEST(Controls, PasteAtCaretWithATemporaryBookmark)
     EXPECT_EQ(TextOf(document), "AxyB");
     EXPECT_TRUE(document.ListControls().empty());
 }
+
+TEST(Fields, NumberedNamesAreFoundLiterallyFirst)
+{
+    // Hidden areas 0, 1 and 3 named with their numbers: 2 is missing, whatever 3 holds.
+    CDocument document;
+    for (int n : {0, 1, 3}) {
+        document.MoveDocEnd();
+        document.InsertField("HIDDEN_AREA{{" + std::to_string(n) + "}}");
+        document.InsertText("s" + std::to_string(10 + n));
+    }
+    EXPECT_EQ(document.ReadFieldText("HIDDEN_AREA{{1}}"), "s11");
+    EXPECT_EQ(document.ReadFieldText("HIDDEN_AREA{{3}}"), "s13");
+    EXPECT_FALSE(document.GoToField("HIDDEN_AREA{{2}}", FieldCaret::Start, FieldSelect::None));
+    EXPECT_FALSE(document.GoToField("HIDDEN_AREA", FieldCaret::Start, FieldSelect::None));
+}
