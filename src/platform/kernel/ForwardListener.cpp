@@ -2,7 +2,7 @@
 
 #include "platform/kernel/InstanceLock.h"
 #include "platform/kernel/RuntimeFolder.h"
-#include "platform/kernel/UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/kernel/UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 class CInstanceLock {
 public:

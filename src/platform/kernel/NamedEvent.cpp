@@ -118,7 +118,7 @@ void CNamedEvent::Close()
     if (m_semaphore)
         ::sem_close(m_semaphore);
     m_semaphore = nullptr;
-    m_backingFile.Close();
+    m_backingFile.Reset();
 }
 
 Result<void> CNamedEvent::Set()

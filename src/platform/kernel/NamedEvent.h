@@ -16,7 +16,7 @@
 #include <semaphore.h>
 #include <string>
 
-#include "platform/kernel/UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 class CNamedEvent {
 public:

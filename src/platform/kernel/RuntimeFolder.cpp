@@ -1,7 +1,7 @@
 #include "platform/kernel/RuntimeFolder.h"
 
 #include "platform/kernel/ObjectName.h"
-#include "platform/kernel/UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "platform/zip/ZipArchive.h"
 
 #include "platform/settings/Settings.h"
-#include "platform/zip/UniqueFd.h"
+#include "platform/UniqueFd.h"
 #include "platform/zip/ZipDirectory.h"
 #include "platform/zip/ZipEntryReader.h"
 #include "platform/zip/ZipExtraction.h"

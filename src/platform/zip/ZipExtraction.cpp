@@ -1,6 +1,6 @@
 #include "platform/zip/ZipExtraction.h"
 
-#include "platform/zip/UniqueFd.h"
+#include "platform/UniqueFd.h"
 #include "platform/zip/ZipEntryReader.h"
 #include "platform/zip/ZipIo.h"
 

@@ -5,7 +5,7 @@
 // valid and the entries added before it remain.
 
 #include "platform/Result.h"
-#include "platform/zip/UniqueFd.h"
+#include "platform/UniqueFd.h"
 #include "platform/zip/ZipFormat.h"
 
 #include <zlib.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Owns one POSIX file descriptor and closes it when it goes.
+// Owns one POSIX file descriptor and closes it when it goes. Shared by the platform layers.
 
 #include <unistd.h>
 
