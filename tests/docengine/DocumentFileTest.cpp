@@ -1,5 +1,6 @@
 #include "docengine/DocumentFile.h"
 #include "docengine/PageFrame.h"
+#include "docengine/PictureFile.h"
 #include "platform/zip/ZipArchive.h"
 
 #include "TestSupport.h"
@@ -183,9 +184,18 @@ TEST(DocumentFile, IsAStandardZipThatStandsAlone)
     std::string picturePath = folder / "qr.png";
     WriteFile(picturePath, std::string(reinterpret_cast<const char*>(MakePng(16).data()), MakePng(16).size()));
     std::string bytes = ReadFile(picturePath);
+    auto placed = LoadPictureFile(picturePath, 40, 40);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->format, "png");
+    auto natural = LoadPictureFile(picturePath, 0, 0);
+    ASSERT_TRUE(natural);
+    EXPECT_EQ(natural->width, 12); // 16 pixels at 96 dots per inch
+    EXPECT_FALSE(LoadPictureFile(folder / "missing.png", 9, 9));
+    WriteFile(folder / "note.txt", "not a picture");
+    EXPECT_FALSE(LoadPictureFile(folder / "note.txt", 9, 9));
     CDocument document;
     document.InsertText("그림: ");
-    document.InsertPicture({std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()), "png", 40, 40});
+    document.InsertPicture(placed.Value());
     std::string path = folder / "picture.hwp";
     ASSERT_TRUE(SaveDocumentFile(document, path));
     std::remove(picturePath.c_str());
