@@ -181,14 +181,22 @@ CDocumentXml WriteDocumentXml(const CDocument& document)
 
     pugi::xml_node body = root.append_child("body");
     pugi::xml_node section;
+    std::set<uint32_t> areaIds;
     for (const CParagraph& paragraph : document.GetParagraphs()) {
         if (paragraph.sectionStart || !section)
             WriteSection(body, paragraph.sectionStart ? *paragraph.sectionStart : CSection{}, section);
+        if (paragraph.sectionStart) {
+            for (const CPageArea& area : paragraph.sectionStart->areas)
+                areaIds.insert(area.id);
+        }
         WriteParagraph(section, paragraph);
     }
 
+    // Texts of areas whose section was merged away are left behind.
     pugi::xml_node texts = root.append_child("areaTexts");
     for (const auto& [key, cells] : document.GetAreaInstanceTexts()) {
+        if (!areaIds.count(key.areaId))
+            continue;
         pugi::xml_node node = texts.append_child("areaText");
         node.append_attribute("area") = key.areaId;
         node.append_attribute("field") = key.fieldId;

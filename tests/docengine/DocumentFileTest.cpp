@@ -292,3 +292,27 @@ TEST(DocumentFile, DamagedAndForeignFilesFailCleanly)
     EXPECT_TRUE(LoadDocumentBytes(Bytes(container(goodXml))));
     EXPECT_FALSE(LoadDocumentFile(folder / "no-such-file.hwp"));
 }
+
+TEST(DocumentFile, MergedSectionLeavesNoDanglingPageText)
+{
+    // A chapter with its own header is appended and its running header written; then the
+    // section break is deleted, which takes the chapter's header with it.
+    CTempFolder folder;
+    CDocument chapter;
+    CDocument header;
+    header.InsertField("section_name");
+    chapter.AddPageArea(AreaKind::Header, AreaPages::All, header);
+    chapter.InsertText("chapter");
+    CDocument book;
+    book.InsertText("book");
+    ASSERT_TRUE(book.InsertDocument(chapter, {true, true, true}));
+    ASSERT_TRUE(book.GoToField("section_name{{0}}", FieldCaret::Start, FieldSelect::Content));
+    book.InsertText("running");
+    book.MoveCaretTo({1, 0});
+    ASSERT_TRUE(book.DeleteBackward());
+    ASSERT_EQ(book.GetSectionCount(), 1);
+    ASSERT_TRUE(SaveDocumentFile(book, folder / "merged.hwp"));
+    auto loaded = LoadDocumentFile(folder / "merged.hwp");
+    ASSERT_TRUE(loaded) << loaded.GetError().message;
+    EXPECT_EQ(loaded->GetPlainText(), "bookchapter");
+}
