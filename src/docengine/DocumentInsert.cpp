@@ -99,15 +99,6 @@ private:
     std::map<uint32_t, uint32_t> m_objects;
 };
 
-namespace {
-
-std::shared_ptr<CSection> CloneSectionShallow(const CSection& section)
-{
-    return std::make_shared<CSection>(section);
-}
-
-} // namespace
-
 Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOptions& options)
 {
     if (&source == this)
@@ -139,14 +130,16 @@ Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOpt
     if (options.keepSection) {
         // The inserted sections stand as whole paragraphs of their own; what follows the
         // caret continues in a copy of the host's section.
+        // The continuation's headers are copies with ids of their own, so each section's
+        // page texts and fields stay apart.
         const CSection& hostSection = GetSectionOf(m_caret.paragraph);
-        auto continuation = CloneSectionShallow(hostSection);
+        auto continuation = CContentCopier(*this, *this, 0, true).CopySection(hostSection);
         if (m_caret.offset > 0)
             SplitParagraphAtCaret();
         size_t at = m_caret.paragraph;
         size_t count = inserted.size();
         if (!inserted.front().sectionStart)
-            inserted.front().sectionStart = CloneSectionShallow(hostSection);
+            inserted.front().sectionStart = std::make_shared<CSection>(CSection{hostSection.geometry, {}});
         m_paragraphs.insert(m_paragraphs.begin() + static_cast<ptrdiff_t>(at),
                             std::make_move_iterator(inserted.begin()), std::make_move_iterator(inserted.end()));
         size_t after = at + count;

@@ -1,4 +1,5 @@
 #include "docengine/DocumentFile.h"
+#include "docengine/DocumentLayout.h"
 #include "docengine/PageFrame.h"
 #include "docengine/PictureFile.h"
 #include "platform/zip/ZipArchive.h"
@@ -315,4 +316,28 @@ TEST(DocumentFile, MergedSectionLeavesNoDanglingPageText)
     auto loaded = LoadDocumentFile(folder / "merged.hwp");
     ASSERT_TRUE(loaded) << loaded.GetError().message;
     EXPECT_EQ(loaded->GetPlainText(), "bookchapter");
+}
+
+TEST(DocumentFile, SectionInsertedMidDocumentSplitsTheHostSection)
+{
+    CTempFolder folder;
+    CDocument host;
+    CDocument header;
+    header.InsertField("section_name");
+    host.AddPageArea(AreaKind::Header, AreaPages::All, header);
+    host.InsertText("before|after");
+    host.MoveCaretTo({0, 7});
+    ASSERT_TRUE(host.InsertDocument(MakeRichDocument(), {true, true, true}));
+    ASSERT_EQ(host.GetSectionCount(), 4); // host, the two inserted, the host's continuation
+    int pages = host.GetPageCount();
+    // The host's header shows on its first and last page, each with a text of its own.
+    for (int page : {0, pages - 1}) {
+        auto areas = host.Layout().GetAreasOfPage(page);
+        ASSERT_FALSE(areas.empty());
+    }
+    ASSERT_TRUE(SaveDocumentFile(host, folder / "split.hwp"));
+    auto loaded = LoadDocumentFile(folder / "split.hwp");
+    ASSERT_TRUE(loaded) << loaded.GetError().message;
+    EXPECT_EQ(loaded->GetPageCount(), pages);
+    EXPECT_EQ(loaded->GetPlainText(), host.GetPlainText());
 }
