@@ -1,0 +1,110 @@
+// Drawing page frames with Cairo. The renderer only places what the frame holds: it knows
+// nothing of fields, bookmarks or pagination, so every output draws the same pages.
+
+#include "docengine/PageFrame.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+
+namespace {
+
+struct CByteReader {
+    const std::vector<uint8_t>* bytes;
+    size_t offset = 0;
+};
+
+cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length)
+{
+    auto* reader = static_cast<CByteReader*>(closure);
+    if (reader->offset + length > reader->bytes->size())
+        return CAIRO_STATUS_READ_ERROR;
+    std::copy_n(reader->bytes->data() + reader->offset, length, data);
+    reader->offset += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void DrawPicture(cairo_t* cairo, const CFramePicture& picture)
+{
+    cairo_surface_t* image = nullptr;
+    if (picture.bytes && picture.bytes->size() > 8 && (*picture.bytes)[0] == 0x89 && (*picture.bytes)[1] == 'P') {
+        CByteReader reader{picture.bytes.get()};
+        image = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
+        if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(image);
+            image = nullptr;
+        }
+    }
+    cairo_save(cairo);
+    if (image && cairo_image_surface_get_width(image) > 0 && cairo_image_surface_get_height(image) > 0) {
+        cairo_translate(cairo, picture.x, picture.y);
+        cairo_scale(cairo, picture.width / cairo_image_surface_get_width(image),
+                    picture.height / cairo_image_surface_get_height(image));
+        cairo_set_source_surface(cairo, image, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
+        cairo_paint(cairo);
+    } else {
+        // A picture whose format cannot be drawn still shows where it stands.
+        cairo_rectangle(cairo, picture.x, picture.y, picture.width, picture.height);
+        cairo_set_source_rgb(cairo, 0.6, 0.6, 0.6);
+        cairo_set_line_width(cairo, 0.5);
+        cairo_stroke(cairo);
+    }
+    cairo_restore(cairo);
+    if (image)
+        cairo_surface_destroy(image);
+}
+
+} // namespace
+
+void DrawPageFrame(cairo_t* cairo, const CPageFrame& frame)
+{
+    cairo_save(cairo);
+    cairo_set_source_rgb(cairo, 1, 1, 1);
+    cairo_rectangle(cairo, 0, 0, frame.width, frame.height);
+    cairo_fill(cairo);
+    for (const CFramePicture& picture : frame.pictures)
+        DrawPicture(cairo, picture);
+    cairo_set_source_rgb(cairo, 0, 0, 0);
+    for (const CFrameText& text : frame.texts) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(text.layout.get(), text.line);
+        if (!line)
+            continue;
+        cairo_move_to(cairo, text.x, text.baseline);
+        pango_cairo_show_layout_line(cairo, line);
+    }
+    for (const CFrameRule& rule : frame.rules) {
+        cairo_set_line_width(cairo, rule.width);
+        if (rule.dotted) {
+            double dash[] = {0.8, 2.4};
+            cairo_set_dash(cairo, dash, 2, 0);
+        } else {
+            cairo_set_dash(cairo, nullptr, 0, 0);
+        }
+        cairo_move_to(cairo, rule.x1, rule.y1);
+        cairo_line_to(cairo, rule.x2, rule.y2);
+        cairo_stroke(cairo);
+    }
+    cairo_restore(cairo);
+}
+
+Result<void> SavePageFramePng(const CPageFrame& frame, const std::string& path, double dotsPerInch)
+{
+    double scale = std::clamp(dotsPerInch, 10.0, 1200.0) / 72.0;
+    int width = std::max(1, static_cast<int>(frame.width * scale + 0.5));
+    int height = std::max(1, static_cast<int>(frame.height * scale + 0.5));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return MakeError(ErrorKind::TooLarge, "the page picture cannot be made at this size");
+    }
+    cairo_t* cairo = cairo_create(surface);
+    cairo_scale(cairo, scale, scale);
+    DrawPageFrame(cairo, frame);
+    cairo_destroy(cairo);
+    cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS)
+        return MakeError(ErrorKind::Io, "cannot write " + path);
+    return Ok();
+}
