@@ -455,11 +455,14 @@ bool CDocument::DeleteForward()
     if (DeleteSelectionIfAny())
         return true;
     CParagraph& paragraph = m_paragraphs[m_caret.paragraph];
-    // Field boundaries are never deleted one at a time, so a field cannot lose its end;
-    // the caret steps over them to the next thing that can go.
+    // Field boundaries are never deleted one at a time, so a field cannot lose its end.
+    // Deleting steps into a field that begins at the caret, but never out of the field the
+    // caret is in: at a field's end there is nothing to delete.
     size_t offset = m_caret.offset;
-    while (offset < paragraph.cells.size() && IsFieldBoundary(paragraph.cells[offset]))
+    while (offset < paragraph.cells.size() && paragraph.cells[offset].kind == InlineKind::FieldBegin)
         ++offset;
+    if (offset < paragraph.cells.size() && paragraph.cells[offset].kind == InlineKind::FieldEnd)
+        return false;
     if (offset < paragraph.cells.size()) {
         DeleteRange({m_caret.paragraph, offset}, {m_caret.paragraph, offset + 1});
         m_caret = {m_caret.paragraph, offset};
@@ -485,8 +488,10 @@ bool CDocument::DeleteBackward()
         return true;
     const CParagraph& paragraph = m_paragraphs[m_caret.paragraph];
     size_t offset = m_caret.offset;
-    while (offset > 0 && IsFieldBoundary(paragraph.cells[offset - 1]))
+    while (offset > 0 && paragraph.cells[offset - 1].kind == InlineKind::FieldEnd)
         --offset;
+    if (offset > 0 && paragraph.cells[offset - 1].kind == InlineKind::FieldBegin)
+        return false;
     if (offset > 0) {
         DeleteRange({m_caret.paragraph, offset - 1}, {m_caret.paragraph, offset});
         return true;

@@ -142,6 +142,12 @@ TEST(Fields, HoldSeveralParagraphsAndSurviveDeletes)
     document.MoveCaretTo({document.GetCaret().paragraph, document.GetCaret().offset + 1});
     EXPECT_TRUE(document.DeleteBackward());
     EXPECT_EQ(document.ReadFieldText("AREA"), "wo\r\nthre");
+    // Inside a field, deleting never reaches out of it.
+    ASSERT_TRUE(document.GoToField("AREA", FieldCaret::End, FieldSelect::None));
+    EXPECT_FALSE(document.DeleteForward());
+    ASSERT_TRUE(document.GoToField("AREA", FieldCaret::Start, FieldSelect::None));
+    EXPECT_FALSE(document.DeleteBackward());
+    EXPECT_EQ(document.GetPlainText(), "bewo\nthre after");
     // A selection holding the whole field removes it with its content.
     document.Select({0, 0}, {1, 5});
     document.DeleteForward();
