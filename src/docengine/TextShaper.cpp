@@ -162,7 +162,10 @@ double LinePitch(const CParaShape& shape, double textSize, double pictureHeight,
     double base = std::max(textSize, pictureHeight);
     switch (shape.lineSpacingType) {
     case LineSpacingType::Percent:
-        return std::max(textSize * std::clamp(shape.lineSpacing, 1.0, 1000.0) / 100.0, pictureHeight);
+        // A picture standing on the line takes its whole height and the text's descent
+        // below the baseline, so the next line does not run into it.
+        return std::max(textSize * std::clamp(shape.lineSpacing, 1.0, 1000.0) / 100.0,
+                        pictureHeight > 0 ? std::max(natural, pictureHeight) : 0.0);
     case LineSpacingType::Fixed: return std::clamp(shape.lineSpacing, 0.1, 10000.0);
     case LineSpacingType::BetweenLines: return std::max(natural, base) + std::clamp(shape.lineSpacing, -1000.0, 10000.0);
     case LineSpacingType::AtLeast: return std::max(std::max(natural, base), std::min(shape.lineSpacing, 10000.0));

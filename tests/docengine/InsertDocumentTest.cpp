@@ -178,4 +178,12 @@ TEST(InsertDocument, PictureIsACharacterThatRaisesItsLine)
     ASSERT_EQ(frame->pictures.size(), 1u);
     EXPECT_EQ(frame->pictures[0].width, 60);
     EXPECT_NEAR(frame->pictures[0].y + 60, frame->texts[0].baseline, 0.01);
+
+    // The next paragraph starts below the picture line's descent, not on its baseline.
+    document.InsertText("\r\n다음");
+    frame = document.BuildPageFrame(0);
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->texts.size(), 2u);
+    double nextTop = document.Layout().GetPlacement(1).slots[0].top;
+    EXPECT_GT(nextTop, frame->texts[0].baseline + 1);
 }
