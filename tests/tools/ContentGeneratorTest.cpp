@@ -164,6 +164,16 @@ TEST_F(ContentGeneratorTest, DocumentsHoldTheFieldsTheBuildersFill)
     }
 }
 
+// "## " lines are the headings of a concept page, not comments.
+TEST_F(ContentGeneratorTest, ConceptPagesKeepTheirHeadings)
+{
+    auto page = LoadDocumentFile(Content() + "/websvr/contents/common/velmoraformatfile/basic/s-concept/110.hwp");
+    ASSERT_TRUE(page);
+    const std::string text = page->GetPlainText();
+    for (const char* heading : {"서정 갈래란?", "서정 갈래의 특징", "작품을 읽는 순서"})
+        EXPECT_NE(text.find(heading), std::string::npos) << heading;
+}
+
 TEST_F(ContentGeneratorTest, EveryTemplateKindAndKeyOfTheSampleBooksExists)
 {
     const std::string formats = Content() + "/websvr/contents/common/velmoraformatfile/basic/";
@@ -238,6 +248,7 @@ TEST(ContentSourcesTest, RefusesBrokenSources)
     };
     const Case cases[] = {
         {item, "", ""},
+        {"# a comment\n" + item, "", ""},
         {"stray line\n" + item, "", "before the first"},
         {item + item, "", "used twice"},
         {item.substr(0, item.find("e\nanswer")) + "answer: 3\n", "", "five choices"},

@@ -72,7 +72,8 @@ Result<std::vector<CBlock>> ReadBlocks(const fs::path& path)
         ++number;
         line = TrimRight(line);
         const std::string where = path.filename().string() + ":" + std::to_string(number);
-        if (!line.empty() && line[0] == '#')
+        // "#" starts a comment; "##" is text (a heading of a concept page).
+        if (!line.empty() && line[0] == '#' && line.compare(0, 2, "##") != 0)
             continue;
         if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
             blocks.push_back({line.substr(1, line.size() - 2), where, {}});

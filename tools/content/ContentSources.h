@@ -10,7 +10,7 @@
 //
 // A block starts with its key in brackets; "name: value" sets a field, and a field whose
 // value is left empty takes the following lines up to the next field or block. Lines that
-// start with "#" are comments.
+// start with "#" (but not "##") are comments.
 
 #include "platform/Result.h"
 

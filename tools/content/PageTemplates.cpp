@@ -11,6 +11,10 @@ namespace {
         return name##Result.GetError();                                                          \
     const CPictureBytes name = *name##Result;
 
+// A zero-width space after a field that starts its paragraph: text typed into the field
+// takes its shape, and it takes no room on the line.
+constexpr char kShapeCarrier[] = "\u200B";
+
 CPageGeometry FrontPage()
 {
     CPageGeometry page = StylePage(1);
@@ -119,12 +123,13 @@ Result<CDocBuilder> BuildContents()
     contents.Paragraph(StylePara(Alignment::Left, 100, 0, 22));
     contents.Picture(band, width, 5);
     // One line per section: its name, a dot leader and its page at the right edge. The
-    // lines are typed at the end of the field; they take the shape of the space after it.
+    // lines are typed at the end of the field; they take the shape of the zero-width space
+    // after it, which takes no room at the right edge.
     CParaShape line = StyleWithTab(StylePara(Alignment::Left, 230, 0, 0), width, TabAlign::Right,
                                    TabLeader::Dot);
     contents.Paragraph(line);
     contents.Field("chapter_list", StyleChar("NanumBarunGothic", 12.5, kInk));
-    contents.Text(" ", StyleChar("NanumBarunGothic", 12.5, kInk));
+    contents.Text(kShapeCarrier, StyleChar("NanumBarunGothic", 12.5, kInk));
     return contents;
 }
 
@@ -186,7 +191,7 @@ Result<CDocBuilder> BuildUnitPage(const CUnitDesign& design)
     // Each big unit is a line of the field's text; they take the shape of the text after it.
     unit.Paragraph(StyleIndented(10, 0, 190, 0));
     unit.Field("bunit_list", StyleChar("NanumBarunGothic", 13, kInk));
-    unit.Text(" ", StyleChar("NanumBarunGothic", 13, kInk));
+    unit.Text(kShapeCarrier, StyleChar("NanumBarunGothic", 13, kInk));
 
     unit.Paragraph(StylePara(Alignment::Left, 100, 24, 10));
     unit.Picture(rule, width, 0.8);
