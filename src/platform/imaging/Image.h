@@ -26,8 +26,11 @@ public:
     // everywhere are taken as opaque, as writers commonly leave that byte empty.
     static Result<CImage> CreateFromBmpFile(const std::string& path);
     static Result<CImage> CreateFromBmpBytes(std::span<const uint8_t> bytes);
-    // Pixels given row by row, `stride` bytes apart, in the layout above.
-    static Result<CImage> CreateFromPixels(int width, int height, const uint8_t* pixels, int stride);
+    // Pixels given row by row, `stride` bytes apart, in the layout above; with
+    // PixelAlpha::Ignored the top byte is not read and every pixel is opaque (Cairo's RGB24).
+    enum class PixelAlpha { Straight, Ignored };
+    static Result<CImage> CreateFromPixels(int width, int height, const uint8_t* pixels, int stride,
+                                           PixelAlpha alpha);
 
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
