@@ -104,12 +104,21 @@ private:
 
 using CHwpActionPtr = std::shared_ptr<CHwpAction>;
 
+// The document controls in document order as FirstControl found them: a walk with
+// NextControl steps through this list (skipping controls removed since), so walking n
+// controls costs n steps, not n document scans.
+struct CHwpControlEntry {
+    uint32_t objectId = 0;
+    std::string kind;
+};
+using CControlWalk = std::shared_ptr<const std::vector<CHwpControlEntry>>;
+
 // One document control (bookmark "bokm", picture "gso", field "%fld"), found by walking
 // from FirstControl with NextControl. It names its object by id and stays valid while the
 // object exists.
 class CHwpDocumentControl {
 public:
-    CHwpDocumentControl(std::weak_ptr<CHwpEngine> engine, uint32_t objectId, std::string kind);
+    CHwpDocumentControl(std::weak_ptr<CHwpEngine> engine, CControlWalk walk, size_t index);
 
     uint32_t GetObjectId() const { return m_objectId; }
     // "bokm", "gso" or "%fld".
@@ -120,13 +129,16 @@ public:
     // A bookmark's or field's set holds "CtrlData", a set with "Name"; a picture's holds its
     // placement items ("TreatAsChar", "VertOffset", ..., "Width", "Height").
     CHwpSetPtr ControlProperties() const;
-    // Writes placement items back (pictures) or renames (bookmarks, from "CtrlData"/"Name").
+    // Writes a picture's placement items back; false for other kinds.
     bool SetControlProperties(const CHwpSetPtr& set);
-    // Where the control stands in the document; type 0 is the only one.
+    // Where the control stands in the document (type 0 is the only one); paragraph -1 once
+    // the control is gone.
     CHwpPosition AnchorPosition(int32_t type) const;
 
 private:
     std::weak_ptr<CHwpEngine> m_engine;
+    CControlWalk m_walk;
+    size_t m_index = 0;
     uint32_t m_objectId = 0;
     std::string m_kind;
 };
@@ -198,8 +210,8 @@ public:
 
     // --- caret -------------------------------------------------------------------------
     // Section count, section, page, column, line in the column (1 at the top of a column or
-    // page), position in the paragraph; insert mode (0); the name of the field that holds
-    // the caret (empty when none).
+    // page), position in the paragraph; insert mode (0 insert); a text that is always
+    // empty here.
     bool QueryCaretStatus(int32_t& sectionCount, int32_t& section, int32_t& page, int32_t& column,
                           int32_t& line, int32_t& position, int16_t& overwrite, std::string& field);
     // moveId 0: to paragraph `para`, position `pos`; 2: document begin; 3: document end;
