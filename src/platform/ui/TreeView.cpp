@@ -88,13 +88,15 @@ CTreeItem* CTreeView::InsertItem(const std::string& text, int image, int selecte
     item->m_parent = parent;
     CTreeItem* result = item.get();
     (parent ? parent->m_children : m_items).push_back(std::move(item));
-    NotifyBackend(kChangeTreeItems);
+    m_lastChanged = result;
+    NotifyBackend(kChangeTreeItemAdded);
     return result;
 }
 
 void CTreeView::DeleteAllItems()
 {
     m_selected = nullptr;
+    m_lastChanged = nullptr;
     m_items.clear();
     NotifyBackend(kChangeTreeItems);
 }
@@ -104,7 +106,8 @@ void CTreeView::Expand(CTreeItem* item)
     if (!item || item->m_expanded)
         return;
     item->m_expanded = true;
-    NotifyBackend(kChangeTreeLook);
+    m_lastChanged = item;
+    NotifyBackend(kChangeTreeItemExpanded);
 }
 
 CTreeItem* CTreeView::GetNextSiblingItem(const CTreeItem* item) const

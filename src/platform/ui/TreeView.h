@@ -112,6 +112,9 @@ public:
     // Depth-first search by label.
     CTreeItem* FindItemByText(const std::string& text) const;
 
+    // The item that the last added or expanded notification was about.
+    CTreeItem* GetLastChangedItem() const { return m_lastChanged; }
+
     // Hooks of the gtk backend: the user's selection in the widget, and its own hit test.
     void OnUserSelection(CTreeItem* item);
     using HitTester = CTreeHit (*)(const CTreeView&, CPoint);
@@ -123,6 +126,7 @@ private:
 
     std::vector<std::unique_ptr<CTreeItem>> m_items;
     CTreeItem* m_selected = nullptr;
+    CTreeItem* m_lastChanged = nullptr;
     int m_itemHeight = 16;
     CImageList m_images;
     bool m_hasImages = false;

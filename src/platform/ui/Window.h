@@ -124,7 +124,9 @@ enum WindowChange : int {
     kChangeEnabled,
     kChangeStyle,
     kChangeProgress,
-    kChangeTreeItems,
+    kChangeTreeItems,      // every item may have changed
+    kChangeTreeItemAdded,  // GetLastChangedItem() was added
+    kChangeTreeItemExpanded, // GetLastChangedItem() was expanded
     kChangeTreeSelection,
     kChangeTreeLook,
     kChangeContent,

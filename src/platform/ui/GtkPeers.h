@@ -1,0 +1,40 @@
+#pragma once
+
+// Private to the gtk backend: the GTK widgets behind each window.
+
+#include "platform/ui/TreeView.h"
+#include "platform/ui/Window.h"
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <string>
+
+struct CGtkPeer {
+    CWindow* window = nullptr;
+    GtkWidget* widget = nullptr;   // what sits in the parent's GtkFixed (or the GtkWindow)
+    GtkWidget* fixed = nullptr;    // top-level windows: where the children are placed
+    GtkWidget* inner = nullptr;    // tree view or drawing area inside their scrolled window
+    GtkTreeStore* store = nullptr; // tree views
+    bool programmaticSelection = false;
+    CSize pendingClientSize{-1, -1}; // a resize asked of GTK that has not arrived yet
+    std::map<int, GdkPixbuf*> pixbufs;
+    // The row of each tree item, so that adding and expanding touch one row.
+    std::map<const CTreeItem*, GtkTreeRowReference*> rows;
+};
+
+inline CGtkPeer* PeerOf(const CWindow& window)
+{
+    return static_cast<CGtkPeer*>(window.backendData);
+}
+
+// Converts the program's narrow texts for GTK, which wants UTF-8.
+std::string ToGtkText(const std::string& text);
+
+// Widget construction and updates per kind (GtkWidgets.cpp, GtkTree.cpp).
+CGtkPeer* CreateGtkPeer(CWindow& window);
+void DestroyGtkPeer(CWindow& window);
+void UpdateGtkPeer(CWindow& window, int change);
+void CreateGtkTree(CGtkPeer& peer, CTreeView& tree);
+void UpdateGtkTree(CGtkPeer& peer, CTreeView& tree, int change);
+void DestroyGtkTree(CGtkPeer& peer);

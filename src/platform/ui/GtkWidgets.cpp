@@ -1,0 +1,337 @@
+// The gtk backend's widgets: a GtkWindow with a GtkFixed for each top-level window, and one
+// widget per control placed on it in pixels. The model in CWindow is the truth; these
+// functions copy it into the widgets, and the few signals that carry user input (clicks,
+// closing, resizing, tree selection) go back into the model and the message queue.
+
+#include "platform/text/Text.h"
+#include "platform/ui/GtkPeers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPageGap = 12.0;
+
+void ApplyVisibility(CGtkPeer& peer, const CWindow& window)
+{
+    if (window.IsWindowVisible())
+        gtk_widget_show(peer.widget);
+    else
+        gtk_widget_hide(peer.widget);
+    if (!window.GetParent() && window.IsWindowVisible()) {
+        if (window.IsIconic())
+            gtk_window_iconify(GTK_WINDOW(peer.widget));
+        else
+            gtk_window_deiconify(GTK_WINDOW(peer.widget));
+    }
+}
+
+// Keeps the window's minimum size as WM_GETMINMAXINFO gives it and its sizing frame.
+void ApplyTopLevelLimits(CGtkPeer& peer, CWindow& window)
+{
+    const bool sizing = (window.GetStyle() & WS_SIZINGFRAME) != 0;
+    gtk_window_set_resizable(GTK_WINDOW(peer.widget), sizing);
+    CMinMaxInfo limits{CSize{0, 0}, CSize{1 << 16, 1 << 16}};
+    SendMessage(window.GetHandle(), WM_GETMINMAXINFO, 0, reinterpret_cast<MessageData>(&limits));
+    const CFrameInsets frame = window.GetFrame();
+    GdkGeometry hints{};
+    hints.min_width = std::max(1, limits.minTrackSize.width - frame.left - frame.right);
+    hints.min_height = std::max(1, limits.minTrackSize.height - frame.top - frame.bottom);
+    gtk_window_set_geometry_hints(GTK_WINDOW(peer.widget), nullptr, &hints, GDK_HINT_MIN_SIZE);
+}
+
+void ApplyGeometry(CGtkPeer& peer, CWindow& window)
+{
+    const CRect rect = window.GetWindowRect();
+    if (!window.GetParent()) {
+        const CRect client = window.GetClientRect();
+        int currentWidth = 0;
+        int currentHeight = 0;
+        gtk_window_get_size(GTK_WINDOW(peer.widget), &currentWidth, &currentHeight);
+        if (currentWidth != client.Width() || currentHeight != client.Height())
+            peer.pendingClientSize = CSize{client.Width(), client.Height()};
+        // A window without a sizing frame takes the size its content asks for; a sizing one
+        // takes the size given and its minimum from the hints.
+        if (window.GetStyle() & WS_SIZINGFRAME)
+            gtk_widget_set_size_request(peer.inner, -1, -1);
+        else
+            gtk_widget_set_size_request(peer.inner, std::max(1, client.Width()), std::max(1, client.Height()));
+        gtk_window_move(GTK_WINDOW(peer.widget), rect.left, rect.top);
+        gtk_window_resize(GTK_WINDOW(peer.widget), std::max(1, client.Width()), std::max(1, client.Height()));
+        ApplyTopLevelLimits(peer, window);
+        return;
+    }
+    CGtkPeer* parent = PeerOf(*window.GetParent());
+    if (!parent || !parent->fixed)
+        return;
+    gtk_fixed_move(GTK_FIXED(parent->fixed), peer.widget, rect.left, rect.top);
+    gtk_widget_set_size_request(peer.widget, std::max(1, rect.Width()), std::max(1, rect.Height()));
+}
+
+void ApplyText(CGtkPeer& peer, const CWindow& window)
+{
+    const std::string text = ToGtkText(window.GetWindowText());
+    switch (window.GetKind()) {
+    case WindowKind::TopLevel:
+        gtk_window_set_title(GTK_WINDOW(peer.widget), text.c_str());
+        break;
+    case WindowKind::StaticText:
+        gtk_label_set_text(GTK_LABEL(peer.widget), text.c_str());
+        break;
+    case WindowKind::PushButton:
+        gtk_button_set_label(GTK_BUTTON(peer.widget), text.c_str());
+        break;
+    default:
+        break;
+    }
+}
+
+void ApplyProgress(CGtkPeer& peer, const CProgressBar& bar)
+{
+    const int span = bar.GetUpper() - bar.GetLower();
+    const double fraction = span != 0 ? static_cast<double>(bar.GetPos() - bar.GetLower()) / span : 0.0;
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(peer.widget), std::clamp(fraction, 0.0, 1.0));
+}
+
+gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data)
+{
+    auto* window = static_cast<CWindow*>(data);
+    PostMessage(window->GetHandle(), WM_CLOSE);
+    return TRUE; // the window's close handling decides
+}
+
+// A size given by the user dragging the frame goes into the model; sizes the program asked
+// for itself are recognised and left alone.
+void OnClientAllocated(GtkWidget*, GdkRectangle* allocation, gpointer data)
+{
+    auto* window = static_cast<CWindow*>(data);
+    CGtkPeer* peer = PeerOf(*window);
+    if (!peer)
+        return;
+    const CSize size{allocation->width, allocation->height};
+    if (peer->pendingClientSize.width >= 0) {
+        if (size == peer->pendingClientSize)
+            peer->pendingClientSize = CSize{-1, -1};
+        return;
+    }
+    const CRect client = window->GetClientRect();
+    if (size.width == client.Width() && size.height == client.Height())
+        return;
+    const CFrameInsets frame = window->GetFrame();
+    const CRect rect = window->GetWindowRect();
+    window->MoveWindow(rect.left, rect.top, size.width + frame.left + frame.right,
+                       size.height + frame.top + frame.bottom, RepaintMode::NoRepaint);
+    peer->pendingClientSize = CSize{-1, -1};
+}
+
+void OnButtonClicked(GtkButton*, gpointer data)
+{
+    static_cast<CPushButton*>(data)->Click();
+}
+
+gboolean OnDrawPages(GtkWidget* widget, cairo_t* cairo, gpointer data)
+{
+    auto* host = static_cast<CControlHost*>(data);
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    cairo_set_source_rgb(cairo, 0.5, 0.5, 0.52);
+    cairo_rectangle(cairo, 0, 0, width, height);
+    cairo_fill(cairo);
+    CPageSource* source = host->GetPageSource();
+    if (!source)
+        return TRUE;
+    double clipTop = 0;
+    double clipBottom = 0;
+    double clipLeft = 0;
+    double clipRight = 0;
+    cairo_clip_extents(cairo, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    double y = kPageGap;
+    const int pages = source->GetPageCount();
+    for (int page = 0; page < pages; ++page) {
+        const CSize size = source->GetPageSize(page);
+        if (size.width <= 0)
+            continue;
+        // Zoom "fit width": the page fills the view's width less the gaps.
+        const double scale = std::max(0.05, (width - 2 * kPageGap) / size.width);
+        const double pageHeight = size.height * scale;
+        if (y + pageHeight >= clipTop && y <= clipBottom) {
+            cairo_save(cairo);
+            cairo_set_source_rgb(cairo, 0.25, 0.25, 0.27);
+            cairo_rectangle(cairo, kPageGap + 3, y + 3, size.width * scale, pageHeight);
+            cairo_fill(cairo);
+            cairo_set_source_rgb(cairo, 1, 1, 1);
+            cairo_rectangle(cairo, kPageGap, y, size.width * scale, pageHeight);
+            cairo_fill(cairo);
+            cairo_translate(cairo, kPageGap, y);
+            cairo_scale(cairo, scale, scale);
+            source->DrawPage(page, cairo);
+            cairo_restore(cairo);
+        }
+        y += pageHeight + kPageGap;
+    }
+    return TRUE;
+}
+
+// The drawing area's height follows the pages at the current width; the focus page is
+// scrolled into view.
+void RefreshPages(CGtkPeer& peer, CControlHost& host)
+{
+    CPageSource* source = host.GetPageSource();
+    const int width = std::max(1, host.GetWindowRect().Width() - 20);
+    double total = kPageGap;
+    double focusTop = -1;
+    const int focus = source ? source->GetFocusPage() : -1;
+    const int pages = source && host.IsWindowVisible() ? source->GetPageCount() : 0;
+    for (int page = 0; page < pages; ++page) {
+        const CSize size = source->GetPageSize(page);
+        if (size.width <= 0)
+            continue;
+        if (page == focus)
+            focusTop = total;
+        total += size.height * std::max(0.05, (width - 2 * kPageGap) / size.width) + kPageGap;
+    }
+    gtk_widget_set_size_request(peer.inner, -1, static_cast<int>(std::ceil(total)));
+    gtk_widget_queue_draw(peer.inner);
+    if (focusTop >= 0) {
+        GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(peer.widget));
+        gtk_adjustment_set_value(vertical, focusTop - kPageGap);
+    }
+}
+
+} // namespace
+
+std::string ToGtkText(const std::string& text)
+{
+    return AnsiToUtf8Text(text);
+}
+
+CGtkPeer* CreateGtkPeer(CWindow& window)
+{
+    auto* peer = new CGtkPeer;
+    peer->window = &window;
+    window.backendData = peer;
+    switch (window.GetKind()) {
+    case WindowKind::TopLevel: {
+        peer->widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        // The client area scrolls without scroll bars, so children that reach past its
+        // edge never make the window grow, as in a dialog of fixed pixel layout.
+        GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_EXTERNAL, GTK_POLICY_EXTERNAL);
+        peer->fixed = gtk_fixed_new();
+        gtk_container_add(GTK_CONTAINER(scroller), peer->fixed);
+        gtk_container_add(GTK_CONTAINER(peer->widget), scroller);
+        peer->inner = scroller;
+        gtk_widget_show(peer->fixed);
+        gtk_widget_show(scroller);
+        g_signal_connect(peer->widget, "delete-event", G_CALLBACK(OnDeleteEvent), &window);
+        g_signal_connect(scroller, "size-allocate", G_CALLBACK(OnClientAllocated), &window);
+        break;
+    }
+    case WindowKind::StaticText:
+        peer->widget = gtk_label_new("");
+        gtk_label_set_xalign(GTK_LABEL(peer->widget), 0.0f);
+        gtk_label_set_ellipsize(GTK_LABEL(peer->widget), PANGO_ELLIPSIZE_END);
+        break;
+    case WindowKind::PushButton:
+        peer->widget = gtk_button_new_with_label("");
+        if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(peer->widget)); label && GTK_IS_LABEL(label))
+            gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+        g_signal_connect(peer->widget, "clicked", G_CALLBACK(OnButtonClicked), &window);
+        break;
+    case WindowKind::ProgressBar:
+        peer->widget = gtk_progress_bar_new();
+        break;
+    case WindowKind::TreeView:
+        CreateGtkTree(*peer, static_cast<CTreeView&>(window));
+        break;
+    case WindowKind::ControlHost:
+        peer->widget = gtk_scrolled_window_new(nullptr, nullptr);
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(peer->widget), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+        peer->inner = gtk_drawing_area_new();
+        gtk_container_add(GTK_CONTAINER(peer->widget), peer->inner);
+        gtk_widget_show(peer->inner);
+        g_signal_connect(peer->inner, "draw", G_CALLBACK(OnDrawPages), &window);
+        break;
+    }
+    g_object_ref_sink(peer->widget);
+    if (CWindow* parent = window.GetParent(); parent && PeerOf(*parent) && PeerOf(*parent)->fixed)
+        gtk_fixed_put(GTK_FIXED(PeerOf(*parent)->fixed), peer->widget, 0, 0);
+    ApplyText(*peer, window);
+    ApplyGeometry(*peer, window);
+    if (auto* bar = dynamic_cast<CProgressBar*>(&window))
+        ApplyProgress(*peer, *bar);
+    gtk_widget_set_sensitive(peer->widget, window.IsWindowEnabled());
+    ApplyVisibility(*peer, window);
+    return peer;
+}
+
+void DestroyGtkPeer(CWindow& window)
+{
+    CGtkPeer* peer = PeerOf(window);
+    if (!peer)
+        return;
+    window.backendData = nullptr;
+    if (window.GetKind() == WindowKind::TreeView)
+        DestroyGtkTree(*peer);
+    gtk_widget_destroy(peer->widget);
+    g_object_unref(peer->widget);
+    delete peer;
+}
+
+void UpdateGtkPeer(CWindow& window, int change)
+{
+    CGtkPeer* peer = PeerOf(window);
+    if (!peer)
+        return;
+    switch (change) {
+    case kChangeGeometry:
+        ApplyGeometry(*peer, window);
+        if (auto* host = dynamic_cast<CControlHost*>(&window))
+            RefreshPages(*peer, *host);
+        break;
+    case kChangeText:
+        ApplyText(*peer, window);
+        break;
+    case kChangeVisibility:
+        ApplyVisibility(*peer, window);
+        if (auto* host = dynamic_cast<CControlHost*>(&window))
+            RefreshPages(*peer, *host);
+        break;
+    case kChangeEnabled:
+        gtk_widget_set_sensitive(peer->widget, window.IsWindowEnabled());
+        break;
+    case kChangeStyle:
+        if (!window.GetParent())
+            ApplyGeometry(*peer, window);
+        break;
+    case kChangeProgress:
+        if (auto* bar = dynamic_cast<CProgressBar*>(&window))
+            ApplyProgress(*peer, *bar);
+        break;
+    case kChangeContent:
+        if (auto* host = dynamic_cast<CControlHost*>(&window))
+            RefreshPages(*peer, *host);
+        else
+            gtk_widget_queue_draw(peer->widget);
+        break;
+    case kChangeRaise:
+        if (!window.GetParent())
+            gtk_window_present(GTK_WINDOW(peer->widget));
+        break;
+    case kChangeIcon:
+        if (!window.GetParent() && !window.GetIconPath().empty())
+            gtk_window_set_icon_from_file(GTK_WINDOW(peer->widget), window.GetIconPath().c_str(), nullptr);
+        break;
+    case kChangeTreeItems:
+    case kChangeTreeItemAdded:
+    case kChangeTreeItemExpanded:
+    case kChangeTreeSelection:
+    case kChangeTreeLook:
+        if (auto* tree = dynamic_cast<CTreeView*>(&window))
+            UpdateGtkTree(*peer, *tree, change);
+        break;
+    default:
+        break;
+    }
+}

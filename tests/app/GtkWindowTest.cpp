@@ -1,0 +1,270 @@
+// kestrin on the gtk backend under a private Xvfb server: the test starts the server,
+// starts kestrin through velmora-host, watches the window with xdotool and checks
+// screenshots taken with ImageMagick's import.
+
+#include "app/LaunchBlock.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/shell/Shell.h"
+
+#include "TestSupport.h"
+
+#include <cairo.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kScreenWidth = 1600;
+constexpr int kScreenHeight = 1000;
+
+bool ProgramExists(const std::string& name)
+{
+    return std::filesystem::exists("/usr/bin/" + name) || std::filesystem::exists("/usr/local/bin/" + name);
+}
+
+// Runs a program and gives its standard output; the empty text when it fails.
+std::string RunAndRead(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0 && output.size() < (1u << 20))
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
+void StopProgram(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(20ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// A private X server on the first free display from :90 on.
+class CXvfb {
+public:
+    bool Start()
+    {
+        for (int display = 90; display < 140; ++display) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+            if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
+                continue;
+            auto server = SpawnProgram({"/usr/bin/Xvfb", ":" + std::to_string(display), "-screen", "0",
+                                        std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                                        "-nolisten", "tcp"},
+                                       SpawnWindow::Normal);
+            if (!server)
+                return false;
+            for (int i = 0; i < 250 && !std::filesystem::exists(socket); ++i)
+                std::this_thread::sleep_for(20ms);
+            if (std::filesystem::exists(socket)) {
+                m_pid = *server;
+                m_display = ":" + std::to_string(display);
+                return true;
+            }
+            StopProgram(*server);
+        }
+        return false;
+    }
+    ~CXvfb() { StopProgram(m_pid); }
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+struct CWindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The kestrin window's position and size as the X server sees them, if it is mapped.
+std::optional<CWindowGeometry> FindKestrinWindow()
+{
+    const std::string output =
+        RunAndRead("xdotool search --onlyvisible --name '스마트북 생성 관리자' getwindowgeometry --shell 2>/dev/null");
+    CWindowGeometry geometry;
+    bool found = false;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        found = true;
+        std::sscanf(line.c_str(), "X=%d", &geometry.x);
+        std::sscanf(line.c_str(), "Y=%d", &geometry.y);
+        std::sscanf(line.c_str(), "WIDTH=%d", &geometry.width);
+        std::sscanf(line.c_str(), "HEIGHT=%d", &geometry.height);
+    }
+    if (!found || geometry.width == 0)
+        return std::nullopt;
+    return geometry;
+}
+
+// A screenshot of the whole screen, read back with Cairo.
+class CScreenshot {
+public:
+    explicit CScreenshot(const std::string& path)
+    {
+        RunAndRead("import -window root '" + path + "' 2>/dev/null");
+        m_surface = cairo_image_surface_create_from_png(path.c_str());
+    }
+    ~CScreenshot() { cairo_surface_destroy(m_surface); }
+    bool IsValid() const
+    {
+        return cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS &&
+               cairo_image_surface_get_width(m_surface) == kScreenWidth;
+    }
+    uint32_t Pixel(int x, int y) const
+    {
+        const unsigned char* data = cairo_image_surface_get_data(m_surface);
+        const int stride = cairo_image_surface_get_stride(m_surface);
+        return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+    }
+    // Share of pixels in the rectangle for which the test holds.
+    template <typename Test>
+    double Share(int left, int top, int width, int height, Test test) const
+    {
+        int hits = 0;
+        int total = 0;
+        for (int y = std::max(0, top); y < std::min(kScreenHeight, top + height); ++y) {
+            for (int x = std::max(0, left); x < std::min(kScreenWidth, left + width); ++x) {
+                ++total;
+                hits += test(Pixel(x, y)) ? 1 : 0;
+            }
+        }
+        return total ? static_cast<double>(hits) / total : 0.0;
+    }
+
+private:
+    cairo_surface_t* m_surface = nullptr;
+};
+
+bool IsWhite(uint32_t pixel)
+{
+    return pixel == 0xFFFFFF;
+}
+
+bool IsDark(uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return r + g + b < 3 * 110;
+}
+
+bool IsViewBackground(uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return std::abs(r - 128) < 8 && std::abs(g - 128) < 8 && std::abs(b - 133) < 8;
+}
+
+class GtkWindowTest : public CIsolatedFolderTest {
+protected:
+    GtkWindowTest()
+        : m_runtime("XDG_RUNTIME_DIR", m_folder.Path()), m_headless("KESTRIN_HEADLESS", std::nullopt),
+          m_automation("KESTRIN_AUTOMATION", std::nullopt)
+    {
+        (void)CSharedBlock::Remove(kLaunchBlockName);
+        (void)CNamedEvent::Remove(kReadDoneEventName);
+        std::filesystem::create_directories(Roaming() + "/drennick/sorvane");
+    }
+    ~GtkWindowTest() override { (void)CSharedBlock::Remove(kLaunchBlockName); }
+
+    CTempFolder m_folder;
+    CScopedEnvironment m_runtime;
+    CScopedEnvironment m_headless;
+    CScopedEnvironment m_automation;
+};
+
+} // namespace
+
+TEST_F(GtkWindowTest, ProgressThenWorkingLayoutWithTreeAndVisiblePage)
+{
+    for (const char* program : {"Xvfb", "xdotool", "import"})
+        ASSERT_TRUE(ProgramExists(program)) << program << " is needed (scripts/setup-debian installs it)";
+    CXvfb server;
+    ASSERT_TRUE(server.Start());
+    CScopedEnvironment display("DISPLAY", server.Display());
+    CScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+
+    // Enough chapter records that the progress layout stays up while the test looks at it.
+    std::string description = R"({"chapter_list":[)";
+    for (int i = 0; i < 5000; ++i)
+        description += std::string(i ? "," : "") + R"({"chapter_type_id":"memo","chapter_name":"메모 )" +
+                       std::to_string(i + 1) + R"(","file_name":"m)" + std::to_string(i) + R"("})";
+    description += "]}";
+    WriteFile(m_folder / "description.json", description);
+    auto host = SpawnProgram({BinaryFolder() + "/velmora-host", "kestrin", "--clg", "7", "--pri", "12", "--book",
+                              "AB12", "--mode", "create_velmora", "--title", "수학 스마트북", "--grade", "G",
+                              "--version", "0", "--format-set", "set", "--description",
+                              m_folder / "description.json"},
+                             SpawnWindow::Normal);
+    ASSERT_TRUE(host.IsOk());
+    struct CStopOnExit {
+        pid_t pid;
+        ~CStopOnExit() { StopProgram(pid); }
+    } stopHost{*host};
+
+    // The progress layout: the dialog's resource size, 240 x 116 client pixels.
+    std::optional<CWindowGeometry> progress;
+    std::optional<CWindowGeometry> working;
+    std::unique_ptr<CScreenshot> progressShot;
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    while (std::chrono::steady_clock::now() < deadline && !working) {
+        auto geometry = FindKestrinWindow();
+        if (geometry && geometry->width == 240 && !progressShot) {
+            progressShot = std::make_unique<CScreenshot>(m_folder / "progress.png");
+            progress = FindKestrinWindow();
+        }
+        if (geometry && geometry->width > 240)
+            working = geometry;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(progressShot && progress) << "the progress layout was never seen";
+    EXPECT_EQ(progress->width, 240);
+    EXPECT_EQ(progress->height, 116);
+    ASSERT_TRUE(progressShot->IsValid());
+    // Texts 1003 and 1004 at (21, 28) and (21, 47), the bars at (19, 66) and (19, 84).
+    EXPECT_GT(progressShot->Share(progress->x + 21, progress->y + 28, 200, 33, IsDark), 0.02) << "texts";
+    EXPECT_LT(progressShot->Share(progress->x, progress->y, 240, 116, IsWhite), 0.9) << "not a blank window";
+
+    // The working layout of a book mode: 1400 x 995 outside, 1384 x 956 inside the frame.
+    ASSERT_TRUE(working) << "the working layout was never seen";
+    std::this_thread::sleep_for(1500ms); // let the pages be drawn
+    working = FindKestrinWindow();
+    ASSERT_TRUE(working);
+    EXPECT_EQ(working->width, 1384);
+    EXPECT_EQ(working->height, 956);
+    EXPECT_EQ(working->x, kScreenWidth / 2 - 700);
+    EXPECT_EQ(working->y, 5);
+    CScreenshot shot(m_folder / "working.png");
+    ASSERT_TRUE(shot.IsValid());
+    // The view control at (422, 54): grey around a white page.
+    const int viewX = working->x + 422;
+    const int viewY = working->y + 54;
+    EXPECT_GT(shot.Share(viewX, viewY, 955, 900, IsWhite), 0.6) << "a page fills the view's width";
+    EXPECT_GT(shot.Share(viewX, viewY, 955, 900, IsViewBackground), 0.005) << "the view's background shows";
+    // The tree at (4, 39) shows labels.
+    EXPECT_GT(shot.Share(working->x + 4, working->y + 39, 400, 200, IsDark), 0.005) << "tree labels";
+
+    std::filesystem::create_directories(BinaryFolder() + "/../screenshots");
+    for (const char* name : {"progress.png", "working.png"})
+        std::filesystem::copy_file(m_folder / name, BinaryFolder() + "/../screenshots/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+}
