@@ -28,6 +28,7 @@ public:
     CPictureFetcher pictureFetcher;
     std::function<void()> changed;
     std::function<std::string()> clipboardReader;
+    void* printParentWindow = nullptr;
     // Placement items written to pictures; the engine sets every picture as a character,
     // so these are kept for the callers that read them back, not laid out.
     std::map<uint32_t, CHwpSetPtr> pictureProperties;

@@ -5,7 +5,9 @@
 
 #include "docengine/DocumentFile.h"
 #include "docengine/PictureFile.h"
+#include "docengine/render/DocumentRender.h"
 #include "platform/hwpctrl/HwpEngine.h"
+#include "platform/print/Print.h"
 #include "platform/settings/Settings.h"
 #include "platform/text/Text.h"
 
@@ -110,11 +112,14 @@ bool CHwpctrl::SaveDocument(const std::string& path, const std::string& format)
 
 bool CHwpctrl::SaveDocumentAs(const std::string& path, const std::string& format, const std::string& option)
 {
-    (void)path;
-    (void)format;
     (void)option;
-    // FIXME: export to PDF once the document renderer is in the tree.
-    return false;
+    if (path.empty())
+        return false;
+    if (IsDocumentFormat(format))
+        return SaveDocument(path, format);
+    if (format != "PDF" && format != "pdf")
+        return false;
+    return RenderDocumentPdf(m_engine->document, path).IsOk();
 }
 
 void CHwpctrl::ResetDocument(int32_t option)
@@ -348,20 +353,17 @@ bool CHwpctrl::SendToPrinter()
 {
     if (IsCommandLocked("Print"))
         return false;
-    // FIXME: print through the printing layer once it is in the tree.
-    return false;
+    CPrintRequest request;
+    request.parentWindow = m_engine->printParentWindow;
+    return PrintDocument(m_engine->document, request).IsOk();
 }
 
 bool CHwpctrl::RenderPageImage(const std::string& path, int32_t page, int32_t dotsPerInch, int32_t bitsPerPixel,
                                const std::string& format)
 {
-    (void)path;
-    (void)page;
-    (void)dotsPerInch;
-    (void)bitsPerPixel;
-    (void)format;
-    // FIXME: render through the document renderer once it is in the tree.
-    return false;
+    if (path.empty() || page < 0 || page >= DocumentPageCount())
+        return false;
+    return ::RenderPageImage(m_engine->document, page, dotsPerInch, bitsPerPixel, format, path).IsOk();
 }
 
 bool CHwpctrl::AddToolBar(int32_t index, const std::string& toolBarId)
@@ -461,6 +463,11 @@ CDocument& CHwpctrl::GetDocument()
 void CHwpctrl::SetDocumentChangedCallback(std::function<void()> callback)
 {
     m_engine->changed = std::move(callback);
+}
+
+void CHwpctrl::SetPrintParentWindow(void* gtkWindow)
+{
+    m_engine->printParentWindow = gtkWindow;
 }
 
 void CHwpctrl::SetClipboardReader(std::function<std::string()> reader)

@@ -176,7 +176,7 @@ public:
     bool LoadDocument(const std::string& path, const std::string& format);
     // false when nothing was written.
     bool SaveDocument(const std::string& path, const std::string& format);
-    // format "PDF".
+    // format "PDF" (every page), or "HWP" as SaveDocument.
     bool SaveDocumentAs(const std::string& path, const std::string& format, const std::string& option);
     // Empties the document (option 0 or 1 alike).
     void ResetDocument(int32_t option);
@@ -234,6 +234,8 @@ public:
     // The view's own command path (menus and keys of the hosted view): refused when the
     // command is locked. "Print" prints, actions run as RunAction.
     bool RunUserCommand(std::string_view command);
+    // Refused while "Print" is locked. Without a display the pages go to a PDF in the
+    // print folder (setting print_folder).
     bool SendToPrinter();
     // One page (from 0) to an image file; format "bmp".
     bool RenderPageImage(const std::string& path, int32_t page, int32_t dotsPerInch, int32_t bitsPerPixel,
@@ -260,6 +262,8 @@ public:
     CDocument& GetDocument();
     // Called after every operation that changed the document, the caret or the settings.
     void SetDocumentChangedCallback(std::function<void()> callback);
+    // The window (a GtkWindow*) that the print dialog is modal to; none by default.
+    void SetPrintParentWindow(void* gtkWindow);
     // Text that the control's own "Paste" inserts (the system clipboard's text, as UTF-8).
     void SetClipboardReader(std::function<std::string()> reader);
 
