@@ -263,8 +263,31 @@ TEST_F(GtkWindowTest, ProgressThenWorkingLayoutWithTreeAndVisiblePage)
     // The tree at (4, 39) shows labels.
     EXPECT_GT(shot.Share(working->x + 4, working->y + 39, 400, 200, IsDark), 0.005) << "tree labels";
 
+    // A right click on the second row ("메모 1") selects it and opens the chapter menu;
+    // the keyboard chooses its second command, "파일 저장" (32775), which reaches the window.
+    const int rowX = working->x + 4 + 70;
+    const int rowY = working->y + 39 + 33;
+    RunAndRead("xdotool mousemove " + std::to_string(rowX) + " " + std::to_string(rowY) + " click 3");
+    std::this_thread::sleep_for(700ms);
+    CScreenshot menuShot(m_folder / "menu.png");
+    ASSERT_TRUE(menuShot.IsValid());
+    int changed = 0;
+    for (int y = rowY; y < rowY + 60; ++y) {
+        for (int x = rowX; x < rowX + 80; ++x)
+            changed += menuShot.Pixel(x, y) != shot.Pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_GT(changed, 200) << "a menu opened at the pointer";
+    RunAndRead("xdotool key Down Down Return");
+    const std::string log = Roaming() + "/drennick/sorvane/workbook_action.log";
+    bool commandArrived = false;
+    for (int i = 0; i < 100 && !commandArrived; ++i) {
+        commandArrived = ReadFile(log).find("명령 32775") != std::string::npos;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(commandArrived) << ReadFile(log);
+
     std::filesystem::create_directories(BinaryFolder() + "/../screenshots");
-    for (const char* name : {"progress.png", "working.png"})
+    for (const char* name : {"progress.png", "working.png", "menu.png"})
         std::filesystem::copy_file(m_folder / name, BinaryFolder() + "/../screenshots/" + name,
                                    std::filesystem::copy_options::overwrite_existing);
 }

@@ -4,6 +4,7 @@
 // popup menus are shown without GTK's own nested loops: each runs the layer's modal loop, so
 // sent and posted messages keep being handled while it is open.
 
+#include "platform/ui/Desktop.h"
 #include "platform/ui/GtkPeers.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/UiBackend.h"
@@ -111,21 +112,39 @@ public:
         return MakeRect(area.x, area.y, area.width, area.height);
     }
 
+    // The window manager's frame need not match the layer's frame sizes, so positions go
+    // through the foreground window's client area: the pointer's place in it is the same in
+    // both, and the layer's screen coordinates follow from its own geometry.
     CPoint GetCursorPos() override
     {
-        GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        GdkDevice* pointer = Pointer();
+        if (!pointer)
+            return CPoint{};
+        CWindow* top = GetActiveTopLevel();
+        GdkWindow* client = top ? ClientGdkWindow(*top) : nullptr;
+        if (!client) {
+            int x = 0;
+            int y = 0;
+            gdk_device_get_position(pointer, nullptr, &x, &y);
+            return CPoint{x, y};
+        }
         int x = 0;
         int y = 0;
-        if (pointer)
-            gdk_device_get_position(pointer, nullptr, &x, &y);
-        return CPoint{x, y};
+        gdk_window_get_device_position(client, pointer, &x, &y, nullptr);
+        return ClientToScreen(*top, CPoint{x, y});
     }
     void SetCursorPos(CPoint point) override
     {
-        GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-        if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr)
-            gdk_device_warp(pointer, gdk_screen_get_default(), point.x, point.y);
+        GdkDevice* pointer = Pointer();
+        CWindow* top = GetActiveTopLevel();
+        GdkWindow* client = top ? ClientGdkWindow(*top) : nullptr;
+        if (!pointer || !client)
+            return;
+        const CPoint inClient = ScreenToClient(*top, point);
+        int originX = 0;
+        int originY = 0;
+        gdk_window_get_origin(client, &originX, &originY);
+        gdk_device_warp(pointer, gdk_screen_get_default(), originX + inClient.x, originY + inClient.y);
     }
 
     void SetWaitCursor(bool on) override
@@ -225,8 +244,7 @@ public:
         CWindow* top = &owner;
         while (top->GetParent())
             top = top->GetParent();
-        CGtkPeer* peer = PeerOf(*top);
-        GdkWindow* gdkWindow = peer ? gtk_widget_get_window(peer->widget) : nullptr;
+        GdkWindow* gdkWindow = ClientGdkWindow(*top);
         if (!gdkWindow)
             return 0;
         CMenuTracking tracking;
@@ -240,10 +258,8 @@ public:
         }
         gtk_widget_show_all(menu);
         g_signal_connect(menu, "deactivate", G_CALLBACK(OnMenuDeactivated), &tracking);
-        int originX = 0;
-        int originY = 0;
-        gdk_window_get_origin(gdkWindow, &originX, &originY);
-        const GdkRectangle at{screenPoint.x - originX, screenPoint.y - originY, 1, 1};
+        const CPoint inClient = ScreenToClient(*top, screenPoint);
+        const GdkRectangle at{inClient.x, inClient.y, 1, 1};
         gtk_menu_popup_at_rect(GTK_MENU(menu), gdkWindow, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
         RunModalLoop([&] { return tracking.closed; });
         // The chosen item is activated just after the menu closes.
@@ -253,6 +269,19 @@ public:
     }
 
 private:
+    static GdkDevice* Pointer()
+    {
+        GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+        return seat ? gdk_seat_get_pointer(seat) : nullptr;
+    }
+
+    // The GDK window of a top-level window's client area (its GtkFixed's scroller).
+    static GdkWindow* ClientGdkWindow(const CWindow& window)
+    {
+        CGtkPeer* peer = PeerOf(window);
+        return peer && peer->inner ? gtk_widget_get_window(peer->inner) : nullptr;
+    }
+
     static GdkMonitor* PrimaryMonitor()
     {
         GdkDisplay* display = gdk_display_get_default();
