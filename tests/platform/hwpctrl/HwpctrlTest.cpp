@@ -94,6 +94,11 @@ TEST_F(HwpctrlTest, FailedOpensKeepTheDocumentAndFailedSavesWriteNothing)
     InsertText("그대로");
     WriteFile(Path("foreign.hwp"), "this is not a document");
     SaveFixture(MakeTextDocument("x"), Path("good.hwp"));
+    std::string good = ReadFile(Path("good.hwp"));
+    WriteFile(Path("truncated.hwp"), good.substr(0, good.size() / 2));
+    WriteFile(Path("empty.hwp"), "");
+    EXPECT_FALSE(m_control.OpenDocument(Path("truncated.hwp"), "", kOptions));
+    EXPECT_FALSE(m_control.LoadDocument(Path("empty.hwp"), "HWP"));
     EXPECT_FALSE(m_control.OpenDocument(Path("missing.hwp"), "", kOptions));
     EXPECT_FALSE(m_control.OpenDocument(Path("foreign.hwp"), "", kOptions));
     EXPECT_FALSE(m_control.OpenDocument(Path("good.hwp"), "DOCX", kOptions));
