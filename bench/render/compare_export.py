@@ -107,7 +107,7 @@ def main():
     if not os.path.exists(tool):
         sys.exit("build the render_bench_tool target first: " + tool)
     if not soffice:
-        sys.exit("LibreOffice is not installed (apt-get install --no-install-recommends libreoffice-writer-nogui)")
+        sys.exit("LibreOffice is not installed (apt-get install --no-install-recommends libreoffice-writer-nogui libreoffice-draw-nogui)")
     work = args.work or tempfile.mkdtemp(prefix="render-compare-")
     os.makedirs(work, exist_ok=True)
     profile = "-env:UserInstallation=file://" + os.path.join(work, "lo-profile")
