@@ -28,8 +28,6 @@ public:
     // The documents of the work and view controls.
     CDocument& GetViewDocument() { return m_viewDocument; }
     CDocument& GetWorkDocument() { return m_workDocument; }
-    // Where the minimised window draws its icon, for the paint handler.
-    CPoint GetMinimisedIconPosition() const;
 
 protected:
     std::unique_ptr<CWindow> MakeControl(const CDialogItemTemplate& item) override;

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr CSize kWorkingMinimumSize{1050, 500};
-constexpr int kIconSize = 32;
 
 constexpr uint32_t kWorkingStyle = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU |
                                    WS_SIZINGFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_SHELLFONT;
@@ -146,14 +145,8 @@ void CKestrinDlg::OnGetMinMaxInfo(CMinMaxInfo& info)
         info.minTrackSize = kWorkingMinimumSize;
 }
 
-CPoint CKestrinDlg::GetMinimisedIconPosition() const
-{
-    const CRect client = GetClientRect();
-    return CPoint{(client.Width() - kIconSize + 1) / 2, (client.Height() - kIconSize + 1) / 2};
-}
-
 void CKestrinDlg::OnPaint()
 {
-    // A minimised window shows its icon centred in the client area; the backend draws the
-    // window icon there, so nothing else is painted by hand.
+    // Painting is the backend's own: the desktop shows a minimised window by its icon (set
+    // at start-up, also the drag icon), so no client area is drawn while minimised.
 }

@@ -109,7 +109,10 @@ TEST_F(AutomationTest, AStepThatCannotBeDoneFailsTheRun)
          "automation: line 2 (select-tree \"Nothing\"): the tree has no item \"Nothing\""},
         {"create_chapter", "wait-layout working\nright-click-tree\n",
          "automation: line 2 (right-click-tree): there is no visible tree"},
-        {"create_velmora", "timeout 1\nwait layout progress\n", "automation: line 2 (wait layout progress): timed out"},
+        {"create_velmora", "timeout 1\nwait layout progress\n",
+         "automation: line 2 (wait layout progress): timed out after 1 seconds (layout is working, not progress)"},
+        {"create_velmora", "timeout 1\nwait-layout working\nanswer-message ok\n",
+         "automation: line 3 (answer-message ok): timed out after 1 seconds (no box or dialog opened)"},
         {"create_velmora", "wait-layout working\nexpect-control 1011 disabled\n",
          "automation: line 2 (expect-control 1011 disabled): control 1011 is not disabled"},
     };

@@ -35,7 +35,9 @@ struct CReceivedMessage {
 class CRecordingDlg : public CKestrinDlg {
 public:
     std::vector<CReceivedMessage> received;
-    // Called once after the start-up, before any message of the run is handled.
+    // Called once before and once after the start-up, before any message of the run is
+    // handled.
+    std::function<void(CRecordingDlg&)> beforeStartup;
     std::function<void(CRecordingDlg&)> afterStartup;
     std::function<void(CRecordingDlg&, const CReceivedMessage&)> onReceived;
 
@@ -44,6 +46,8 @@ public:
 protected:
     bool OnInitDialog() override
     {
+        if (beforeStartup)
+            beforeStartup(*this);
         const bool result = CKestrinDlg::OnInitDialog();
         if (afterStartup)
             afterStartup(*this);

@@ -356,3 +356,21 @@ TEST_F(MainWindowTest, ClosingFreesTheEntriesAndRemovesTheExamFile)
     EXPECT_EQ(dialog.untreedChapter, nullptr);
     EXPECT_FALSE(PathExists(Roaming() + "/drennick/sorvane/itempool/ExamFile"));
 }
+
+TEST_F(MainWindowTest, TheRunBringsTheWindowToTheFront)
+{
+    Prepare("create_velmora", kThreeChapters);
+    CRecordingDlg dialog;
+    // Another window is in front when the worker starts.
+    auto other = std::make_unique<CWindow>();
+    dialog.beforeStartup = [&](CRecordingDlg&) {
+        other->Create(WindowKind::TopLevel, nullptr, 0, MakeRect(0, 0, 300, 200), WS_POPUP | WS_VISIBLE, "other");
+        ASSERT_EQ(GetForegroundWindow(), other->GetHandle());
+    };
+    RunWindow(dialog, {WaitForWorkingLayout(), [&](CRecordingDlg& window) {
+                           EXPECT_EQ(GetForegroundWindow(), window.GetHandle());
+                           other->DestroyWindow();
+                           return true;
+                       },
+                       Close()});
+}

@@ -166,6 +166,7 @@ public:
             }
             if (step.verb == AutomationVerb::AnswerMessage || step.verb == AutomationVerb::AnswerFile) {
                 // Taken by the box or dialog when it opens.
+                m_waitReason = "no box or dialog opened";
                 CheckTimeout(step);
                 return;
             }
@@ -180,6 +181,7 @@ public:
             }
             if (outcome == StepOutcome::Waiting) {
                 m_next = index;
+                m_waitReason = reason;
                 CheckTimeout(step);
                 return;
             }
@@ -244,7 +246,8 @@ private:
     void CheckTimeout(const CAutomationStep& step)
     {
         if (Clock::now() - m_stepStarted > m_timeout)
-            Fail(step, "timed out after " + std::to_string(m_timeout.count()) + " seconds");
+            Fail(step, "timed out after " + std::to_string(m_timeout.count()) + " seconds" +
+                           (m_waitReason.empty() ? std::string() : " (" + m_waitReason + ")"));
     }
 
     void Fail(const CAutomationStep& step, const std::string& reason)
@@ -436,6 +439,7 @@ private:
     size_t m_startedIndex = static_cast<size_t>(-1);
     Clock::time_point m_stepStarted = Clock::now();
     std::chrono::seconds m_timeout{60};
+    std::string m_waitReason;
     bool m_failed = false;
 };
 
