@@ -177,6 +177,12 @@ void CKestrinDlg::OnAssembleBook()
 
 void CKestrinDlg::OnCommand(int id)
 {
+    // The commands edit, save or rebuild chapters: none may run inside a run's progress
+    // pump, where the builders are half-way through their chapter.
+    if (runActive) {
+        WriteActionLog("생성 중에는 명령 " + std::to_string(id) + "을(를) 처리하지 않습니다.");
+        return;
+    }
     // FIXME: buttons 1009 and 1011 (save and upload), 1010 (regenerate), 1012 (print) and
     // the menu commands 32777, 32775 and 32774 (edit, save, regenerate the chapter) are
     // handled by the chapter commands and publishing once they exist.

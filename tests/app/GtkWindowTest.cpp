@@ -240,7 +240,7 @@ TEST_F(GtkWindowTest, ProgressThenWorkingLayoutWithTreeAndVisiblePage)
     EXPECT_EQ(progress->width, 240);
     EXPECT_EQ(progress->height, 116);
     ASSERT_TRUE(progressShot->IsValid());
-    // Texts 1003 and 1004 at (21, 28) and (21, 47), the bars at (19, 66) and (19, 84).
+    // Texts 1003 and 1004 at (21, 28) and (21, 47), the bars at (19, 67) and (19, 84).
     EXPECT_GT(progressShot->Share(progress->x + 21, progress->y + 28, 200, 33, IsDark), 0.02) << "texts";
     EXPECT_LT(progressShot->Share(progress->x, progress->y, 240, 116, IsWhite), 0.9) << "not a blank window";
 

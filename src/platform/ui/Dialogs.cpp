@@ -26,7 +26,14 @@ MessageBoxAnswer ShowMessageBox(const std::string& text, MessageBoxButtons butto
 
 std::optional<std::string> ShowFileDialog(const CFileDialogRequest& request)
 {
-    return GetUiBackend().RunFileDialog(GetActiveTopLevel(), request);
+    std::optional<std::string> path = GetUiBackend().RunFileDialog(GetActiveTopLevel(), request);
+    // A name chosen for saving without an extension gets the default one.
+    if (path && request.kind == FileDialogKind::Save && !request.defaultExtension.empty()) {
+        const size_t nameStart = path->rfind('/') == std::string::npos ? 0 : path->rfind('/') + 1;
+        if (path->find('.', nameStart) == std::string::npos)
+            *path += "." + request.defaultExtension;
+    }
+    return path;
 }
 
 void SetMessageLogSink(std::function<void(const std::string&)> sink)

@@ -225,8 +225,6 @@ public:
             }
         }
         gtk_widget_destroy(dialog);
-        if (path && save && !request.defaultExtension.empty() && path->find('.', path->rfind('/') + 1) == std::string::npos)
-            *path += "." + request.defaultExtension;
         return path;
     }
 
