@@ -5,6 +5,7 @@
 #include "book/BookDescription.h"
 #include "generate/Generation.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/UiBackend.h"
 #include "storage/ActionLog.h"
 #include "storage/Folders.h"
 #include "tree/ChapterTree.h"
@@ -85,6 +86,7 @@ bool CKestrinDlg::StartMainWindow()
     startupComplete->store(1);
     EnableActionLog();
     SetMessageLogSink([](const std::string& text) { WriteActionLog(text); });
+    WriteActionLog("화면: " + std::string(GetUiBackendName()));
 
     if (tree)
         SetUpChapterTree(*tree, GetIconFolder());

@@ -74,14 +74,16 @@ public:
                                        SpawnWindow::Normal);
             if (!server)
                 return false;
-            for (int i = 0; i < 250 && !std::filesystem::exists(socket); ++i)
-                std::this_thread::sleep_for(20ms);
-            if (std::filesystem::exists(socket)) {
-                m_pid = *server;
-                m_display = ":" + std::to_string(display);
-                return true;
+            m_pid = *server;
+            m_display = ":" + std::to_string(display);
+            // The server answers once its screen can be asked for.
+            for (int i = 0; i < 100; ++i) {
+                if (RunAndRead("DISPLAY=" + m_display + " xdotool getdisplaygeometry 2>/dev/null") == "1600 1000\n")
+                    return true;
+                std::this_thread::sleep_for(50ms);
             }
-            StopProgram(*server);
+            StopProgram(m_pid);
+            m_pid = -1;
         }
         return false;
     }
@@ -236,6 +238,8 @@ TEST_F(GtkWindowTest, ProgressThenWorkingLayoutWithTreeAndVisiblePage)
             working = geometry;
         std::this_thread::sleep_for(50ms);
     }
+    ASSERT_NE(ReadFile(Roaming() + "/drennick/sorvane/workbook_action.log").find("화면: gtk"), std::string::npos)
+        << "kestrin did not open the display " << server.Display();
     ASSERT_TRUE(progressShot && progress) << "the progress layout was never seen";
     EXPECT_EQ(progress->width, 240);
     EXPECT_EQ(progress->height, 116);

@@ -4,6 +4,7 @@
 // closing, resizing, tree selection) go back into the model and the message queue.
 
 #include "platform/text/Text.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/GtkPeers.h"
 
 #include <algorithm>
@@ -125,6 +126,70 @@ void OnClientAllocated(GtkWidget*, GdkRectangle* allocation, gpointer data)
     peer->pendingClientSize = CSize{-1, -1};
 }
 
+// GDK key values to the layer's key codes; 0 for keys the program does not look at.
+MessageParam KeyCodeOf(guint keyval)
+{
+    const guint upper = gdk_keyval_to_upper(keyval);
+    if ((upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9'))
+        return upper;
+    switch (keyval) {
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R:
+        return VK_CONTROL;
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R:
+        return VK_SHIFT;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R:
+        return VK_MENU;
+    case GDK_KEY_Escape:
+        return VK_ESCAPE;
+    case GDK_KEY_Return:
+        return VK_RETURN;
+    case GDK_KEY_Tab:
+        return VK_TAB;
+    case GDK_KEY_Delete:
+        return VK_DELETE;
+    case GDK_KEY_Insert:
+        return VK_INSERT;
+    case GDK_KEY_BackSpace:
+        return VK_BACK;
+    default:
+        return 0;
+    }
+}
+
+// The window of the focused widget, or the top-level window itself.
+CWindow* FocusedWindow(GtkWidget* topLevel, CWindow* fallback)
+{
+    for (GtkWidget* widget = gtk_window_get_focus(GTK_WINDOW(topLevel)); widget;
+         widget = gtk_widget_get_parent(widget)) {
+        if (auto* window = static_cast<CWindow*>(g_object_get_data(G_OBJECT(widget), "kestrin-window")))
+            return window;
+    }
+    return fallback;
+}
+
+// Key presses become WM_KEYDOWN and WM_KEYUP for the focused window, after the
+// pre-translate hook, which may keep them from the widget as well.
+gboolean OnKeyEvent(GtkWidget* widget, GdkEventKey* event, gpointer data)
+{
+    const bool down = event->type == GDK_KEY_PRESS;
+    SetKeyDown(VK_CONTROL, (event->state & GDK_CONTROL_MASK) != 0);
+    SetKeyDown(VK_SHIFT, (event->state & GDK_SHIFT_MASK) != 0);
+    SetKeyDown(VK_MENU, (event->state & GDK_MOD1_MASK) != 0);
+    const MessageParam key = KeyCodeOf(event->keyval);
+    if (key == 0)
+        return FALSE;
+    SetKeyDown(key, down);
+    CWindow* target = FocusedWindow(widget, static_cast<CWindow*>(data));
+    const CMessage message{target->GetHandle(), down ? WM_KEYDOWN : WM_KEYUP, key, 0};
+    if (PreTranslateKeyMessage(message))
+        return TRUE;
+    SendMessage(message.window, message.message, message.wParam, message.lParam);
+    return FALSE;
+}
+
 void OnButtonClicked(GtkButton*, gpointer data)
 {
     static_cast<CPushButton*>(data)->Click();
@@ -225,6 +290,8 @@ CGtkPeer* CreateGtkPeer(CWindow& window)
         gtk_widget_show(peer->fixed);
         gtk_widget_show(scroller);
         g_signal_connect(peer->widget, "delete-event", G_CALLBACK(OnDeleteEvent), &window);
+        g_signal_connect(peer->widget, "key-press-event", G_CALLBACK(OnKeyEvent), &window);
+        g_signal_connect(peer->widget, "key-release-event", G_CALLBACK(OnKeyEvent), &window);
         g_signal_connect(scroller, "size-allocate", G_CALLBACK(OnClientAllocated), &window);
         break;
     }
@@ -255,6 +322,7 @@ CGtkPeer* CreateGtkPeer(CWindow& window)
         break;
     }
     g_object_ref_sink(peer->widget);
+    g_object_set_data(G_OBJECT(peer->widget), "kestrin-window", &window);
     if (CWindow* parent = window.GetParent(); parent && PeerOf(*parent) && PeerOf(*parent)->fixed)
         gtk_fixed_put(GTK_FIXED(PeerOf(*parent)->fixed), peer->widget, 0, 0);
     ApplyText(*peer, window);

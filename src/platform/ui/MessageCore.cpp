@@ -313,17 +313,22 @@ bool WaitMessage(std::chrono::milliseconds limit)
     return HasPostedOrQuit(queue);
 }
 
+bool PreTranslateKeyMessage(const CMessage& message)
+{
+    if (message.message != WM_KEYDOWN && message.message != WM_KEYUP)
+        return false;
+    PreTranslateHook hook;
+    {
+        std::lock_guard lock(Registry().mutex);
+        hook = Registry().preTranslate;
+    }
+    return hook && hook(message);
+}
+
 MessageResult DispatchMessage(const CMessage& message)
 {
-    if (message.message == WM_KEYDOWN || message.message == WM_KEYUP) {
-        PreTranslateHook hook;
-        {
-            std::lock_guard lock(Registry().mutex);
-            hook = Registry().preTranslate;
-        }
-        if (hook && hook(message))
-            return 0;
-    }
+    if (PreTranslateKeyMessage(message))
+        return 0;
     return Deliver(message.window, message.message, message.wParam, message.lParam);
 }
 

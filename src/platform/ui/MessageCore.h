@@ -66,6 +66,9 @@ bool HasPendingMessages();
 // keeps it from the window. One hook per process, run on the thread that retrieves.
 using PreTranslateHook = std::function<bool(const CMessage&)>;
 void SetPreTranslateHook(PreTranslateHook hook);
+// Runs the hook on a key message that arrives from the backend's own event handling; true
+// when the hook took it.
+bool PreTranslateKeyMessage(const CMessage& message);
 
 // Runs whenever a loop of the calling thread finds its queue empty, before it waits. The
 // automation runner uses it. One hook per process, called on windows' threads only.
