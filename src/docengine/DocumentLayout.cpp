@@ -1,6 +1,7 @@
 #include "docengine/DocumentLayout.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -80,12 +81,19 @@ void CDocumentLayout::NextColumn(CFlowState& state, const std::shared_ptr<const 
 
 void CDocumentLayout::Update()
 {
+    UpdateThrough(INT_MAX);
+}
+
+void CDocumentLayout::UpdateThrough(int lastPage)
+{
     const auto& paragraphs = m_document.GetParagraphs();
     size_t count = paragraphs.size();
-    size_t from = m_document.ConsumeLayoutDirtyFrom();
-    if (from == SIZE_MAX && m_placements.size() == count)
+    size_t from = std::min({m_document.ConsumeLayoutDirtyFrom(), m_laidOut, m_placements.size(), count});
+    m_laidOut = from;
+    if (from == count && m_placements.size() == count)
         return;
-    from = std::min({from, m_placements.size(), count});
+    if (from > 0 && m_placements[from - 1].end.page > lastPage)
+        return;
     CFlowState state;
     if (from == 0) {
         m_pages.clear();
@@ -123,8 +131,13 @@ void CDocumentLayout::Update()
         state.y += paragraph.shape.spaceAfter;
         placement.end = state;
         placement.section = state.section;
+        m_laidOut = i + 1;
+        // Later paragraphs only start on later pages, so the page asked for is complete.
+        if (state.page > lastPage)
+            break;
     }
-    m_sectionCount = m_placements.empty() ? 1 : m_placements.back().end.section + 1;
+    if (m_laidOut == count)
+        m_sectionCount = m_placements.empty() ? 1 : m_placements.back().end.section + 1;
 }
 
 int CDocumentLayout::GetPageCount()
@@ -187,6 +200,11 @@ CPosition CDocumentLayout::GetPageStartOfCaret()
 std::vector<const CPageArea*> CDocumentLayout::GetAreasOfPage(int page)
 {
     Update();
+    return AreasOfPage(page);
+}
+
+std::vector<const CPageArea*> CDocumentLayout::AreasOfPage(int page) const
+{
     std::vector<const CPageArea*> areas;
     if (page < 0 || page >= static_cast<int>(m_pages.size()))
         return areas;

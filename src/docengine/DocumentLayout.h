@@ -58,12 +58,17 @@ public:
 
 private:
     void Update();
+    // Lays out only as far as needed to finish page `page` (0-based): a picture of the first
+    // page of a long document does not wait for the last one.
+    void UpdateThrough(int page);
+    std::vector<const CPageArea*> AreasOfPage(int page) const;
     void StartPage(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph);
     void NextColumn(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph);
     const CParagraphLines& LinesFor(const CParagraph& paragraph, double width, int pageNumber);
 
     CDocument& m_document;
     std::vector<CPlacement> m_placements;
+    size_t m_laidOut = 0; // paragraphs from the first whose placements are up to date
     std::vector<CPageInfo> m_pages;
     int m_sectionCount = 1;
 };

@@ -98,7 +98,7 @@ std::vector<CCell> AreaCellsForPage(const CDocument& document, const CPageArea& 
 
 Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
 {
-    Update();
+    UpdateThrough(page);
     if (page < 0 || page >= static_cast<int>(m_pages.size()))
         return MakeError(ErrorKind::NotFound, "the document has no page " + std::to_string(page));
     const CPageInfo& info = m_pages[page];
@@ -112,7 +112,7 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
     // Body: every line whose slot is on this page, in the paragraphs from the page's first.
     const auto& paragraphs = m_document.GetParagraphs();
     double width = ColumnWidth(geometry);
-    for (size_t p = info.firstParagraph; p < paragraphs.size(); ++p) {
+    for (size_t p = info.firstParagraph; p < m_laidOut; ++p) {
         const CPlacement& placement = m_placements[p];
         if (placement.slots.empty() || placement.slots.front().page > page)
             break;
@@ -132,7 +132,7 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
 
     // Header and footer: laid out on the page itself, with its field texts and number.
     double areaWidth = geometry.width - geometry.marginLeft - geometry.marginRight;
-    for (const CPageArea* area : GetAreasOfPage(page)) {
+    for (const CPageArea* area : AreasOfPage(page)) {
         double top = area->kind == AreaKind::Header ? geometry.marginTop
                                                     : geometry.height - geometry.marginBottom - geometry.footerHeight;
         std::vector<uint32_t> openFields;

@@ -31,13 +31,12 @@ struct CCairoDeleter {
 };
 using CCairoPtr = std::unique_ptr<cairo_t, CCairoDeleter>;
 
+// Lays the document out only as far as the page: the first page of a long document is
+// ready long before its last one.
 Result<CPageFrame> BuildFrame(CDocument& document, int page)
 {
-    int count = document.GetPageCount();
-    if (page < 0 || page >= count)
-        return MakeError(ErrorKind::NotFound,
-                         "page " + std::to_string(page) + " does not exist (the document has " +
-                             std::to_string(count) + ")");
+    if (page < 0)
+        return MakeError(ErrorKind::NotFound, "page " + std::to_string(page) + " does not exist");
     return document.BuildPageFrame(page);
 }
 
