@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -78,27 +79,46 @@ Result<CImage> RenderPage(CDocument& document, int page, double dotsPerInch)
     return RenderFrameImage(*frame, dotsPerInch);
 }
 
-// Cairo's PDF surface writes through this into a temporary file; the first failed write
-// is kept so that the export reports it instead of leaving a short file.
+// Cairo's PDF surface writes through this into a temporary file. Cairo hands over many
+// small pieces, so they are gathered into large writes; the first failed write is kept so
+// that the export reports it instead of leaving a short file.
 struct CPdfSink {
+    static constexpr size_t kBufferSize = 256 * 1024;
     int fd = -1;
     int error = 0;
+    std::vector<unsigned char> buffer;
+
+    bool WriteAll(const unsigned char* data, size_t length)
+    {
+        while (length > 0 && !error) {
+            ssize_t count = ::write(fd, data, length);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                error = count < 0 ? errno : ENOSPC;
+            else {
+                data += count;
+                length -= static_cast<size_t>(count);
+            }
+        }
+        return !error;
+    }
+    bool Flush()
+    {
+        bool written = WriteAll(buffer.data(), buffer.size());
+        buffer.clear();
+        return written;
+    }
 };
 
 cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned int length)
 {
     auto* sink = static_cast<CPdfSink*>(closure);
-    while (length > 0) {
-        ssize_t count = ::write(sink->fd, data, length);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            sink->error = count < 0 ? errno : ENOSPC;
-            return CAIRO_STATUS_WRITE_ERROR;
-        }
-        data += count;
-        length -= static_cast<unsigned int>(count);
-    }
+    if (sink->buffer.size() + length > CPdfSink::kBufferSize && !sink->Flush())
+        return CAIRO_STATUS_WRITE_ERROR;
+    if (length >= CPdfSink::kBufferSize)
+        return sink->WriteAll(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    sink->buffer.insert(sink->buffer.end(), data, data + length);
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -122,6 +142,7 @@ Result<void> WritePdfPages(CDocument& document, int pageCount, CPdfSink& sink)
     cairo.reset();
     cairo_surface_finish(surface.get());
     cairo_status_t status = cairo_surface_status(surface.get());
+    sink.Flush();
     if (sink.error)
         return MakeError(ErrorKind::Io, std::string("writing the PDF failed: ") + std::strerror(sink.error));
     if (status != CAIRO_STATUS_SUCCESS)
