@@ -138,4 +138,97 @@ TEST_F(ItemLayoutTest, TenthItemIsNumberedTen)
     EXPECT_EQ(State().stepsDone, 10);
 }
 
+struct CCaretPlace {
+    int32_t page = 0;
+    int32_t line = 0;
+};
+
+CCaretPlace CaretPlace(CHwpctrl& control)
+{
+    int32_t sectionCount = 0, section = 0, column = 0, position = 0;
+    int16_t overwrite = 0;
+    std::string field;
+    CCaretPlace place;
+    control.QueryCaretStatus(sectionCount, section, place.page, column, place.line, position, overwrite, field);
+    return place;
+}
+
+// A plain frame of the item type "pad" and item questions of a given number of lines, all in
+// the default shapes, so that a line break and a question line take the same height.
+class PaddingTest : public ItemLayoutTest {
+protected:
+    PaddingTest()
+    {
+        CDocBuilder frame;
+        frame.Paragraph(CParaShape{});
+        frame.Field("EXAM_NO_AREA", CCharShape{});
+        frame.Text(" ", CCharShape{});
+        frame.Field("EXAM_AREA", CCharShape{});
+        frame.Field("HIDDEN_AREA", CCharShape{});
+        EXPECT_TRUE(frame.Save(GetInstalledDocumentPath("pad_format.hwp")));
+    }
+
+    void WriteQuestion(uint32_t key, int lines)
+    {
+        CDocBuilder question;
+        for (int line = 0; line < lines; ++line) {
+            question.Paragraph(CParaShape{});
+            question.Text("line " + std::to_string(line + 1), CCharShape{});
+        }
+        std::filesystem::create_directories(GetExamItemFolder(key));
+        EXPECT_TRUE(question.Save(GetExamItemFolder(key) + "/pad-exam.hwp"));
+    }
+
+    // Lays the two items out on an empty document.
+    void LayOutTwo()
+    {
+        const JsonObject& record = Record("{\"exam_list\": [" + Item(1, 0, "pad", 1) + "," + Item(2, 0, "pad", 1) + "]}");
+        LoadItemJobs(*m_context, GetRecordList(record, "exam_list"));
+        m_work.ResetDocument(1);
+        LayoutExamItems(*m_context, 0, 0);
+    }
+
+    // The lines of the first page, counted with line breaks in the default shape.
+    int LinesPerPage()
+    {
+        CHwpctrl control;
+        for (int lines = 1; lines < 500; ++lines) {
+            AddLineBreaks(1, control);
+            if (CaretPlace(control).line == 1)
+                return lines;
+        }
+        return 0;
+    }
+};
+
+TEST_F(PaddingTest, AtMostSixLineBreaksBetweenItems)
+{
+    WriteQuestion(1, 2);
+    WriteQuestion(2, 1);
+    LayOutTwo();
+    ASSERT_TRUE(m_work.GoToField("HIDDEN_AREA{{0}}", 0, 1, 0));
+    const CCaretPlace firstEnd = CaretPlace(m_work);
+    ASSERT_TRUE(m_work.GoToField("EXAM_NO_AREA{{1}}", 0, 1, 0));
+    const CCaretPlace second = CaretPlace(m_work);
+    EXPECT_EQ(second.page, firstEnd.page);
+    EXPECT_EQ(second.line, firstEnd.line + 6);
+}
+
+TEST_F(PaddingTest, NextItemStartsAtTopOfNextColumn)
+{
+    const int lines = LinesPerPage();
+    ASSERT_GT(lines, 10);
+    WriteQuestion(1, lines - 3);
+    WriteQuestion(2, 1);
+    LayOutTwo();
+    ASSERT_TRUE(m_work.GoToField("HIDDEN_AREA{{0}}", 0, 1, 0));
+    const CCaretPlace firstEnd = CaretPlace(m_work);
+    ASSERT_TRUE(m_work.GoToField("EXAM_NO_AREA{{1}}", 0, 1, 0));
+    const CCaretPlace second = CaretPlace(m_work);
+    EXPECT_GT(firstEnd.line, lines - 6);
+    EXPECT_EQ(second.page, firstEnd.page + 1);
+    EXPECT_EQ(second.line, 1);
+    EXPECT_EQ(FieldText(m_work, "EXAM_NO_AREA{{1}}"), "02");
+}
+
 } // namespace
