@@ -4,6 +4,7 @@
 #include "app/LaunchValues.h"
 #include "book/BookDescription.h"
 #include "generate/Generation.h"
+#include "hwp/HwpPrimitives.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/UiBackend.h"
 #include "storage/ActionLog.h"
@@ -126,16 +127,30 @@ bool CKestrinDlg::StartMainWindow()
 
 void CKestrinDlg::SetUpEditingControls()
 {
-    // FIXME: on both editing controls AttachPathModule("FilePathCheckDLL",
-    // "FilePathCheckerModule"); on the view control AddToolBar(-1, "TOOLBAR_MENU"),
-    // AddToolBar(-1, "TOOLBAR_STANDARD"), SetToolBarVisible(1), ViewSettings with a
-    // "ViewProperties" set holding "ZoomType" = 2, and SetCommandLock("Print", 1) and
-    // SetCommandLock("PrintToImage", 1), once the editing control exists. Its view already
-    // fits the page width.
+    // The results of these operations are not looked at: a control that refuses one still
+    // edits and shows documents.
+    for (CHwpctrl* control : {&m_workControl, &m_viewControl})
+        (void)control->AttachPathModule("FilePathCheckDLL", "FilePathCheckerModule");
     for (int id : {IDC_WORK_CONTROL, IDC_VIEW_CONTROL}) {
         if (CWindow* control = Control(id))
             control->ShowWindow(ShowCommand::Hide);
     }
+    (void)m_viewControl.AddToolBar(-1, "TOOLBAR_MENU");
+    (void)m_viewControl.AddToolBar(-1, "TOOLBAR_STANDARD");
+    (void)m_viewControl.SetToolBarVisible(1);
+    // The view fits the page to its width.
+    CHwpSetPtr viewProperties = m_viewControl.NewParameterSet("ViewProperties");
+    if (viewProperties) {
+        viewProperties->PutItemValue("ZoomType", CHwpVariant(int32_t{2}));
+        m_viewControl.SetViewSettings(viewProperties);
+    }
+    // Printing goes through the program's own print command, not the control's.
+    m_viewControl.SetCommandLock("Print", 1);
+    m_viewControl.SetCommandLock("PrintToImage", 1);
+    m_viewControl.SetDocumentChangedCallback([this] {
+        if (auto* view = dynamic_cast<CControlHost*>(Control(IDC_VIEW_CONTROL)))
+            view->RefreshPages();
+    });
 }
 
 void CKestrinDlg::FailStartup(const std::string& message)
@@ -204,8 +219,7 @@ MessageResult CKestrinDlg::OnNotify(const CNotifyHeader& header)
 
 void CKestrinDlg::ShowChapterInView(const std::string& bookmark)
 {
-    // FIXME: JumpToBookmark of the editing primitives on the view control.
-    m_viewDocument.JumpToBookmark(bookmark);
+    JumpToBookmark(bookmark, m_viewControl);
     if (auto* view = dynamic_cast<CControlHost*>(Control(IDC_VIEW_CONTROL)))
         view->RefreshPages();
 }

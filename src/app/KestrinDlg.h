@@ -7,8 +7,8 @@
 
 #include "app/DocumentPages.h"
 #include "app/KestrinResources.h"
-#include "docengine/Document.h"
 #include "generate/GenerationState.h"
+#include "platform/hwpctrl/Hwpctrl.h"
 #include "platform/ui/Dialog.h"
 
 #include <memory>
@@ -25,9 +25,10 @@ public:
     void SetLayout(MessageParam layout);
 
     const std::string& GetDescriptionPath() const { return m_descriptionPath; }
-    // The documents of the work and view controls.
-    CDocument& GetViewDocument() { return m_viewDocument; }
-    CDocument& GetWorkDocument() { return m_workDocument; }
+    // The two editing controls: chapters are built in the hidden work control, the book and
+    // the chapters are shown in the view control.
+    CHwpctrl& GetWorkControl() { return m_workControl; }
+    CHwpctrl& GetViewControl() { return m_viewControl; }
 
 protected:
     std::unique_ptr<CWindow> MakeControl(const CDialogItemTemplate& item) override;
@@ -52,9 +53,7 @@ private:
     CWindow* Control(int id) const { return GetDlgItem(id); }
 
     std::string m_descriptionPath;
-    // FIXME: the two editing controls are documents of the engine shown in their control
-    // hosts; the editing control's own object takes their place when it exists.
-    CDocument m_workDocument;
-    CDocument m_viewDocument;
-    CDocumentPages m_viewPages{m_viewDocument};
+    CHwpctrl m_workControl;
+    CHwpctrl m_viewControl;
+    CDocumentPages m_viewPages{m_viewControl.GetDocument()};
 };

@@ -126,10 +126,11 @@ bool ParseKeys(const std::string& text, std::vector<MessageParam>& modifiers, Me
         {"enter", VK_RETURN}, {"tab", VK_TAB},       {"delete", VK_DELETE}, {"insert", VK_INSERT},
         {"backspace", VK_BACK},
     };
-    std::stringstream parts(text);
-    std::string part;
     std::vector<MessageParam> keys;
-    while (std::getline(parts, part, '+')) {
+    size_t start = 0;
+    for (;;) {
+        const size_t plus = text.find('+', start);
+        std::string part = text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
         for (char& c : part)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (auto named = kNamed.find(part); named != kNamed.end())
@@ -137,7 +138,10 @@ bool ParseKeys(const std::string& text, std::vector<MessageParam>& modifiers, Me
         else if (part.size() == 1 && std::isalnum(static_cast<unsigned char>(part[0])))
             keys.push_back(static_cast<MessageParam>(std::toupper(static_cast<unsigned char>(part[0]))));
         else
-            return false;
+            return false; // an empty part too: "ctrl+" or "ctrl++s"
+        if (plus == std::string::npos)
+            break;
+        start = plus + 1;
     }
     if (keys.empty())
         return false;

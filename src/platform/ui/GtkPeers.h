@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 struct CGtkPeer {
     CWindow* window = nullptr;
@@ -17,6 +18,9 @@ struct CGtkPeer {
     GtkWidget* inner = nullptr;    // tree view or drawing area inside their scrolled window
     GtkTreeStore* store = nullptr; // tree views
     bool programmaticSelection = false;
+    bool refreshQueued = false; // control hosts: pages to be measured when idle
+    guint refreshSource = 0;
+    std::vector<CSize> pageSizes; // control hosts: measured when the document changed
     CSize pendingClientSize{-1, -1}; // a resize asked of GTK that has not arrived yet
     std::map<int, GdkPixbuf*> pixbufs;
     // The row of each tree item, so that adding and expanding touch one row.

@@ -198,23 +198,23 @@ void OnButtonClicked(GtkButton*, gpointer data)
 gboolean OnDrawPages(GtkWidget* widget, cairo_t* cairo, gpointer data)
 {
     auto* host = static_cast<CControlHost*>(data);
+    CGtkPeer* peer = PeerOf(*host);
     const int width = gtk_widget_get_allocated_width(widget);
     const int height = gtk_widget_get_allocated_height(widget);
     cairo_set_source_rgb(cairo, 0.5, 0.5, 0.52);
     cairo_rectangle(cairo, 0, 0, width, height);
     cairo_fill(cairo);
     CPageSource* source = host->GetPageSource();
-    if (!source)
+    if (!source || !peer)
         return TRUE;
-    double clipTop = 0;
-    double clipBottom = 0;
     double clipLeft = 0;
+    double clipTop = 0;
     double clipRight = 0;
+    double clipBottom = 0;
     cairo_clip_extents(cairo, &clipLeft, &clipTop, &clipRight, &clipBottom);
     double y = kPageGap;
-    const int pages = source->GetPageCount();
-    for (int page = 0; page < pages; ++page) {
-        const CSize size = source->GetPageSize(page);
+    for (size_t page = 0; page < peer->pageSizes.size(); ++page) {
+        const CSize size = peer->pageSizes[page];
         if (size.width <= 0)
             continue;
         // Zoom "fit width": the page fills the view's width less the gaps.
@@ -230,7 +230,7 @@ gboolean OnDrawPages(GtkWidget* widget, cairo_t* cairo, gpointer data)
             cairo_fill(cairo);
             cairo_translate(cairo, kPageGap, y);
             cairo_scale(cairo, scale, scale);
-            source->DrawPage(page, cairo);
+            source->DrawPage(static_cast<int>(page), cairo);
             cairo_restore(cairo);
         }
         y += pageHeight + kPageGap;
@@ -240,7 +240,7 @@ gboolean OnDrawPages(GtkWidget* widget, cairo_t* cairo, gpointer data)
 
 // The drawing area's height follows the pages at the current width; the focus page is
 // scrolled into view.
-void RefreshPages(CGtkPeer& peer, CControlHost& host)
+void MeasurePages(CGtkPeer& peer, CControlHost& host)
 {
     CPageSource* source = host.GetPageSource();
     const int width = std::max(1, host.GetWindowRect().Width() - 20);
@@ -248,8 +248,10 @@ void RefreshPages(CGtkPeer& peer, CControlHost& host)
     double focusTop = -1;
     const int focus = source ? source->GetFocusPage() : -1;
     const int pages = source && host.IsWindowVisible() ? source->GetPageCount() : 0;
+    peer.pageSizes.clear();
     for (int page = 0; page < pages; ++page) {
         const CSize size = source->GetPageSize(page);
+        peer.pageSizes.push_back(size);
         if (size.width <= 0)
             continue;
         if (page == focus)
@@ -262,6 +264,26 @@ void RefreshPages(CGtkPeer& peer, CControlHost& host)
         GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(peer.widget));
         gtk_adjustment_set_value(vertical, focusTop - kPageGap);
     }
+}
+
+gboolean OnPagesIdle(gpointer data)
+{
+    auto* host = static_cast<CControlHost*>(data);
+    if (CGtkPeer* peer = PeerOf(*host)) {
+        peer->refreshQueued = false;
+        MeasurePages(*peer, *host);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// A document changes with every editing operation: the pages are measured once the
+// changes have come to rest, not after each of them.
+void RefreshPages(CGtkPeer& peer, CControlHost& host)
+{
+    if (peer.refreshQueued)
+        return;
+    peer.refreshQueued = true;
+    peer.refreshSource = g_idle_add(OnPagesIdle, &host);
 }
 
 } // namespace
@@ -340,6 +362,8 @@ void DestroyGtkPeer(CWindow& window)
     if (!peer)
         return;
     window.backendData = nullptr;
+    if (peer->refreshQueued)
+        g_source_remove(peer->refreshSource);
     if (window.GetKind() == WindowKind::TreeView)
         DestroyGtkTree(*peer);
     gtk_widget_destroy(peer->widget);
