@@ -226,7 +226,7 @@ TEST_F(MainWindowTest, RunMessagesArriveInOrder)
         std::vector<CRunMessage> expected;
     };
     const std::vector<Case> cases = {
-        {"three chapter records", kThreeChapters,
+        {"three chapter records", kThreeChapters, // bar 1001 starts at 100 / 5 = 20
          {{WM_SET_CHAPTER_COUNT, 5, 0},
           {WM_BUILD_CHAPTER, 1, 0},
           {WM_BUILD_CHAPTER, 1, 0},
@@ -259,6 +259,9 @@ TEST_F(MainWindowTest, RunMessagesArriveInOrder)
                                            message.lParam});
         }
         EXPECT_EQ(received, c.expected);
+        if (!received.empty() && received.front().message == WM_SET_CHAPTER_COUNT) {
+            EXPECT_EQ(dialog.received.front().runBarAfter, 100 / static_cast<int>(received.front().wParam));
+        }
         EXPECT_EQ(Log().find("[message]"), std::string::npos) << "no message box: " << Log();
         if (c.expected.size() == 1) {
             EXPECT_EQ(tree, "Title;") << "only the book root in the tree";
