@@ -33,7 +33,7 @@ public:
     CHwpVariant() = default;
     CHwpVariant(int32_t value) : m_value(value) {}
     CHwpVariant(std::string text) : m_value(std::move(text)) {}
-    CHwpVariant(const char* text) : m_value(std::string(text)) {}
+    CHwpVariant(const char* text) : m_value(std::string(text ? text : "")) {}
     CHwpVariant(std::shared_ptr<CHwpParameterSet> set) : m_value(std::move(set)) {}
 
     bool IsEmpty() const { return m_value.index() == 0; }
