@@ -1,0 +1,220 @@
+#include "generate/BookAssembly.h"
+
+#include "app/LaunchValues.h"
+#include "book/BookKinds.h"
+#include "generate/Generation.h"
+#include "hwp/HwpPrimitives.h"
+#include "platform/hwpctrl/Hwpctrl.h"
+#include "platform/ui/Window.h"
+#include "storage/ActionLog.h"
+#include "storage/Folders.h"
+#include "storage/PackedFiles.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+// The field of the contents chapter that receives the lines.
+constexpr const char* kContentsField = "chapter_list";
+// Blank lines between two answer sheets in the answer chapter.
+constexpr int kAnswerSheetGap = 5;
+// The pause before the view's page count is read, as the control settles its layout.
+constexpr auto kPageCountPause = std::chrono::milliseconds(10);
+
+void WriteStatus(CMainWindowState& state, const char* utf8Text)
+{
+    if (state.statusText)
+        state.statusText->SetWindowText(Utf8ToAnsi(utf8Text));
+}
+
+void AppendContentsLine(std::string& contents, const std::string& line)
+{
+    if (!contents.empty())
+        contents += "\r\n";
+    contents += line;
+}
+
+bool IsItemSection(const std::string& fileName)
+{
+    return fileName.find(kKindExamSection) != std::string::npos || fileName.find(kKindTestSection) != std::string::npos;
+}
+
+// Joins the stored chapters in the view control and writes their contents lines. A chapter
+// that does not unpack is left out; the first chapter that does starts the document, so a
+// missing first chapter never leaves an earlier document in the book.
+void JoinStoredChapters(CBuildContext& context, int32_t progressFlag, int32_t contentsPages)
+{
+    CMainWindowState& state = context.state;
+    CHwpctrl& view = context.viewControl;
+    const std::string bookFolder = GetBookFolder("");
+    auto sectionName = state.sectionNames.begin();
+    bool opened = false;
+    for (const std::string& fileName : state.storedChapters) {
+        std::this_thread::sleep_for(kPageCountPause);
+        const int32_t pagesBefore = opened ? view.DocumentPageCount() : 0;
+        if (IsItemSection(fileName)) {
+            if (sectionName == state.sectionNames.end()) {
+                WriteActionLog(fileName + ": no section name left, no contents line");
+            } else {
+                AppendContentsLine(state.contentsText, MakeContentsLine(*sectionName, pagesBefore + contentsPages));
+                ++sectionName;
+            }
+        }
+        const std::string document = UnpackChapter(bookFolder, fileName);
+        if (!document.empty()) {
+            if (!opened) {
+                opened = view.OpenDocument(document, "", kDocumentOptions);
+            } else {
+                view.RunAction("MoveDocEnd");
+                InsertHwpFile(document, kInsertKeepFileShapes, view);
+            }
+            std::remove(document.c_str());
+        }
+        if (progressFlag == 1)
+            AdvanceProgress(state, 1);
+    }
+}
+
+void SaveWholeBook(CBuildContext& context)
+{
+    CHwpctrl& view = context.viewControl;
+    const std::string bookFolder = GetBookFolder("");
+    const std::string bookDocumentName = GetLaunchValues().bookCode + ".hwp";
+    const std::string bookDocumentPath = bookFolder + "/" + bookDocumentName;
+    if (view.GoToField(kContentsField, 0, 0, 0))
+        PutText(context.state.contentsText, view);
+    if (!view.SaveDocument(bookDocumentPath, kDocumentFormat))
+        WriteActionLog(bookDocumentPath + Utf8ToAnsi(" 파일 저장 실패"));
+    view.ResetDocument(1);
+    PackBook(bookFolder, bookDocumentName);
+    view.OpenDocument(bookDocumentPath, "", kDocumentOptions);
+}
+
+void FinishAssembly(CBuildContext& context)
+{
+    CMainWindowState& state = context.state;
+    CTreeItem* root = GetBookRootItem(state);
+    state.currentChapter = root ? CChapterTreeCtrl::GetEntry(root) : nullptr;
+    if (context.store.showViewControl)
+        context.store.showViewControl();
+    context.viewControl.RunAction("MoveDocBegin");
+    // FIXME: the tree view of the ui layer has no scroll position yet; the view keeps its
+    // own, which is at the top after a run has filled it.
+    state.bookFilePresent = false;
+}
+
+} // namespace
+
+std::string MakeContentsLine(const std::string& text, int32_t page)
+{
+    return text + "\t" + std::to_string(page) + "p";
+}
+
+int32_t MeasureContentsPages(CBuildContext& context)
+{
+    CMainWindowState& state = context.state;
+    const std::string* contentsChapter = nullptr;
+    for (const std::string& fileName : state.storedChapters) {
+        if (fileName.find(kKindIndex) != std::string::npos) {
+            contentsChapter = &fileName;
+            break;
+        }
+    }
+    if (!contentsChapter)
+        return 0;
+    const std::string document = UnpackChapter(GetBookFolder(""), *contentsChapter);
+    if (document.empty() || !FileExists(document))
+        return 0;
+
+    CHwpctrl& work = context.workControl;
+    work.OpenDocument(document, "", kDocumentOptions);
+    // Every line gets a three-digit page number, the widest a book has.
+    std::string trialLines;
+    for (const std::string& name : state.sectionNames)
+        AppendContentsLine(trialLines, name + "\t100p");
+    AppendContentsLine(trialLines, Utf8ToAnsi("정답\t100p"));
+    if (work.GoToField(kContentsField, 0, 0, 0))
+        PutText(trialLines, work);
+    const int32_t pages = work.DocumentPageCount();
+    work.ResetDocument(1);
+    return pages;
+}
+
+void AppendAnswerChapter(CBuildContext& context, int32_t progressFlag, int32_t contentsPages)
+{
+    CMainWindowState& state = context.state;
+    const std::string& answerFile = state.answerChapterFileName;
+    if (answerFile.empty()) {
+        WriteActionLog("the book has no answer chapter record; no answer chapter appended");
+        return;
+    }
+    const std::string bookFolder = GetBookFolder("");
+    std::string answerDocument;
+    if (!FileExists(bookFolder + "/" + answerFile + ".qxe")) {
+        CHwpctrl& work = context.workControl;
+        bool opened = false;
+        for (const auto& entry : state.answerEntries) {
+            const std::string sheet = UnpackChapter(bookFolder, entry->fileName);
+            if (!sheet.empty()) {
+                if (!opened) {
+                    opened = work.OpenDocument(sheet, "", kDocumentOptions);
+                    work.RunAction("MoveDocBegin");
+                    AddBookmark(answerFile, work);
+                } else {
+                    work.RunAction("MoveDocEnd");
+                    AddLineBreaks(kAnswerSheetGap, work);
+                    work.InsertDocument(sheet, "", kDocumentOptions);
+                }
+                std::remove(sheet.c_str());
+            }
+            if (progressFlag == 1)
+                AdvanceProgress(state, 1);
+        }
+        answerDocument = bookFolder + "/" + answerFile + ".hwp";
+        if (!work.SaveDocument(answerDocument, kDocumentFormat))
+            WriteActionLog(answerDocument + Utf8ToAnsi(" 파일 저장 실패"));
+        work.ResetDocument(0);
+        PackChapter(bookFolder, answerFile, SourceDocument::Keep);
+    } else {
+        answerDocument = UnpackChapter(bookFolder, answerFile);
+    }
+
+    CHwpctrl& view = context.viewControl;
+    const int32_t pagesBefore = view.DocumentPageCount();
+    view.RunAction("MoveDocEnd");
+    InsertHwpFile(answerDocument, kInsertKeepFileShapes, view);
+    AppendContentsLine(state.contentsText, MakeContentsLine(Utf8ToAnsi("정답"), pagesBefore + contentsPages));
+    if (!answerDocument.empty())
+        std::remove(answerDocument.c_str());
+}
+
+int32_t AssembleBook(CBuildContext& context, int32_t progressFlag)
+{
+    CMainWindowState& state = context.state;
+    const std::string bookFolder = GetBookFolder("");
+    const std::string existingBook = UnpackBook(bookFolder, GetLaunchValues().bookCode);
+    const bool existingUsable = !existingBook.empty() && FileExists(existingBook);
+    const auto answerCount = static_cast<int32_t>(state.answerEntries.size());
+    const auto chapterCount = static_cast<int32_t>(state.storedChapters.size());
+
+    if (state.bookFilePresent && existingUsable) {
+        WriteStatus(state, "▷ 교재 파일을 오픈중입니다.");
+        context.viewControl.LoadDocument(existingBook, kDocumentFormat);
+        ResetChapterProgress(state, answerCount + chapterCount);
+    } else if (chapterCount > 0) {
+        if (progressFlag == 1) {
+            WriteStatus(state, "▷ 교재 파일을 생성중입니다.");
+            ResetChapterProgress(state, answerCount + chapterCount);
+        }
+        const int32_t contentsPages = MeasureContentsPages(context);
+        state.contentsText.clear();
+        JoinStoredChapters(context, progressFlag, contentsPages);
+        if (state.answerMode != 0)
+            AppendAnswerChapter(context, progressFlag, contentsPages);
+        SaveWholeBook(context);
+    }
+    FinishAssembly(context);
+    return 0;
+}

@@ -1,0 +1,51 @@
+#include "generate/QrImage.h"
+
+#include "generate/ItemLayout.h"
+#include "hwp/HwpPrimitives.h"
+#include "net/HttpClient.h"
+#include "net/PictureFetch.h"
+#include "net/ServiceRequests.h"
+#include "platform/hwpctrl/Hwpctrl.h"
+#include "platform/shell/Shell.h"
+#include "storage/ActionLog.h"
+#include "storage/Folders.h"
+
+#include <thread>
+
+namespace {
+
+// The size of the QR pictures in the document, in millimetres.
+constexpr int kQrPictureSize = 9;
+
+} // namespace
+
+std::string GetQrEncoderPath()
+{
+    return GetInstallFolder() + "/Sigilpress.exe";
+}
+
+void MakeQrImage(const std::string& text)
+{
+    // The picture is named after the text, so the text must be one file name.
+    if (!IsSafePathComponent(text + ".png")) {
+        WriteActionLog("QR code not made: the text cannot name a picture file");
+        return;
+    }
+    const std::vector<std::string> argv = {GetQrEncoderPath(), "-o", text + ".png", text, GetBookFolder("")};
+    Result<pid_t> started = SpawnProgram(argv, SpawnWindow::Hidden);
+    if (!started) {
+        WriteActionLog("QR encoder not started: " + started.GetError().message);
+        return;
+    }
+    // Nobody waits for the encoder; a detached reaper collects its exit so that it does not
+    // linger as a zombie.
+    std::thread([pid = *started] { (void)WaitForProgram(pid); }).detach();
+}
+
+void PlaceItemQrImage(CHwpctrl& workControl, uint32_t examKey, int32_t itemPosition)
+{
+    if (CheckQrImage(examKey) != kTransferOk)
+        return;
+    if (workControl.GoToField(GetNumberedFieldName("QR_CODE_AREA", itemPosition), 0, 0, 0))
+        PlaceFloatingPicture(GetQrImageAddress(examKey), kQrPictureSize, kQrPictureSize, workControl);
+}

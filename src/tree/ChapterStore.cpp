@@ -1,0 +1,113 @@
+#include "tree/ChapterStore.h"
+
+#include "app/LaunchValues.h"
+#include "book/BookKinds.h"
+#include "hwp/HwpPrimitives.h"
+#include "storage/ActionLog.h"
+#include "storage/Folders.h"
+#include "storage/PackedFiles.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+void LogSaveFailure(const std::string& documentPath)
+{
+    WriteActionLog(documentPath + Utf8ToAnsi(" 파일 저장 실패"));
+}
+
+// Saves the control's document at the path; on success the control lets go of it.
+bool SaveChapterDocument(const std::string& documentPath, CHwpctrl& control)
+{
+    if (!control.SaveDocument(documentPath, kDocumentFormat)) {
+        LogSaveFailure(documentPath);
+        return false;
+    }
+    control.ResetDocument(0);
+    return true;
+}
+
+void ShowView(CChapterStoreTarget& target)
+{
+    if (target.showViewControl)
+        target.showViewControl();
+}
+
+} // namespace
+
+std::string GetChapterDocumentPath(const std::string& fileName)
+{
+    return GetBookFolder("") + "/" + fileName + ".hwp";
+}
+
+std::string GetPackedChapterPath(const std::string& fileName)
+{
+    return GetBookFolder("") + "/" + fileName + ".qxe";
+}
+
+void AddStoredChapter(std::list<std::string>& storedChapters, const std::string& fileName)
+{
+    if (std::find(storedChapters.begin(), storedChapters.end(), fileName) == storedChapters.end())
+        storedChapters.push_back(fileName);
+}
+
+void StoreChapter(CChapterStoreTarget& target, const std::string& fileName, CHwpctrl& control)
+{
+    const std::string documentPath = GetChapterDocumentPath(fileName);
+    if (SaveChapterDocument(documentPath, control)) {
+        if (GetLaunchValues().mode == kModeCreateChapter) {
+            // The one chapter of this mode is not packed: the author works on it in the view.
+            if (target.viewControl) {
+                ShowView(target);
+                target.viewControl->OpenDocument(documentPath, "", kDocumentOptions);
+            }
+            std::remove(documentPath.c_str());
+        } else {
+            PackChapter(GetBookFolder(""), fileName, SourceDocument::Delete);
+            if (target.storedChapters)
+                AddStoredChapter(*target.storedChapters, fileName);
+        }
+    }
+    control.ResetDocument(1);
+}
+
+void StoreAnswerChapter(CChapterStoreTarget& /*target*/, const std::string& sectionFileName, CHwpctrl& control)
+{
+    const std::string fileName = sectionFileName + "_answer";
+    if (SaveChapterDocument(GetChapterDocumentPath(fileName), control))
+        PackChapter(GetBookFolder(""), fileName, SourceDocument::Delete);
+}
+
+void OpenExistingChapter(CChapterStoreTarget& target, const std::string& fileName, const std::string& mode,
+                         const std::string& /*extraText*/)
+{
+    if (!FileExists(GetPackedChapterPath(fileName)))
+        return;
+    const std::string documentPath = UnpackChapter(GetBookFolder(""), fileName);
+    if (documentPath.empty())
+        return;
+    if (IsBookMode(mode)) {
+        if (target.workControl)
+            target.workControl->OpenDocument(documentPath, "", kDocumentOptions);
+        std::remove(documentPath.c_str());
+        if (target.storedChapters)
+            AddStoredChapter(*target.storedChapters, fileName);
+        return;
+    }
+    if (target.viewControl) {
+        target.viewControl->ResetDocument(1);
+        ShowView(target);
+        target.viewControl->OpenDocument(documentPath, "", kDocumentOptions);
+    }
+    std::remove(documentPath.c_str());
+}
+
+std::string StoreViewChapter(const std::string& fileName, CHwpctrl& control)
+{
+    const std::string documentPath = GetChapterDocumentPath(fileName);
+    if (!SaveChapterDocument(documentPath, control))
+        return "";
+    PackChapter(GetBookFolder(""), fileName, SourceDocument::Keep);
+    return documentPath;
+}

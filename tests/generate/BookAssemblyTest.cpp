@@ -1,0 +1,198 @@
+#include "BookFixture.h"
+
+#include "app/LaunchValues.h"
+#include "book/BookKinds.h"
+#include "book/BookRecords.h"
+#include "generate/AnswerSheet.h"
+#include "generate/BookAssembly.h"
+#include "generate/FrontMatter.h"
+#include "generate/Generation.h"
+#include "generate/UnitChapter.h"
+#include "hwp/HwpPrimitives.h"
+#include "platform/text/Text.h"
+#include "storage/PackedFiles.h"
+
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string SourceFile(const std::string& relative)
+{
+    return SourceFolder() + "/" + relative;
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+class BookAssemblyTest : public CBookTest {
+protected:
+    // Builds every chapter of the description as a run does, then the answer part and the book.
+    void RunBook(const std::string& descriptionPath)
+    {
+        const JsonObject& root = Record(ReadFile(descriptionPath));
+        for (const JsonObject* chapter : GetRecordList(root, "chapter_list")) {
+            switch (GetChapterKind(GetTextValue(*chapter, "chapter_type_id"))) {
+            case ChapterKind::Cover: BuildCoverChapter(Context(), *chapter); break;
+            case ChapterKind::Inside: BuildDividerChapter(Context(), *chapter); break;
+            case ChapterKind::Index: BuildContentsChapter(Context(), *chapter); break;
+            case ChapterKind::Memo: BuildMemoChapter(Context(), *chapter); break;
+            case ChapterKind::Unit: BuildUnitChapter(Context(), *chapter); break;
+            case ChapterKind::Answer: DeclareAnswerChapter(Context(), *chapter); break;
+            case ChapterKind::None: break;
+            }
+        }
+        RegisterAnswerChapter(Context());
+        EXPECT_EQ(AssembleBook(Context(), 1), 0);
+    }
+
+    // The contents lines as (text, page), UTF-8.
+    std::vector<std::pair<std::string, int>> ContentsLines() const
+    {
+        std::vector<std::pair<std::string, int>> lines;
+        const std::string text = AnsiToUtf8Text(m_state.contentsText);
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find("\r\n", start);
+            const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            const size_t tab = line.find('\t');
+            EXPECT_NE(tab, std::string::npos) << line;
+            EXPECT_EQ(line.back(), 'p') << line;
+            if (tab != std::string::npos)
+                lines.emplace_back(line.substr(0, tab), std::stoi(line.substr(tab + 1)));
+            if (end == std::string::npos)
+                break;
+            start = end + 2;
+        }
+        return lines;
+    }
+
+    std::map<std::string, fs::file_time_type> PackedTimes() const
+    {
+        std::map<std::string, fs::file_time_type> times;
+        for (const auto& entry : fs::directory_iterator(BookFolder()))
+            if (entry.path().extension() == ".qxe")
+                times[entry.path().stem().string()] = entry.last_write_time();
+        return times;
+    }
+};
+
+TEST_F(BookAssemblyTest, WholeBookHasEveryChapterAndContentsPagesMatchThePdf)
+{
+    RunBook(SourceFile("data/books/small.json"));
+
+    EXPECT_EQ(StoredChapters(), (std::vector<std::string>{"cover", "index", "unit1", "unit1_concept", "unit1_s-exam",
+                                                          "unit1_s-test"}));
+    EXPECT_TRUE(Packed("answer"));
+    EXPECT_TRUE(Packed("unit1_s-exam_answer"));
+    EXPECT_TRUE(PathExists(BookFolder() + "/K24A.qxb"));
+    EXPECT_TRUE(PathExists(BookFolder() + "/K24A.hwp"));
+    EXPECT_FALSE(PathExists(BookFolder() + "/answer.hwp"));
+    EXPECT_FALSE(PathExists(BookFolder() + "/unit1.hwp"));
+    EXPECT_FALSE(m_state.bookFilePresent);
+    EXPECT_EQ(m_state.currentChapter, CChapterTreeCtrl::GetEntry(m_state.tree->GetRootItem()));
+
+    // Every chapter and the answer chapter are in the book, each behind its bookmark.
+    EXPECT_EQ(CountControls(m_view, "bokm"), 7);
+    const auto lines = ContentsLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].first, "기출 문제");
+    EXPECT_EQ(lines[1].first, "단원 평가");
+    EXPECT_EQ(lines[2].first, "정답");
+
+    // The filled contents chapter lists them; each starts on the page it names.
+    const std::vector<std::string> pages = PdfPageTexts(m_view, "book");
+    ASSERT_GE(pages.size(), 6u);
+    EXPECT_NE(pages[1].find("기출 문제"), std::string::npos);
+    EXPECT_NE(pages[1].find("정답"), std::string::npos);
+    const std::string headers[] = {"기출 문제", "단원 평가", "정답과 해설"};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].first);
+        const int page = lines[i].second;
+        ASSERT_GE(page, 3);
+        ASSERT_LE(page, static_cast<int>(pages.size()));
+        EXPECT_NE(AnsiToUtf8Text(pages[page - 1]).find(headers[i]), std::string::npos) << pages[page - 1];
+        EXPECT_EQ(AnsiToUtf8Text(pages[page - 2]).find(headers[i]), std::string::npos) << pages[page - 2];
+    }
+
+    // The answer chapter: one block per exam item with its number, lecture number, answer and
+    // the QR pictures the file server has (both items have one).
+    CHwpctrl answer;
+    ASSERT_TRUE(OpenPackedChapter("answer", answer));
+    const std::string answerText = AnsiToUtf8Text(answer.GetDocument().GetPlainText());
+    EXPECT_EQ(Count(answerText, "강의번호"), 2u);
+    EXPECT_NE(answerText.find("강의번호 1001"), std::string::npos);
+    EXPECT_NE(answerText.find("강의번호 1002"), std::string::npos);
+    EXPECT_EQ(CountControls(answer, "gso"), 2);
+}
+
+TEST_F(BookAssemblyTest, SecondRunOpensTheBookAndARemovedChapterIsTheOnlyOneRebuilt)
+{
+    RunBook(SourceFile("data/books/small.json"));
+    const int32_t pageCount = m_view.DocumentPageCount();
+    const auto firstTimes = PackedTimes();
+
+    // With the packed book present nothing is built and the book is opened.
+    m_state.storedChapters.clear();
+    m_state.sectionNames.clear();
+    m_state.answerEntries.clear();
+    m_state.contentsText.clear();
+    m_state.bookFilePresent = true;
+    m_view.ResetDocument(1);
+    RunBook(SourceFile("data/books/small.json"));
+    EXPECT_TRUE(StoredChapters().empty());
+    EXPECT_EQ(m_state.contentsText, "");
+    EXPECT_EQ(m_view.DocumentPageCount(), pageCount);
+    EXPECT_EQ(PackedTimes(), firstTimes);
+    EXPECT_FALSE(m_state.bookFilePresent);
+
+    // A removed chapter (and book) is built again; every other packed file stays as it was.
+    fs::remove(BookFolder() + "/unit1_concept.qxe");
+    fs::remove(BookFolder() + "/K24A.qxb");
+    m_state.storedChapters.clear();
+    m_state.sectionNames.clear();
+    m_state.answerEntries.clear();
+    RunBook(SourceFile("data/books/small.json"));
+    auto times = PackedTimes();
+    ASSERT_TRUE(times.count("unit1_concept"));
+    times.erase("unit1_concept");
+    auto expected = firstTimes;
+    expected.erase("unit1_concept");
+    EXPECT_EQ(times, expected);
+    EXPECT_EQ(m_view.DocumentPageCount(), pageCount);
+    EXPECT_EQ(ContentsLines().size(), 3u);
+}
+
+TEST_F(BookAssemblyTest, ContentsThatOverflowTheirPageMoveEveryPageOn)
+{
+    BuildContentsChapter(Context(), Record(R"({"file_name": "index", "format_file_name": "목차", "format_file_key": 103})"));
+    m_state.sectionNames = {"가", "나"};
+    EXPECT_EQ(MeasureContentsPages(Context()), 1);
+    // The unpacked contents document stays for the assembly.
+    EXPECT_TRUE(PathExists(BookFolder() + "/index.hwp"));
+    m_state.sectionNames.assign(80, Utf8ToAnsiText("긴 단원 이름의 기출 문제"));
+    EXPECT_EQ(MeasureContentsPages(Context()), 2);
+
+    m_state.storedChapters = {"cover"};
+    EXPECT_EQ(MeasureContentsPages(Context()), 0);
+}
+
+TEST_F(BookAssemblyTest, SectionWithoutANameLeftGetsNoContentsLine)
+{
+    BuildContentsChapter(Context(), Record(R"({"file_name": "index", "format_file_name": "목차", "format_file_key": 103})"));
+    m_state.storedChapters.push_back("stray_s-exam");
+    m_state.answerMode = 0;
+    AssembleBook(Context(), 1);
+    EXPECT_EQ(m_state.contentsText, "");
+    EXPECT_NE(ActionLog().find("stray_s-exam: no section name left, no contents line"), std::string::npos);
+    EXPECT_TRUE(PathExists(BookFolder() + "/K24A.qxb"));
+}
+
+} // namespace
