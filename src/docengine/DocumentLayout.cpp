@@ -52,8 +52,10 @@ const CParagraphLines& CDocumentLayout::LinesFor(const CParagraph& paragraph, do
     if (cached && cached->version == paragraph.version && cached->width == width && cached->pageNumber == pageNumber)
         return *cached;
     CShapeInput input{&paragraph.cells, &paragraph.shape, paragraph.endShape, width, pageNumber};
-    CShapedParagraph shaped = ShapeParagraph(m_document, input, false);
+    CShapedParagraph shaped = ShapeParagraph(m_document, input, true);
     shaped.metrics.version = paragraph.version;
+    shaped.metrics.segments = std::move(shaped.segments);
+    shaped.metrics.cellByte = std::move(shaped.cellByte);
     paragraph.lines = std::make_shared<const CParagraphLines>(std::move(shaped.metrics));
     return *paragraph.lines;
 }

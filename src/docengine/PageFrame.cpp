@@ -16,10 +16,10 @@ struct CFrameBuilder {
     CPageFrame& frame;
 
     // Adds one laid-out line of a shaped paragraph with its top at `top`.
-    void AddLine(const CShapedParagraph& shaped, const std::vector<CCell>& cells, size_t lineIndex, double left,
+    void AddLine(const CParagraphLines& shaped, const std::vector<CCell>& cells, size_t lineIndex, double left,
                  double top)
     {
-        const CLineMetrics& line = shaped.metrics.lines[lineIndex];
+        const CLineMetrics& line = shaped.lines[lineIndex];
         const CLayoutPtr& layout = shaped.segments[line.segment];
         double baseline = top + line.ascent;
         frame.texts.push_back({layout, line.segmentLine, left + line.x, baseline});
@@ -40,7 +40,7 @@ struct CFrameBuilder {
                 if (picture)
                     frame.pictures.push_back({x, baseline - picture->height, picture->width, picture->height,
                                               picture->bytes, picture->format});
-            } else if (HasDotLeader(shaped, cells, i) && xAfter - x > 2) {
+            } else if (HasDotLeader(cells, i) && xAfter - x > 2) {
                 frame.rules.push_back({x + 1, baseline, xAfter - 1, baseline, 0.8, true});
             }
         }
@@ -48,7 +48,7 @@ struct CFrameBuilder {
 
     const CParaShape* currentShape = nullptr;
 
-    bool HasDotLeader(const CShapedParagraph&, const std::vector<CCell>& cells, size_t cellIndex)
+    bool HasDotLeader(const std::vector<CCell>& cells, size_t cellIndex)
     {
         if (!currentShape || currentShape->tabStops.empty())
             return false;
@@ -119,11 +119,21 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
         if (placement.slots.back().page < page)
             continue;
         const CParagraph& paragraph = paragraphs[p];
-        int pageNumber = paragraph.lines ? paragraph.lines->pageNumber : 0;
-        CShapeInput input{&paragraph.cells, &paragraph.shape, paragraph.endShape, width, pageNumber};
-        CShapedParagraph shaped = ShapeParagraph(m_document, input, true);
+        // The placement was made from these lines, shaped with their layouts kept; a cache
+        // without layouts (or from another width) is shaped again.
+        std::shared_ptr<const CParagraphLines> lines = paragraph.lines;
+        if (!lines || lines->version != paragraph.version || lines->width != width ||
+            lines->segments.empty()) {
+            int pageNumber = lines ? lines->pageNumber : 0;
+            CShapeInput input{&paragraph.cells, &paragraph.shape, paragraph.endShape, width, pageNumber};
+            CShapedParagraph shaped = ShapeParagraph(m_document, input, true);
+            shaped.metrics.segments = std::move(shaped.segments);
+            shaped.metrics.cellByte = std::move(shaped.cellByte);
+            lines = std::make_shared<const CParagraphLines>(std::move(shaped.metrics));
+        }
+        const CParagraphLines& shaped = *lines;
         builder.currentShape = &paragraph.shape;
-        for (size_t k = 0; k < placement.slots.size() && k < shaped.metrics.lines.size(); ++k) {
+        for (size_t k = 0; k < placement.slots.size() && k < shaped.lines.size(); ++k) {
             const CLineSlot& slot = placement.slots[k];
             if (slot.page == page)
                 builder.AddLine(shaped, paragraph.cells, k, ColumnLeft(geometry, slot.column), slot.top);
@@ -140,10 +150,12 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
             std::vector<CCell> cells = AreaCellsForPage(m_document, *area, paragraph, page, openFields);
             CShapeInput input{&cells, &paragraph.shape, paragraph.endShape, areaWidth, page + 1};
             CShapedParagraph shaped = ShapeParagraph(m_document, input, true);
+            shaped.metrics.segments = std::move(shaped.segments);
+            shaped.metrics.cellByte = std::move(shaped.cellByte);
             builder.currentShape = &paragraph.shape;
             top += paragraph.shape.spaceBefore;
             for (size_t k = 0; k < shaped.metrics.lines.size(); ++k) {
-                builder.AddLine(shaped, cells, k, geometry.marginLeft, top);
+                builder.AddLine(shaped.metrics, cells, k, geometry.marginLeft, top);
                 top += shaped.metrics.lines[k].height;
             }
             top += paragraph.shape.spaceAfter;

@@ -27,19 +27,22 @@ struct CLineMetrics {
     int segmentLine = 0; // its line number within that layout
 };
 
-// The laid-out lines of a paragraph, cached on the paragraph by its version.
-struct CParagraphLines {
-    uint64_t version = 0;
-    double width = 0;
-    int pageNumber = 0; // the number that page-number cells were shaped with (0: none)
-    std::vector<CLineMetrics> lines;
-};
-
 struct CLayoutDeleter {
     void operator()(PangoLayout* layout) const;
 };
 using CLayoutPtr = std::shared_ptr<PangoLayout>;
 CLayoutPtr MakeLayoutPtr(PangoLayout* layout);
+
+// The laid-out lines of a paragraph, cached on the paragraph by its version. The shaped
+// layouts stay with them, so drawing a page does not shape its paragraphs again.
+struct CParagraphLines {
+    uint64_t version = 0;
+    double width = 0;
+    int pageNumber = 0; // the number that page-number cells were shaped with (0: none)
+    std::vector<CLineMetrics> lines;
+    std::vector<CLayoutPtr> segments; // one per segment, as in CShapedParagraph
+    std::vector<int> cellByte;
+};
 
 struct CShapedParagraph {
     CParagraphLines metrics;
