@@ -75,9 +75,14 @@ def timed(argv, cwd):
     return elapsed, usage.ru_maxrss / 1024.0
 
 
-def median_run(argv, cwd, runs):
-    results = [timed(argv, cwd) for _ in range(runs)]
-    return statistics.median(r[0] for r in results), max(r[1] for r in results)
+def paired_runs(ours, theirs, cwd, runs):
+    """Alternates the two programs run by run, so that a busy moment of the machine falls on
+    both alike; gives (median seconds, peak MiB) for each."""
+    results = ([], [])
+    for _ in range(runs):
+        results[0].append(timed(ours, cwd))
+        results[1].append(timed(theirs, cwd))
+    return [(statistics.median(r[0] for r in side), max(r[1] for r in side)) for side in results]
 
 
 def pdf_pages(path):
@@ -130,10 +135,10 @@ def main():
 
         ours_pdf = os.path.join(ours_dir, "exam.pdf")
         ours_png = os.path.join(ours_dir, "exam.png")
-        t_ours_pdf, m_ours_pdf = median_run([tool, "pdf", doc, ours_pdf], work, args.runs)
-        t_lo_pdf, m_lo_pdf = median_run(lo("pdf", fodt, lo_dir), work, args.runs)
-        t_ours_png, m_ours_png = median_run([tool, "png", doc, ours_png, "96"], work, args.runs)
-        t_lo_png, m_lo_png = median_run(lo("png", fodt, lo_dir), work, args.runs)
+        (t_ours_pdf, m_ours_pdf), (t_lo_pdf, m_lo_pdf) = paired_runs(
+            [tool, "pdf", doc, ours_pdf], lo("pdf", fodt, lo_dir), work, args.runs)
+        (t_ours_png, m_ours_png), (t_lo_png, m_lo_png) = paired_runs(
+            [tool, "png", doc, ours_png, "96"], lo("png", fodt, lo_dir), work, args.runs)
         lo_pdf = os.path.join(lo_dir, "exam%d.pdf" % pages)
         lo_png = os.path.join(lo_dir, "exam%d.png" % pages)
         rows.append((pages, "PDF", pdf_pages(ours_pdf), pdf_pages(lo_pdf), t_ours_pdf, t_lo_pdf, m_ours_pdf, m_lo_pdf))
