@@ -59,7 +59,7 @@ std::string DetectPictureFormat(const std::vector<uint8_t>& bytes)
     return {};
 }
 
-Result<CPicture> LoadPictureFile(const std::string& path, double width, double height)
+Result<std::vector<uint8_t>> ReadPictureBytes(const std::string& path)
 {
     std::unique_ptr<FILE, CFileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
@@ -74,6 +74,15 @@ Result<CPicture> LoadPictureFile(const std::string& path, double width, double h
     }
     if (std::ferror(file.get()))
         return MakeError(ErrorKind::Io, "cannot read the picture " + path);
+    return bytes;
+}
+
+Result<CPicture> LoadPictureFile(const std::string& path, double width, double height)
+{
+    auto read = ReadPictureBytes(path);
+    if (!read)
+        return read.GetError();
+    std::vector<uint8_t> bytes = std::move(read).Value();
     std::string format = DetectPictureFormat(bytes);
     if (format.empty())
         return MakeError(ErrorKind::Unsupported, "not a picture: " + path);

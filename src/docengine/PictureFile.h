@@ -8,6 +8,9 @@
 
 #include <string>
 
+// The whole file, refused when it is larger than a document may hold.
+Result<std::vector<uint8_t>> ReadPictureBytes(const std::string& path);
+
 // width and height in points; 0 for both takes the picture's own size at 96 dots per inch.
 Result<CPicture> LoadPictureFile(const std::string& path, double width, double height);
 

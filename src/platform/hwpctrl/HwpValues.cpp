@@ -1,6 +1,7 @@
 // Parameter set items, the document options and reading local pictures.
 
 #include "docengine/DocumentFile.h"
+#include "docengine/PictureFile.h"
 #include "platform/hwpctrl/Hwpctrl.h"
 
 #include <charconv>
@@ -134,18 +135,5 @@ Result<std::vector<uint8_t>> ReadLocalPicture(const std::string& address)
     } else if (address.find("://") != std::string::npos) {
         return MakeError(ErrorKind::Unsupported, "no fetcher for this address is bound");
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file)
-        return MakeError(ErrorKind::NotFound, "cannot open the picture " + path);
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        if (bytes.size() + read > kMaxPictureSize)
-            return MakeError(ErrorKind::TooLarge, "the picture is larger than a document may hold");
-        bytes.insert(bytes.end(), buffer, buffer + read);
-    }
-    if (std::ferror(file.get()))
-        return MakeError(ErrorKind::Io, "cannot read the picture " + path);
-    return bytes;
+    return ReadPictureBytes(path);
 }
