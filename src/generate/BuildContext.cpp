@@ -1,11 +1,15 @@
 #include "generate/BuildContext.h"
 
 #include "generate/QrImage.h"
+#include "net/PictureFetch.h"
+#include "platform/hwpctrl/Hwpctrl.h"
 
 CBuildContext::CBuildContext(CMainWindowState& windowState, CHwpctrl& work, CHwpctrl& view,
                              std::function<void()> showView)
     : CSectionContext(windowState, work, view)
 {
+    work.SetPictureFetcher(FetchDocumentPicture);
+    view.SetPictureFetcher(FetchDocumentPicture);
     store.workControl = &work;
     store.viewControl = &view;
     store.showViewControl = std::move(showView);
@@ -21,4 +25,11 @@ CBuildContext::CBuildContext(CMainWindowState& windowState, CHwpctrl& work, CHwp
     placeItemQrImage = [this](uint32_t examKey, int32_t itemPosition) {
         PlaceItemQrImage(workControl, examKey, itemPosition);
     };
+}
+
+Result<std::vector<uint8_t>> FetchDocumentPicture(const std::string& address)
+{
+    if (address.starts_with("http://") || address.starts_with("https://"))
+        return FetchPictureFromAddress(address);
+    return ReadLocalPicture(address);
 }

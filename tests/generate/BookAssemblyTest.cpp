@@ -112,14 +112,15 @@ TEST_F(BookAssemblyTest, WholeBookHasEveryChapterAndContentsPagesMatchThePdf)
     ASSERT_GE(pages.size(), 6u);
     EXPECT_NE(pages[1].find("기출 문제"), std::string::npos);
     EXPECT_NE(pages[1].find("정답"), std::string::npos);
-    const std::string headers[] = {"기출 문제", "단원 평가", "정답과 해설"};
+    // What each begins with: its first item's lecture number, the first answer sheet's title.
+    const std::string starts[] = {"1001", "1003", "■ [기출 문제] 기출"};
     for (size_t i = 0; i < lines.size(); ++i) {
-        SCOPED_TRACE(lines[i].first);
+        SCOPED_TRACE(lines[i].first + " on page " + std::to_string(lines[i].second));
         const int page = lines[i].second;
         ASSERT_GE(page, 3);
         ASSERT_LE(page, static_cast<int>(pages.size()));
-        EXPECT_NE(AnsiToUtf8Text(pages[page - 1]).find(headers[i]), std::string::npos) << pages[page - 1];
-        EXPECT_EQ(AnsiToUtf8Text(pages[page - 2]).find(headers[i]), std::string::npos) << pages[page - 2];
+        EXPECT_NE(pages[page - 1].find(starts[i]), std::string::npos) << pages[page - 1];
+        EXPECT_EQ(pages[page - 2].find(starts[i]), std::string::npos) << pages[page - 2];
     }
 
     // The answer chapter: one block per exam item with its number, lecture number, answer and
@@ -130,7 +131,8 @@ TEST_F(BookAssemblyTest, WholeBookHasEveryChapterAndContentsPagesMatchThePdf)
     EXPECT_EQ(Count(answerText, "강의번호"), 2u);
     EXPECT_NE(answerText.find("강의번호 1001"), std::string::npos);
     EXPECT_NE(answerText.find("강의번호 1002"), std::string::npos);
-    EXPECT_EQ(CountControls(answer, "gso"), 2);
+    EXPECT_EQ(DecodeQrPictures(answer), (std::vector<std::string>{"https://lecture.velmora.example/exam/1001",
+                                                                  "https://lecture.velmora.example/exam/1002"}));
 }
 
 TEST_F(BookAssemblyTest, SecondRunOpensTheBookAndARemovedChapterIsTheOnlyOneRebuilt)
@@ -177,7 +179,7 @@ TEST_F(BookAssemblyTest, ContentsThatOverflowTheirPageMoveEveryPageOn)
     EXPECT_EQ(MeasureContentsPages(Context()), 1);
     // The unpacked contents document stays for the assembly.
     EXPECT_TRUE(PathExists(BookFolder() + "/index.hwp"));
-    m_state.sectionNames.assign(80, Utf8ToAnsiText("긴 단원 이름의 기출 문제"));
+    m_state.sectionNames.assign(40, Utf8ToAnsiText("긴 단원 이름의 기출 문제"));
     EXPECT_EQ(MeasureContentsPages(Context()), 2);
 
     m_state.storedChapters = {"cover"};

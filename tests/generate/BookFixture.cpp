@@ -17,6 +17,9 @@ CBookTest::CBookTest()
     fs::copy_file(BinaryFolder() + "/../share/kestrin/drennick/sorvane/velmora/Sigilpress.exe",
                   install + "/Sigilpress.exe", fs::copy_options::overwrite_existing);
     EnableActionLog();
+    // The start-up makes the book folder (and the work root that holds the log) before any
+    // chapter is built.
+    (void)GetBookFolder("");
     auto build = std::make_unique<CBuildContext>(State(), m_work, m_view, [this] { ++m_viewShown; });
     m_build = build.get();
     m_context = std::move(build);
@@ -60,4 +63,37 @@ std::vector<std::string> CBookTest::PdfPageTexts(CHwpctrl& control, const std::s
         start = feed + 1;
     }
     return pages;
+}
+
+std::string CBookTest::DecodeQrPicture(const std::string& path)
+{
+    const std::string command = "zbarimg --raw -q '" + path + "' 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, read);
+        pclose(pipe);
+    }
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+std::vector<std::string> CBookTest::DecodeQrPictures(CHwpctrl& control)
+{
+    std::vector<std::string> texts;
+    const std::string file = BookFolder() + "/picture-under-test";
+    for (const auto& [id, object] : control.GetDocument().GetObjects()) {
+        const auto* picture = std::get_if<CPicture>(&object);
+        if (!picture || !picture->bytes)
+            continue;
+        WriteFile(file, std::string(picture->bytes->begin(), picture->bytes->end()));
+        std::string text = DecodeQrPicture(file);
+        if (!text.empty())
+            texts.push_back(text);
+    }
+    fs::remove(file);
+    return texts;
 }

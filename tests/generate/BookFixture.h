@@ -26,6 +26,11 @@ protected:
     // The document's text page by page, as the PDF shows it (pdftotext).
     std::vector<std::string> PdfPageTexts(CHwpctrl& control, const std::string& name);
 
+    // What zbarimg reads from a picture file, and from every picture of the document that
+    // holds a QR code, in document order.
+    static std::string DecodeQrPicture(const std::string& path);
+    std::vector<std::string> DecodeQrPictures(CHwpctrl& control);
+
     CBuildContext* m_build = nullptr;
     int m_viewShown = 0;
 };

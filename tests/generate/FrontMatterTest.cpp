@@ -44,7 +44,8 @@ TEST_F(FrontMatterTest, CoverFieldsAndQrCodeOnlyForFourByteBookCodes)
         EXPECT_EQ(FieldText(cover, "grade_name"), "고2");
         EXPECT_EQ(FieldText(cover, "school_name"), AnsiToUtf8Text(GetSchoolInfo().schoolName));
         EXPECT_EQ(FieldText(cover, "book_code"), test.qrCode ? test.bookCode : "");
-        EXPECT_EQ(CountControls(cover, "gso"), test.qrCode ? 1 : 0);
+        EXPECT_EQ(DecodeQrPictures(cover),
+                  test.qrCode ? std::vector<std::string>{GetLaunchValues().bookCode} : std::vector<std::string>{});
         EXPECT_EQ(CountControls(cover, "bokm"), 1);
         // The encoder's picture is embedded and its file removed.
         EXPECT_FALSE(PathExists(BookFolder() + "/" + GetLaunchValues().bookCode + ".png"));

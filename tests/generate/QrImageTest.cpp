@@ -20,22 +20,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return PathExists(path);
     }
-    // What zbarimg reads from the picture.
-    static std::string Decode(const std::string& picture)
-    {
-        const std::string command = "zbarimg --raw -q '" + picture + "'";
-        std::string text;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[256];
-            size_t read = 0;
-            while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-                text.append(buffer, read);
-            pclose(pipe);
-        }
-        while (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        return text;
-    }
 };
 
 TEST_F(QrImageTest, EncoderGetsTheTextAsOneArgumentWhateverItHolds)
@@ -47,7 +31,7 @@ TEST_F(QrImageTest, EncoderGetsTheTextAsOneArgumentWhateverItHolds)
         MakeQrImage(text);
         const std::string picture = BookFolder() + "/" + text + ".png";
         ASSERT_TRUE(WaitFor(picture));
-        EXPECT_EQ(Decode(picture), text);
+        EXPECT_EQ(DecodeQrPicture(picture), text);
     }
     EXPECT_FALSE(PathExists(BookFolder() + "/pwned"));
 }
@@ -74,7 +58,7 @@ TEST_F(QrImageTest, ItemQrPictureOnlyWhereTheFileServerHasOne)
     // Item 1003 has no QR picture on the server; key 0 has none either.
     struct Case {
         uint32_t examKey;
-        int pictures;
+        size_t pictures;
     };
     const Case cases[] = {{1001, 1}, {1003, 0}, {0, 0}};
     for (const Case& test : cases) {
@@ -82,7 +66,7 @@ TEST_F(QrImageTest, ItemQrPictureOnlyWhereTheFileServerHasOne)
         m_work.ResetDocument(1);
         InsertHwpFile(GetInstalledDocumentPath("all_answer_line.hwp"), kInsertAdoptHostShapes, m_work);
         Context().placeItemQrImage(test.examKey, 0);
-        EXPECT_EQ(CountControls(m_work, "gso"), test.pictures);
+        EXPECT_EQ(DecodeQrPictures(m_work).size(), test.pictures);
     }
 }
 
