@@ -226,10 +226,11 @@ Result<std::vector<uint8_t>> CImage::EncodeBmp(int bitsPerPixel) const
     Put32(out, 2835);
     Put32(out, 0);
     Put32(out, 0);
-    out.resize(static_cast<size_t>(fileSize), 0);
-    uint8_t* base = out.data() + kFileHeaderSize + kInfoHeaderSize;
-    for (int y = 0; y < m_height; ++y) {
-        uint8_t* row = base + static_cast<size_t>(m_height - 1 - y) * stride;
+    // Rows go bottom-up; each is built in a small buffer and appended, so the large output
+    // is written once instead of being zeroed first.
+    std::vector<uint8_t> rowBytes(static_cast<size_t>(stride), 0);
+    for (int y = m_height - 1; y >= 0; --y) {
+        uint8_t* row = rowBytes.data();
         const uint32_t* source = GetRow(y);
         if (bitsPerPixel == 24) {
             for (int x = 0; x < m_width; ++x, row += 3) {
@@ -245,6 +246,7 @@ Result<std::vector<uint8_t>> CImage::EncodeBmp(int bitsPerPixel) const
                 row[3] = static_cast<uint8_t>(source[x] >> 24);
             }
         }
+        out.insert(out.end(), rowBytes.begin(), rowBytes.end());
     }
     return out;
 }

@@ -88,10 +88,14 @@ Result<CImage> CImage::CreateFromPixels(int width, int height, const uint8_t* pi
         return MakeError(ErrorKind::TooLarge, "picture size out of range");
     if (!pixels || stride < width * 4)
         return MakeError(ErrorKind::Invalid, "pixel rows shorter than the picture");
-    std::vector<uint32_t> copy(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(copy.data() + static_cast<size_t>(y) * width, pixels + static_cast<size_t>(y) * stride,
-                    static_cast<size_t>(width) * 4);
+    // Appended row by row rather than zeroed first: page pictures are large, and filling
+    // the memory twice shows in the export time.
+    std::vector<uint32_t> copy;
+    copy.reserve(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
+        copy.insert(copy.end(), row, row + width);
+    }
     if (alpha == PixelAlpha::Ignored)
         for (uint32_t& pixel : copy)
             pixel |= 0xFF000000u;
