@@ -3,6 +3,8 @@
 
 #include "platform/print/Print.h"
 
+#include "platform/shell/Shell.h"
+
 #include "docengine/Document.h"
 #include "docengine/render/DocumentRender.h"
 #include "platform/print/PrintGtk.h"
@@ -64,21 +66,11 @@ Result<CPrintOutcome> PrintToFolder(CDocument& document, const CPrintRequest& re
 
 } // namespace
 
-bool IsPrintingHeadless()
-{
-    const char* headless = std::getenv("KESTRIN_HEADLESS");
-    if (headless && std::strcmp(headless, "1") == 0)
-        return true;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (!display || !*display) && (!wayland || !*wayland);
-}
-
 Result<CPrintOutcome> PrintDocument(CDocument& document, const CPrintRequest& request)
 {
     if (document.GetPageCount() < 1)
         return MakeError(ErrorKind::Invalid, "the document has no pages");
-    if (!IsPrintingHeadless() && IsGtkPrintAvailable()) {
+    if (!IsHeadlessSession() && IsGtkPrintAvailable()) {
         auto printed = RunGtkPrint(document, request, GtkPrintTarget::Dialog, {});
         if (!printed)
             return printed.GetError();

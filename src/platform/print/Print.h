@@ -25,5 +25,3 @@ struct CPrintOutcome {
 // headless without `print_folder`.
 Result<CPrintOutcome> PrintDocument(CDocument& document, const CPrintRequest& request);
 
-// True when printing goes to `print_folder` instead of a print dialog.
-bool IsPrintingHeadless();

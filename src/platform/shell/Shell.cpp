@@ -41,6 +41,13 @@ std::string GetUserDataFolder()
     return WithoutTrailingSeparator(folder);
 }
 
+bool IsHeadlessSession()
+{
+    if (EnvironmentValue("KESTRIN_HEADLESS") == "1")
+        return true;
+    return EnvironmentValue("DISPLAY").empty() && EnvironmentValue("WAYLAND_DISPLAY").empty();
+}
+
 std::string GetExecutableFolder()
 {
     char buffer[PATH_MAX];

@@ -19,6 +19,10 @@ std::string GetUserDataFolder();
 // tree's staging folder and an installation's data folder.
 std::string GetProgramDataFolder();
 
+// True when the programs run without windows: KESTRIN_HEADLESS=1, or neither an X nor a
+// Wayland display is named.
+bool IsHeadlessSession();
+
 // The folder that holds the running program.
 std::string GetExecutableFolder();
 

@@ -1,5 +1,7 @@
 #include "platform/ui/UiBackend.h"
 
+#include "platform/shell/Shell.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,19 +9,9 @@
 
 namespace {
 
-bool IsHeadlessRequested()
-{
-    const char* headless = std::getenv("KESTRIN_HEADLESS");
-    if (headless && std::strcmp(headless, "1") == 0)
-        return true;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (!display || !*display) && (!wayland || !*wayland);
-}
-
 std::unique_ptr<CUiBackend> ChooseBackend()
 {
-    if (!IsHeadlessRequested()) {
+    if (!IsHeadlessSession()) {
         if (auto gtk = MakeGtkBackend())
             return gtk;
         std::fprintf(stderr, "no display could be opened; running without windows\n");

@@ -4,6 +4,7 @@
 
 #include "docengine/Document.h"
 #include "platform/print/Print.h"
+#include "platform/shell/Shell.h"
 #include "platform/settings/Settings.h"
 #include "PrintGtk.h"
 
@@ -105,7 +106,7 @@ private:
 
 TEST_F(PrintTest, HeadlessPrintsAreNumberedPdfsInThePrintFolder)
 {
-    ASSERT_TRUE(IsPrintingHeadless());
+    ASSERT_TRUE(IsHeadlessSession());
     CDocument document = MakePages(2);
     CPrintRequest request;
     request.jobName = "국어 문제집";
@@ -155,7 +156,7 @@ TEST_F(PrintTest, GtkPrintOperationDrawsEveryPage)
         GTEST_SKIP() << "no Xvfb to open a display on";
     CScopedEnvironment display("DISPLAY", server.Display());
     CScopedEnvironment windowed("KESTRIN_HEADLESS", std::nullopt);
-    ASSERT_FALSE(IsPrintingHeadless());
+    ASSERT_FALSE(IsHeadlessSession());
     ASSERT_TRUE(IsGtkPrintAvailable());
 
     CDocument document = MakePages(3);
