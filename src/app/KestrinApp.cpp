@@ -3,6 +3,7 @@
 #include "app/KestrinDlg.h"
 #include "app/KestrinResources.h"
 #include "app/LaunchBlock.h"
+#include "net/ServiceRequests.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Dialogs.h"
@@ -95,6 +96,8 @@ int CKestrinApp::Run()
         return kAutomationFailedExitCode;
     }
 
+    // The book description's start-up asks the web service for the school of the book.
+    InstallSchoolInfoRequester();
     CKestrinDlg dialog;
     RegisterStates(dialog);
     // Without the listener the program still works; only a second start cannot raise it.

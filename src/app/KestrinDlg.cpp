@@ -3,6 +3,7 @@
 #include "app/LaunchBlock.h"
 #include "app/LaunchValues.h"
 #include "book/BookDescription.h"
+#include "generate/BookAssembly.h"
 #include "generate/Generation.h"
 #include "hwp/HwpPrimitives.h"
 #include "platform/ui/Dialogs.h"
@@ -17,6 +18,7 @@
 CKestrinDlg::CKestrinDlg() : CDialog(MakeKestrinDialogTemplate())
 {
     jumpToBookmark = [this](const std::string& bookmark) { ShowChapterInView(bookmark); };
+    buildContext = &m_buildContext;
 }
 
 CKestrinDlg::~CKestrinDlg() = default;
@@ -37,7 +39,7 @@ MessageResult CKestrinDlg::WindowProc(uint32_t message, MessageParam wParam, Mes
         SetLayout(wParam);
         return 0;
     case WM_ASSEMBLE_BOOK:
-        OnAssembleBook();
+        OnAssembleBook(wParam);
         return 0;
     case WM_SET_CHAPTER_COUNT:
         OnSetChapterCount(*this, static_cast<int32_t>(wParam));
@@ -183,13 +185,20 @@ void CKestrinDlg::OnClose()
     EndDialog(IDCANCEL);
 }
 
-void CKestrinDlg::OnAssembleBook()
+void CKestrinDlg::OnAssembleBook(MessageParam progressFlag)
 {
-    // FIXME: the book assembly joins the stored chapters into the view control's document,
-    // fills the contents page, saves and packs the book, and clears the book-file-present
-    // flag; until it exists this step only counts as done.
-    ResetChapterProgress(*this, 1);
-    AdvanceProgress(*this, 1);
+    AssembleBook(m_buildContext, static_cast<int32_t>(progressFlag));
+    if (auto* view = dynamic_cast<CControlHost*>(Control(IDC_VIEW_CONTROL)))
+        view->RefreshPages();
+}
+
+void CKestrinDlg::ShowViewControl()
+{
+    if (CWindow* view = Control(IDC_VIEW_CONTROL)) {
+        view->ShowWindow(ShowCommand::Show);
+        if (auto* host = dynamic_cast<CControlHost*>(view))
+            host->RefreshPages();
+    }
 }
 
 void CKestrinDlg::OnCommand(int id)

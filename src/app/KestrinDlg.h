@@ -7,6 +7,7 @@
 
 #include "app/DocumentPages.h"
 #include "app/KestrinResources.h"
+#include "generate/BuildContext.h"
 #include "generate/GenerationState.h"
 #include "platform/hwpctrl/Hwpctrl.h"
 #include "platform/ui/Dialog.h"
@@ -44,10 +45,11 @@ private:
     void OnGetMinMaxInfo(CMinMaxInfo& info);
     void OnPaint();
     void OnClose();
-    void OnAssembleBook();
+    void OnAssembleBook(MessageParam progressFlag);
     void OnCommand(int id);
     MessageResult OnNotify(const CNotifyHeader& header);
     void ShowChapterInView(const std::string& bookmark);
+    void ShowViewControl();
     void FailStartup(const std::string& message);
 
     CWindow* Control(int id) const { return GetDlgItem(id); }
@@ -56,4 +58,6 @@ private:
     CHwpctrl m_workControl;
     CHwpctrl m_viewControl;
     CDocumentPages m_viewPages{m_viewControl.GetDocument()};
+    // What the builders of a run work with: both controls, the chapter store and the QR steps.
+    CBuildContext m_buildContext{*this, m_workControl, m_viewControl, [this] { ShowViewControl(); }};
 };

@@ -3,7 +3,11 @@
 #include "app/LaunchValues.h"
 #include "book/BookDescription.h"
 #include "book/BookKinds.h"
-#include "generate/GenerationBuilders.h"
+#include "generate/AnswerSheet.h"
+#include "generate/BuildContext.h"
+#include "generate/FrontMatter.h"
+#include "generate/UnitChapter.h"
+#include "storage/ActionLog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MessageCore.h"
 #include "platform/ui/Window.h"
@@ -65,7 +69,7 @@ void SendRunMessages(WindowHandle window, const std::string& text)
 struct CChapterStatus {
     ChapterKind kind;
     const char* status; // written into text 1004 before the builder runs; null for none
-    void (*build)(CMainWindowState&, const JsonObject&);
+    int32_t (*build)(CBuildContext&, const JsonObject&);
 };
 
 constexpr CChapterStatus kChapterStatuses[] = {
@@ -74,7 +78,8 @@ constexpr CChapterStatus kChapterStatuses[] = {
     {ChapterKind::Index, "=> 목차파일을 제작중입니다.", BuildContentsChapter},
     {ChapterKind::Memo, "=> 메모파일을 제작중입니다.", BuildMemoChapter},
     {ChapterKind::Unit, "=> 단원파일을 제작중입니다.", BuildUnitChapter},
-    {ChapterKind::Answer, nullptr, DeclareAnswerChapter},
+    {ChapterKind::Answer, nullptr,
+     [](CBuildContext& context, const JsonObject& record) { return DeclareAnswerChapter(context, record); }},
 };
 
 // The status texts are written in the program's narrow code page.
@@ -132,18 +137,23 @@ MessageResult OnBuildChapter(CMainWindowState& state, MessageParam wParam, Messa
         std::unique_ptr<JsonObject> record(reinterpret_cast<JsonObject*>(wParam));
         if (!record)
             return 0;
+        if (!state.buildContext) {
+            WriteActionLog("no editing controls to build chapters in");
+            return 0;
+        }
         const ChapterKind kind = GetChapterKind(GetTextValue(*record, "chapter_type_id"));
         for (const CChapterStatus& entry : kChapterStatuses) {
             if (entry.kind != kind)
                 continue;
             if (entry.status)
                 WriteStatus(state, entry.status);
-            entry.build(state, *record);
+            entry.build(*state.buildContext, *record);
             break;
         }
     } else if (lParam == kAnswerPart) {
         WriteStatus(state, "=> 정답지파일을 제작중입니다.");
-        RegisterAnswerChapter(state);
+        if (state.buildContext)
+            RegisterAnswerChapter(*state.buildContext);
     }
     return 0;
 }

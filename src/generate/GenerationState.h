@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+struct CBuildContext;
 class CProgressBar;
 class CStaticText;
 
@@ -50,6 +51,10 @@ struct CMainWindowState : CChapterTreeState {
     int32_t layoutState = 0;
     // True from the start of a run until its layout switch: closing waits for the end.
     bool runActive = false;
+
+    // The controls, chapter store and hooks the builders work with; the window that owns the
+    // controls binds it. Without it a run builds nothing.
+    CBuildContext* buildContext = nullptr;
 
     std::string schoolName;
     std::string schoolLogo;

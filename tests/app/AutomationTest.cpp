@@ -15,8 +15,8 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string kDescription =
-    R"({"chapter_list":[{"chapter_type_id":"cover","chapter_name":"Cover","file_name":"c1"},)"
-    R"({"chapter_type_id":"inside","chapter_name":"Divider","file_name":"c2"},)"
+    R"({"chapter_list":[{"chapter_type_id":"cover","format_file_name":"Cover","file_name":"c1"},)"
+    R"({"chapter_type_id":"inside","format_file_name":"Divider","file_name":"c2"},)"
     R"({"chapter_type_id":"answer","file_name":"ans"}]})";
 
 int WaitWithWatchdog(pid_t pid, std::chrono::seconds limit = 60s)
@@ -75,7 +75,7 @@ TEST_F(AutomationTest, ScriptDrivesTheTreeMenuAndWindowAndCloses)
     const std::string script = R"(# a whole session
 wait-layout working
 expect backend headless
-expect tree "Title|Cover|Divider|정답지 챕터"
+expect tree "Title|Cover|Divider"
 expect-control 1011 enabled
 expect-control 1009 text "PDF 파일 저장"
 select-tree "Cover"

@@ -205,10 +205,11 @@ TEST_F(GtkWindowTest, ProgressThenWorkingLayoutWithTreeAndVisiblePage)
     CScopedEnvironment display("DISPLAY", server.Display());
     CScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
 
-    // Enough chapter records that the progress layout stays up while the test looks at it.
+    // Enough chapter records that the progress layout stays up while the test looks at it;
+    // each memo page is built and packed (without a content server, from an empty template).
     std::string description = R"({"chapter_list":[)";
-    for (int i = 0; i < 5000; ++i)
-        description += std::string(i ? "," : "") + R"({"chapter_type_id":"memo","chapter_name":"메모 )" +
+    for (int i = 0; i < 400; ++i)
+        description += std::string(i ? "," : "") + R"({"chapter_type_id":"memo","format_file_name":"메모 )" +
                        std::to_string(i + 1) + R"(","file_name":"m)" + std::to_string(i) + R"("})";
     description += "]}";
     WriteFile(m_folder / "description.json", description);

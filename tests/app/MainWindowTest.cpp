@@ -6,8 +6,8 @@
 namespace {
 
 const std::string kThreeChapters =
-    R"({"chapter_list":[{"chapter_type_id":"cover","chapter_name":"Cover","file_name":"c1"},)"
-    R"({"chapter_type_id":"inside","chapter_name":"Divider","file_name":"c2"},)"
+    R"({"chapter_list":[{"chapter_type_id":"cover","format_file_name":"Cover","file_name":"c1"},)"
+    R"({"chapter_type_id":"inside","format_file_name":"Divider","file_name":"c2"},)"
     R"({"chapter_type_id":"answer","file_name":"ans"}]})";
 
 struct CControlState {
@@ -290,8 +290,9 @@ TEST_F(MainWindowTest, ProgressAndStatusDuringARun)
         EXPECT_EQ(dialog.received[i + 1].statusAfter, statuses[i].second) << statuses[i].first;
     }
     EXPECT_EQ(dialog.received[5].statusAfter, "=> 정답지파일을 제작중입니다.");
-    // Every built chapter counts one; "Cover" builds nothing and does not count.
-    EXPECT_EQ(dialog.received[5].runBarAfter, 5 * 100 / 6);
+    // The cover and the unit without items count one chapter each; "Cover" builds nothing,
+    // and the answer record and the answer part (no exam section, no sheet) count none.
+    EXPECT_EQ(dialog.received[5].runBarAfter, 3 * 100 / 6);
 }
 
 TEST_F(MainWindowTest, BookTreeHoldsTheRootAndTheRegisteredChapters)
@@ -307,10 +308,12 @@ TEST_F(MainWindowTest, BookTreeHoldsTheRootAndTheRegisteredChapters)
                            std::vector<std::pair<std::string, int>> children;
                            for (const auto& child : root->GetChildren())
                                children.emplace_back(child->GetText(), child->GetImage());
-                           const std::vector<std::pair<std::string, int>> expected = {
-                               {"Cover", 1}, {"Divider", 3}, {"정답지 챕터", 6}};
+                           // Without an exam section the book has no answer sheet and no "정답" entry.
+                           const std::vector<std::pair<std::string, int>> expected = {{"Cover", 1},
+                                                                                      {"Divider", 3}};
                            EXPECT_EQ(children, expected);
-                           EXPECT_EQ(window.currentChapter, nullptr);
+                           // The assembled book is shown with its root entry current.
+                           EXPECT_EQ(window.currentChapter, CChapterTreeCtrl::GetEntry(root));
                            return true;
                        },
                        Close()});

@@ -1,0 +1,221 @@
+#include "LocalService.h"
+
+#include "app/LaunchBlock.h"
+#include "docengine/Document.h"
+#include "hwp/HwpPrimitives.h"
+#include "platform/hwpctrl/Hwpctrl.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/settings/Settings.h"
+#include "platform/shell/Shell.h"
+#include "platform/text/Text.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sys/wait.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The tree of the small sample book once a run has ended, depth first.
+const char* kSmallBookTree = "고등 국어|표지|목차|[1단원] 문학의 갈래|[소단원] 서정 갈래의 이해|개념|"
+                             "[기출] 기출 문제(2문제)|[단원평가] 단원 평가|[평가] 단원 평가(2문제)|정답|"
+                             "[기출 문제] 기출";
+
+int WaitWithWatchdog(pid_t pid, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+std::string RunAndRead(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, read);
+        pclose(pipe);
+    }
+    return text;
+}
+
+std::string Quote(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+class BookRunTest : public CServiceTest {
+protected:
+    BookRunTest()
+        : m_runtime("XDG_RUNTIME_DIR", m_folder.Path()), m_headless("KESTRIN_HEADLESS", "1"),
+          m_script("KESTRIN_AUTOMATION", m_folder / "script.txt")
+    {
+        (void)CSharedBlock::Remove(kLaunchBlockName);
+        (void)CNamedEvent::Remove(kReadDoneEventName);
+        const std::string build = BinaryFolder() + "/..";
+        fs::copy(build + "/content", Service().ContentFolder(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        const std::string install = ProgramFiles() + "/drennick/sorvane/velmora";
+        fs::create_directories(install);
+        fs::copy(build + "/share/kestrin/drennick/sorvane/velmora/hwp_file", install + "/hwp_file",
+                 fs::copy_options::recursive);
+        fs::copy_file(build + "/share/kestrin/drennick/sorvane/velmora/Sigilpress.exe", install + "/Sigilpress.exe");
+        fs::create_directories(Roaming() + "/drennick/sorvane");
+    }
+    ~BookRunTest() override { (void)CSharedBlock::Remove(kLaunchBlockName); }
+
+    // One start of kestrin through the host for the small sample book; the script waits for
+    // the working layout, checks the tree and closes.
+    int Run()
+    {
+        WriteFile(m_folder / "script.txt", std::string("timeout 240\nwait-layout working\nexpect tree \"") +
+                                               kSmallBookTree + "\"\nclose\n");
+        auto host = SpawnProgram({BinaryFolder() + "/velmora-host", "kestrin", "--clg", "7", "--pri", "12", "--book",
+                                  "K24A", "--mode", "create_velmora", "--title", "고등 국어", "--grade", "고2",
+                                  "--version", "0", "--format-set", "basic", "--description",
+                                  SourceFolder() + "/data/books/small.json"},
+                                 SpawnWindow::Normal);
+        EXPECT_TRUE(host.IsOk());
+        return host.IsOk() ? WaitWithWatchdog(*host, 300s) : -1;
+    }
+
+    std::string BookFolder() const { return Roaming() + "/drennick/sorvane/velmora/K24A"; }
+    std::string Log() const { return ReadFile(Roaming() + "/drennick/sorvane/workbook_action.log"); }
+
+    // "dump.dat" of a packed file as Info-ZIP unzip extracts it with the password.
+    std::string Unzip(const std::string& packedPath, const std::string& password)
+    {
+        return RunAndRead("unzip -P " + Quote(password) + " -p " + Quote(packedPath) + " dump.dat 2>/dev/null");
+    }
+
+    // Opens a document extracted with unzip in a control.
+    bool OpenExtracted(const std::string& packedPath, const std::string& password, CHwpctrl& control)
+    {
+        const std::string document = m_folder / "extracted.hwp";
+        WriteFile(document, Unzip(packedPath, password));
+        return control.OpenDocument(document, "", kDocumentOptions);
+    }
+
+    std::map<std::string, fs::file_time_type> PackedTimes() const
+    {
+        std::map<std::string, fs::file_time_type> times;
+        for (const auto& entry : fs::directory_iterator(BookFolder()))
+            if (entry.path().extension() == ".qxe" || entry.path().extension() == ".qxb")
+                times[entry.path().filename().string()] = entry.last_write_time();
+        return times;
+    }
+
+    CTempFolder m_folder;
+    CScopedEnvironment m_runtime;
+    CScopedEnvironment m_headless;
+    CScopedEnvironment m_script;
+};
+
+TEST_F(BookRunTest, SmallBookComesOutWholeAndASecondRunRebuildsOnlyWhatIsMissing)
+{
+    ASSERT_EQ(Run(), 0) << Log();
+
+    // Every chapter and answer chapter is packed and opens with unzip and its password.
+    const std::string chapterPassword = GetSetting("chapter_password");
+    for (const char* chapter : {"cover", "index", "unit1", "unit1_concept", "unit1_s-exam", "unit1_s-test",
+                                "unit1_s-exam_answer", "answer"}) {
+        SCOPED_TRACE(chapter);
+        const std::string packed = BookFolder() + "/" + chapter + ".qxe";
+        ASSERT_TRUE(PathExists(packed));
+        CHwpctrl control;
+        EXPECT_TRUE(OpenExtracted(packed, chapterPassword, control));
+        EXPECT_TRUE(Unzip(packed, "wrong password").empty());
+        EXPECT_FALSE(PathExists(BookFolder() + "/" + chapter + ".hwp"));
+    }
+
+    // The packed whole book holds the book; its contents name each section with the page on
+    // which the PDF shows it beginning.
+    CHwpctrl book;
+    ASSERT_TRUE(OpenExtracted(BookFolder() + "/K24A.qxb", GetSetting("book_password"), book));
+    const std::string contents = AnsiToUtf8Text(book.ReadFieldText("chapter_list"));
+    EXPECT_EQ(Count(contents, "\t"), 3u) << contents;
+    const std::string pdf = m_folder / "book.pdf";
+    ASSERT_TRUE(book.SaveDocumentAs(pdf, "PDF", ""));
+    const std::string text = RunAndRead("pdftotext -layout " + Quote(pdf) + " -");
+    std::vector<std::string> pages;
+    for (size_t start = 0, feed; (feed = text.find('\f', start)) != std::string::npos; start = feed + 1)
+        pages.push_back(text.substr(start, feed - start));
+    // What each begins with: its first item's lecture number, the answer chapter's first sheet.
+    const std::pair<std::string, std::string> lines[] = {
+        {"기출 문제", "1001"}, {"단원 평가", "1003"}, {"정답", "■ [기출 문제] 기출"}};
+    for (const auto& [name, start] : lines) {
+        SCOPED_TRACE(name);
+        const size_t at = contents.find(name + "\t");
+        ASSERT_NE(at, std::string::npos) << contents;
+        const int page = std::atoi(contents.c_str() + at + name.size() + 1);
+        ASSERT_GE(page, 2);
+        ASSERT_LE(page, static_cast<int>(pages.size()));
+        EXPECT_NE(pages[page - 1].find(start), std::string::npos) << pages[page - 1];
+        EXPECT_EQ(pages[page - 2].find(start), std::string::npos) << pages[page - 2];
+    }
+
+    // The answer chapter: one block per exam item, with its lecture number and the QR picture
+    // the file server has for it.
+    CHwpctrl answer;
+    ASSERT_TRUE(OpenExtracted(BookFolder() + "/answer.qxe", chapterPassword, answer));
+    const std::string answerText = AnsiToUtf8Text(answer.GetDocument().GetPlainText());
+    EXPECT_EQ(Count(answerText, "◈강의번호 "), 2u) << answerText;
+    EXPECT_NE(answerText.find("◈강의번호 1001"), std::string::npos);
+    EXPECT_NE(answerText.find("◈강의번호 1002"), std::string::npos);
+    int qrPictures = 0;
+    for (const auto& [id, object] : answer.GetDocument().GetObjects()) {
+        if (const auto* picture = std::get_if<CPicture>(&object); picture && picture->bytes) {
+            WriteFile(m_folder / "picture", std::string(picture->bytes->begin(), picture->bytes->end()));
+            const std::string decoded = RunAndRead("zbarimg --raw -q " + Quote(m_folder / "picture") + " 2>/dev/null");
+            qrPictures += decoded.starts_with("https://lecture.velmora.example/exam/100") ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(qrPictures, 2);
+
+    // A second start with the packed book present opens it and rebuilds nothing.
+    const auto firstTimes = PackedTimes();
+    std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(Run(), 0) << Log();
+    EXPECT_EQ(PackedTimes(), firstTimes);
+
+    // Without the packed book and one chapter, only that chapter (and the book) is made again.
+    fs::remove(BookFolder() + "/unit1_concept.qxe");
+    fs::remove(BookFolder() + "/K24A.qxb");
+    ASSERT_EQ(Run(), 0) << Log();
+    auto times = PackedTimes();
+    for (const char* remade : {"unit1_concept.qxe", "K24A.qxb"}) {
+        EXPECT_EQ(times.count(remade), 1u) << remade;
+        times.erase(remade);
+    }
+    auto expected = firstTimes;
+    expected.erase("unit1_concept.qxe");
+    expected.erase("K24A.qxb");
+    EXPECT_EQ(times, expected);
+}
+
+} // namespace
