@@ -97,6 +97,9 @@ TEST_F(BookAssemblyTest, WholeBookHasEveryChapterAndContentsPagesMatchThePdf)
     EXPECT_FALSE(PathExists(BookFolder() + "/answer.hwp"));
     EXPECT_FALSE(PathExists(BookFolder() + "/unit1.hwp"));
     EXPECT_FALSE(m_state.bookFilePresent);
+    // The assembly counts one step per stored chapter and one per answer sheet.
+    EXPECT_EQ(m_state.stepTotal, 7);
+    EXPECT_EQ(m_state.stepsDone, 7);
     EXPECT_EQ(m_state.currentChapter, CChapterTreeCtrl::GetEntry(m_state.tree->GetRootItem()));
 
     // Every chapter and the answer chapter are in the book, each behind its bookmark.
