@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+class CContentCopier;
 class CDocumentLayout;
 struct CPageFrame;
 
@@ -208,6 +209,7 @@ private:
     void DeleteRange(CPosition from, CPosition to);
     bool DeleteSelectionIfAny();
     void InsertTextIntoArea(std::string_view utf8);
+    void CopyAreaInstanceTexts(const CDocument& source, CContentCopier& copier, size_t firstInserted);
     std::vector<CCell>& AreaInstanceCells(const AreaCaret& caret);
     const FieldIndex& GetFieldIndex() const;
     const FieldIndex::Entry* FindBodyField(std::string_view name, std::string& base, size_t& areaInstance) const;

@@ -5,6 +5,7 @@
 #include "docengine/DocumentLayout.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 // Copies paragraphs of one document into another, giving every object a new id and every
@@ -85,9 +86,17 @@ public:
         copy.kind = area.kind;
         copy.pages = area.pages;
         copy.id = m_target.NewObjectId();
+        m_areas.emplace(area.id, copy.id);
         for (const CParagraph& paragraph : area.paragraphs)
             copy.paragraphs.push_back(CopyParagraph(paragraph, false));
         return copy;
+    }
+
+    // The target's id of a copied header or footer area.
+    std::optional<uint32_t> MappedArea(uint32_t sourceAreaId) const
+    {
+        auto found = m_areas.find(sourceAreaId);
+        return found == m_areas.end() ? std::nullopt : std::optional<uint32_t>(found->second);
     }
 
 private:
@@ -97,7 +106,26 @@ private:
     bool m_keepCharShape;
     std::map<uint16_t, uint16_t> m_shapes;
     std::map<uint32_t, uint32_t> m_objects;
+    std::map<uint32_t, uint32_t> m_areas;
 };
+
+// The per-page texts of the inserted document's headers and footers move along with their
+// areas: the inserted sections start a page of their own, so the source's page n becomes the
+// target's page n + the page on which the first inserted paragraph lands.
+void CDocument::CopyAreaInstanceTexts(const CDocument& source, CContentCopier& copier, size_t firstInserted)
+{
+    if (source.m_areaTexts.empty())
+        return;
+    const auto& slots = Layout().GetPlacement(firstInserted).slots;
+    const int firstPage = slots.empty() ? 0 : slots.front().page;
+    for (const auto& [key, cells] : source.m_areaTexts) {
+        const std::optional<uint32_t> area = copier.MappedArea(key.areaId);
+        if (!area)
+            continue;
+        const AreaInstanceKey mapped{*area, copier.MapObject(key.fieldId), key.page + firstPage};
+        m_areaTexts[mapped] = copier.CopyCells(cells, 0, cells.size());
+    }
+}
 
 Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOptions& options)
 {
@@ -155,6 +183,7 @@ Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOpt
         TouchStructure(std::min(first, at));
         for (size_t p = at; p < std::min(after + 1, m_paragraphs.size()); ++p)
             Touch(p);
+        CopyAreaInstanceTexts(source, copier, at);
         return Ok();
     }
 

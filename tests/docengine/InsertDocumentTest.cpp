@@ -1,7 +1,9 @@
 #include "docengine/Document.h"
 #include "docengine/DocumentLayout.h"
+#include "docengine/PageFrame.h"
 
 #include <gtest/gtest.h>
+#include <pango/pango.h>
 
 namespace {
 
@@ -186,4 +188,43 @@ TEST(InsertDocument, PictureIsACharacterThatRaisesItsLine)
     ASSERT_EQ(frame->texts.size(), 2u);
     double nextTop = document.Layout().GetPlacement(1).slots[0].top;
     EXPECT_GT(nextTop, frame->texts[0].baseline + 1);
+}
+
+// A chapter joined into a book keeps the running-header texts it had on each of its pages.
+TEST(InsertDocument, HeaderPageTextsTravelWithAnInsertedSection)
+{
+    CDocument chapter;
+    CDocument header;
+    header.InsertField("section_name");
+    chapter.AddPageArea(AreaKind::Header, AreaPages::All, header);
+    chapter.InsertText("first page");
+    chapter.BreakPage();
+    chapter.InsertText("second page");
+    for (int n = 0; n < 2; ++n) {
+        ASSERT_TRUE(chapter.GoToField("section_name{{" + std::to_string(n) + "}}", FieldCaret::Start,
+                                      FieldSelect::Content));
+        chapter.InsertText("머리말 " + std::to_string(n + 1));
+    }
+
+    CDocument book;
+    book.InsertText("cover");
+    book.MoveDocEnd();
+    CInsertOptions keep;
+    keep.keepSection = keep.keepCharShape = keep.keepParaShape = true;
+    ASSERT_TRUE(book.InsertDocument(chapter, keep));
+    ASSERT_EQ(book.GetPageCount(), 3);
+
+    auto pageText = [&](int page) {
+        std::string all;
+        auto frame = book.BuildPageFrame(page);
+        EXPECT_TRUE(frame.IsOk());
+        if (frame)
+            for (const auto& text : frame->texts)
+                all += pango_layout_get_text(text.layout.get()) + std::string("|");
+        return all;
+    };
+    EXPECT_EQ(pageText(0).find("머리말"), std::string::npos);
+    EXPECT_NE(pageText(1).find("머리말 1"), std::string::npos) << pageText(1);
+    EXPECT_NE(pageText(2).find("머리말 2"), std::string::npos) << pageText(2);
+    EXPECT_EQ(pageText(2).find("머리말 1"), std::string::npos);
 }
