@@ -19,22 +19,6 @@ const std::string kDescription =
     R"({"chapter_type_id":"inside","format_file_name":"Divider","file_name":"c2"},)"
     R"({"chapter_type_id":"answer","file_name":"ans"}]})";
 
-int WaitWithWatchdog(pid_t pid, std::chrono::seconds limit = 60s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
 // kestrin started by velmora-host on the headless backend with an automation script.
 class AutomationTest : public CIsolatedFolderTest {
 protected:
@@ -57,7 +41,7 @@ protected:
                                   "--format-set", "set", "--description", m_folder / "description.json"},
                                  SpawnWindow::Normal);
         EXPECT_TRUE(host.IsOk());
-        return host.IsOk() ? WaitWithWatchdog(*host) : -1;
+        return host.IsOk() ? WaitWithWatchdog(*host, 60s) : -1;
     }
 
     std::string Log() const { return ReadFile(Roaming() + "/drennick/sorvane/workbook_action.log"); }
@@ -130,7 +114,7 @@ TEST_F(AutomationTest, AMalformedScriptStopsTheStart)
         WriteFile(m_folder / "script.txt", script);
         auto kestrin = SpawnProgram({BinaryFolder() + "/kestrin"}, SpawnWindow::Normal);
         ASSERT_TRUE(kestrin.IsOk());
-        EXPECT_EQ(WaitWithWatchdog(*kestrin), 3) << script;
+        EXPECT_EQ(WaitWithWatchdog(*kestrin, 60s), 3) << script;
     }
     EXPECT_FALSE(PathExists(Roaming() + "/drennick/sorvane/workbook_action.log")) << "no window started";
 }

@@ -28,24 +28,6 @@ size_t CountOccurrences(const std::string& text, const std::string& piece)
     return count;
 }
 
-// Waits for a started program with a watchdog; a program that overruns is killed and the
-// result is -1, so a hang fails the test instead of blocking it.
-int WaitWithWatchdog(pid_t pid, std::chrono::seconds limit = 30s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
 class StartupTest : public CIsolatedFolderTest {
 protected:
     StartupTest() : m_runtime("XDG_RUNTIME_DIR", m_runtimeFolder.Path())
@@ -110,7 +92,7 @@ TEST_F(StartupTest, HostStartsKestrinWhichReadsTheLaunchValues)
 
     // Closing kestrin ends the host with kestrin's status, and the block is gone.
     kill(host, SIGTERM);
-    EXPECT_EQ(WaitWithWatchdog(host), 0);
+    EXPECT_EQ(WaitWithWatchdog(host, 30s), 0);
     EXPECT_FALSE(CSharedBlock::Open(kLaunchBlockName).IsOk());
 }
 
@@ -120,18 +102,18 @@ TEST_F(StartupTest, SecondStartBringsTheRunningInstanceForwardAndEnds)
     ASSERT_TRUE(WaitForLog(kLaunchLine)) << Log();
 
     const pid_t second = StartKestrin();
-    EXPECT_EQ(WaitWithWatchdog(second), 0);
+    EXPECT_EQ(WaitWithWatchdog(second, 30s), 0);
     EXPECT_TRUE(WaitForLog(kBroughtForward)) << Log();
     EXPECT_EQ(CountOccurrences(Log(), kLaunchLine), 1u) << "the second start opened no window";
 
     kill(host, SIGTERM);
-    EXPECT_EQ(WaitWithWatchdog(host), 0);
+    EXPECT_EQ(WaitWithWatchdog(host, 30s), 0);
 }
 
 TEST_F(StartupTest, StartWithoutBlockReportsQuitsAndStillSignals)
 {
     const pid_t kestrin = StartKestrin();
-    EXPECT_EQ(WaitWithWatchdog(kestrin), 0);
+    EXPECT_EQ(WaitWithWatchdog(kestrin, 30s), 0);
     EXPECT_EQ(CountOccurrences(Log(), "[message] 공유메모리를 읽어오지 못했습니다."), 1u) << Log();
 
     auto readDone = CNamedEvent::CreateOrOpen(kReadDoneEventName);
@@ -148,7 +130,7 @@ TEST_F(StartupTest, BlockWithFewerThanEightFieldsStopsBeforeTheDescription)
     ASSERT_TRUE(block->Write(text).IsOk());
 
     const pid_t kestrin = StartKestrin();
-    EXPECT_EQ(WaitWithWatchdog(kestrin), 0);
+    EXPECT_EQ(WaitWithWatchdog(kestrin, 30s), 0);
     EXPECT_NE(Log().find("8개 항목 중 3개만"), std::string::npos) << Log();
     EXPECT_FALSE(PathExists(Roaming() + "/drennick/sorvane/velmora/AB12"));
 }
@@ -162,7 +144,7 @@ TEST_F(StartupTest, BookCodeThatIsNotAFolderNameIsRefused)
         ASSERT_TRUE(block.IsOk());
         ASSERT_TRUE(block->Write(text).IsOk());
 
-        EXPECT_EQ(WaitWithWatchdog(StartKestrin()), 0);
+        EXPECT_EQ(WaitWithWatchdog(StartKestrin(), 30s), 0);
         EXPECT_NE(Log().find("교재 코드가 올바르지 않아"), std::string::npos) << code;
         EXPECT_FALSE(PathExists(Roaming() + "/drennick/sorvane/escape"));
         EXPECT_FALSE(PathExists(Roaming() + "/drennick/sorvane/velmora/velmora.dat"));

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,11 @@ private:
     CScopedEnvironment m_programFilesVariable;
     CScopedEnvironment m_configVariable;
 };
+
+// Waits for a started program with a watchdog and returns its exit status (128 + signal when
+// killed). A program that overruns is killed and the result is -1, so a hang fails the test
+// instead of blocking it.
+int WaitWithWatchdog(pid_t pid, std::chrono::seconds limit);
 
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);

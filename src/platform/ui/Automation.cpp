@@ -467,16 +467,16 @@ Result<std::vector<CAutomationStep>> ParseAutomationScript(const std::string& te
             return MakeError(ErrorKind::Invalid, "line " + std::to_string(number) + ": " + error);
         if (words.empty() || words[0].starts_with("#"))
             continue;
-        const CVerbSpec* spec = nullptr;
+        const CVerbSpec* known = nullptr;
         for (const CVerbSpec& candidate : kVerbs) {
             if (words[0] == candidate.name)
-                spec = &candidate;
+                known = &candidate;
         }
-        if (!spec)
+        if (!known)
             return MakeError(ErrorKind::Invalid, "line " + std::to_string(number) + ": unknown step " + words[0]);
-        CAutomationStep step{number, line, spec->verb, {words.begin() + 1, words.end()}};
+        CAutomationStep step{number, line, known->verb, {words.begin() + 1, words.end()}};
         const size_t count = step.arguments.size();
-        if (count < spec->minArguments || count > spec->maxArguments)
+        if (count < known->minArguments || count > known->maxArguments)
             return MakeError(ErrorKind::Invalid,
                              "line " + std::to_string(number) + ": wrong number of values for " + words[0]);
         int unused = 0;
