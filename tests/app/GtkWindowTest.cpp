@@ -70,13 +70,14 @@ public:
                 continue;
             auto server = SpawnProgram({"/usr/bin/Xvfb", ":" + std::to_string(display), "-screen", "0",
                                         std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-                                        "-nolisten", "tcp"},
+                                        "-nolisten", "tcp", "-noreset"},
                                        SpawnWindow::Normal);
             if (!server)
                 return false;
             m_pid = *server;
             m_display = ":" + std::to_string(display);
-            // The server answers once its screen can be asked for.
+            // The server answers once its screen can be asked for. It is started with -noreset:
+            // otherwise it resets when that probe disconnects and may refuse kestrin meanwhile.
             for (int i = 0; i < 100; ++i) {
                 if (RunAndRead("DISPLAY=" + m_display + " xdotool getdisplaygeometry 2>/dev/null") == "1600 1000\n")
                     return true;
