@@ -209,9 +209,24 @@ void CKestrinDlg::OnCommand(int id)
         WriteActionLog("생성 중에는 명령 " + std::to_string(id) + "을(를) 처리하지 않습니다.");
         return;
     }
-    // FIXME: buttons 1009 and 1011 (save and upload), 1010 (regenerate), 1012 (print) and
-    // the menu commands 32777, 32775 and 32774 (edit, save, regenerate the chapter) are
-    // handled by the chapter commands and publishing once they exist.
+    switch (id) {
+    case IDC_SAVE_BUTTON:
+        OnSaveButton();
+        return;
+    case IDC_UPLOAD_BUTTON:
+        OnSaveAndUploadButton();
+        return;
+    case IDC_PRINT_BUTTON:
+        OnPrintButton();
+        return;
+    case ID_CHAPTER_SAVE:
+        SaveCurrentChapter();
+        return;
+    default:
+        break;
+    }
+    // FIXME: button 1010 and the menu commands 32777 and 32774 (edit and regenerate the
+    // chapter) are handled by the chapter commands once they exist.
     WriteActionLog("명령 " + std::to_string(id) + "은(는) 아직 지원되지 않습니다.");
 }
 

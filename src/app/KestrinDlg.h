@@ -31,6 +31,14 @@ public:
     CHwpctrl& GetWorkControl() { return m_workControl; }
     CHwpctrl& GetViewControl() { return m_viewControl; }
 
+    // The author's commands on the current chapter (KestrinDlgChapters.cpp).
+    void SaveCurrentChapter();
+
+    // The publishing buttons: save, save and upload, print (KestrinDlgPublish.cpp).
+    void OnSaveButton();
+    void OnSaveAndUploadButton();
+    void OnPrintButton();
+
 protected:
     std::unique_ptr<CWindow> MakeControl(const CDialogItemTemplate& item) override;
     bool OnInitDialog() override { return StartMainWindow(); }
