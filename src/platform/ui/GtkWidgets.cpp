@@ -190,6 +190,15 @@ gboolean OnKeyEvent(GtkWidget* widget, GdkEventKey* event, gpointer data)
     return FALSE;
 }
 
+// A top-level window paints its client area under the controls: WM_PAINT carries the Cairo
+// context of the draw, and the controls are drawn over what the handler leaves.
+gboolean OnDrawClient(GtkWidget*, cairo_t* cairo, gpointer data)
+{
+    auto* window = static_cast<CWindow*>(data);
+    SendMessage(window->GetHandle(), WM_PAINT, 0, reinterpret_cast<MessageData>(cairo));
+    return FALSE;
+}
+
 void OnButtonClicked(GtkButton*, gpointer data)
 {
     static_cast<CPushButton*>(data)->Click();
@@ -315,6 +324,7 @@ CGtkPeer* CreateGtkPeer(CWindow& window)
         g_signal_connect(peer->widget, "key-press-event", G_CALLBACK(OnKeyEvent), &window);
         g_signal_connect(peer->widget, "key-release-event", G_CALLBACK(OnKeyEvent), &window);
         g_signal_connect(scroller, "size-allocate", G_CALLBACK(OnClientAllocated), &window);
+        g_signal_connect(peer->fixed, "draw", G_CALLBACK(OnDrawClient), &window);
         break;
     }
     case WindowKind::StaticText:

@@ -47,7 +47,9 @@ inline CRect MakeRect(int x, int y, int width, int height)
     return CRect{x, y, x + width, y + height};
 }
 
-// Messages of the layer. Programs number their own from kFirstProgramMessage on.
+// Messages of the layer. Programs number their own from kFirstProgramMessage on. WM_PAINT
+// comes while the backend draws a top-level window: its second parameter is the Cairo
+// context (cairo_t*) of the client area, one unit per pixel; the controls are drawn after.
 enum : uint32_t {
     WM_NULL = 0,
     WM_CREATE = 1,
