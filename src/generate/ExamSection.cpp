@@ -119,8 +119,11 @@ int32_t BuildItemSection(CSectionContext& context, const JsonObject& record, CTr
     const CSectionRecord section = ReadSectionRecord(record);
     const std::string examKeys = LoadItemJobs(context, section.examList);
     const std::string& mode = GetLaunchValues().mode;
+    // A test section's entry carries its item keys and a number above 0: saving it checks
+    // that the author kept its items and their order.
+    const int32_t keepsItems = kind == SectionKind::Test ? 1 : 0;
     AddChapterEntry(context.state, mode, smallUnitEntry, MakeSectionLabel(section), section.fileName,
-                    section.sectionTypeId, examKeys, 0, 0);
+                    section.sectionTypeId, examKeys, keepsItems, 0);
     const auto itemCount = static_cast<int32_t>(section.examList.size());
 
     // Without a usable file name there is nowhere to store the section or its answer sheet:
