@@ -6,6 +6,7 @@
 #include "generate/BookAssembly.h"
 #include "generate/Generation.h"
 #include "hwp/HwpPrimitives.h"
+#include "platform/clipboard/Clipboard.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/UiBackend.h"
 #include "storage/ActionLog.h"
@@ -21,7 +22,12 @@ CKestrinDlg::CKestrinDlg() : CDialog(MakeKestrinDialogTemplate())
     buildContext = &m_buildContext;
 }
 
-CKestrinDlg::~CKestrinDlg() = default;
+CKestrinDlg::~CKestrinDlg()
+{
+    if (m_keyFilterInstalled)
+        SetPreTranslateHook(nullptr);
+    m_clipboardGuard.Leave();
+}
 
 std::unique_ptr<CWindow> CKestrinDlg::MakeControl(const CDialogItemTemplate& item)
 {
@@ -63,6 +69,12 @@ MessageResult CKestrinDlg::WindowProc(uint32_t message, MessageParam wParam, Mes
         return 0;
     case WM_NOTIFY:
         return OnNotify(*reinterpret_cast<const CNotifyHeader*>(lParam));
+    case WM_DRAWCLIPBOARD:
+        m_clipboardGuard.OnDrawClipboard();
+        return 0;
+    case WM_CHANGECBCHAIN:
+        m_clipboardGuard.OnChangeChain(static_cast<WindowHandle>(wParam), static_cast<WindowHandle>(lParam));
+        return CDialog::WindowProc(message, wParam, lParam);
     default:
         return CDialog::WindowProc(message, wParam, lParam);
     }
@@ -94,6 +106,11 @@ bool CKestrinDlg::StartMainWindow()
     if (tree)
         SetUpChapterTree(*tree, GetIconFolder());
     SetUpEditingControls();
+    // Copies and pastes go through the guard: the window watches the clipboard and filters
+    // the keys of itself and its children.
+    m_clipboardGuard.Join(GetHandle());
+    SetPreTranslateHook([this](const CMessage& message) { return FilterKeyMessage(message); });
+    m_keyFilterInstalled = true;
 
     const LaunchReadOutcome launch = ReadLaunchParameters();
     if (launch.result == LaunchReadResult::Missing) {
@@ -149,6 +166,10 @@ void CKestrinDlg::SetUpEditingControls()
     // Printing goes through the program's own print command, not the control's.
     m_viewControl.SetCommandLock("Print", 1);
     m_viewControl.SetCommandLock("PrintToImage", 1);
+    // The control's own paste would put the desktop clipboard's text in past the guard; it is
+    // unlocked only for the guarded paste of another program's text.
+    m_viewControl.SetCommandLock("Paste", 1);
+    m_viewControl.SetClipboardReader([] { return GetClipboardText(); });
     m_viewControl.SetDocumentChangedCallback([this] {
         if (auto* view = dynamic_cast<CControlHost*>(Control(IDC_VIEW_CONTROL)))
             view->RefreshPages();
@@ -170,8 +191,7 @@ void CKestrinDlg::OnClose()
         WriteActionLog("생성 중에는 창을 닫을 수 없어, 생성이 끝난 뒤 닫습니다.");
         return;
     }
-    // FIXME: SaveCurrentChapter offers to save the current chapter here once the chapter
-    // commands exist.
+    SaveCurrentChapter();
     const size_t cleared = tree ? ClearChapterTree(*tree) : 0;
     if (cleared == 0 && currentChapter) {
         untreedChapter.reset();
@@ -182,12 +202,18 @@ void CKestrinDlg::OnClose()
     storedChapters.clear();
     std::error_code ignored;
     std::filesystem::remove(GetWorkRoot() + "/itempool/ExamFile", ignored);
+    m_clipboardGuard.Leave();
+    if (m_keyFilterInstalled) {
+        SetPreTranslateHook(nullptr);
+        m_keyFilterInstalled = false;
+    }
     EndDialog(IDCANCEL);
 }
 
 void CKestrinDlg::OnAssembleBook(MessageParam progressFlag)
 {
     AssembleBook(m_buildContext, static_cast<int32_t>(progressFlag));
+    viewChapterFileName.clear(); // the view shows the book now
     if (auto* view = dynamic_cast<CControlHost*>(Control(IDC_VIEW_CONTROL)))
         view->RefreshPages();
 }
@@ -219,15 +245,22 @@ void CKestrinDlg::OnCommand(int id)
     case IDC_PRINT_BUTTON:
         OnPrintButton();
         return;
+    case ID_CHAPTER_EDIT:
+        EditCurrentChapter();
+        return;
     case ID_CHAPTER_SAVE:
         SaveCurrentChapter();
+        return;
+    case ID_CHAPTER_REGENERATE:
+        RegenerateCurrentChapter(RegenerateCommand::Menu);
+        return;
+    case IDC_REGENERATE_BUTTON:
+        RegenerateCurrentChapter(RegenerateCommand::Button);
         return;
     default:
         break;
     }
-    // FIXME: button 1010 and the menu commands 32777 and 32774 (edit and regenerate the
-    // chapter) are handled by the chapter commands once they exist.
-    WriteActionLog("명령 " + std::to_string(id) + "은(는) 아직 지원되지 않습니다.");
+    WriteActionLog("알 수 없는 명령 " + std::to_string(id));
 }
 
 MessageResult CKestrinDlg::OnNotify(const CNotifyHeader& header)

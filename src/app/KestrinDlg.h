@@ -11,6 +11,8 @@
 #include "generate/GenerationState.h"
 #include "platform/hwpctrl/Hwpctrl.h"
 #include "platform/ui/Dialog.h"
+#include "tree/ChapterCommands.h"
+#include "tree/ClipboardGuard.h"
 
 #include <memory>
 #include <string>
@@ -32,7 +34,15 @@ public:
     CHwpctrl& GetViewControl() { return m_viewControl; }
 
     // The author's commands on the current chapter (KestrinDlgChapters.cpp).
+    void EditCurrentChapter();
     void SaveCurrentChapter();
+    void RegenerateCurrentChapter(RegenerateCommand command);
+
+    // The clipboard guard on the view control (KestrinDlgChapters.cpp).
+    void CopyGuarded();
+    void PasteGuarded();
+    void CutGuarded();
+    const CClipboardGuard& GetClipboardGuard() const { return m_clipboardGuard; }
 
     // The publishing buttons: save, save and upload, print (KestrinDlgPublish.cpp).
     void OnSaveButton();
@@ -55,6 +65,9 @@ private:
     void OnClose();
     void OnAssembleBook(MessageParam progressFlag);
     void OnCommand(int id);
+    // The keyboard filter of the message pre-translation: true when it took the key.
+    bool FilterKeyMessage(const CMessage& message);
+    bool IsOwnWindow(WindowHandle window) const;
     MessageResult OnNotify(const CNotifyHeader& header);
     void ShowChapterInView(const std::string& bookmark);
     void ShowViewControl();
@@ -63,9 +76,11 @@ private:
     CWindow* Control(int id) const { return GetDlgItem(id); }
 
     std::string m_descriptionPath;
+    CClipboardGuard m_clipboardGuard;
+    bool m_keyFilterInstalled = false;
     CHwpctrl m_workControl;
     CHwpctrl m_viewControl;
-    CDocumentPages m_viewPages{m_viewControl.GetDocument()};
+    CDocumentPages m_viewPages{m_viewControl};
     // What the builders of a run work with: both controls, the chapter store and the QR steps.
     CBuildContext m_buildContext{*this, m_workControl, m_viewControl, [this] { ShowViewControl(); }};
 };

@@ -1,9 +1,63 @@
+// The author's commands on the current chapter and the clipboard guard, forwarded to the
+// chapter tree's subsystem with the window's controls.
+
 #include "app/KestrinDlg.h"
 
-#include "storage/ActionLog.h"
+
+void CKestrinDlg::EditCurrentChapter()
+{
+    ::EditCurrentChapter(*this, m_buildContext.store);
+}
 
 void CKestrinDlg::SaveCurrentChapter()
 {
-    // FIXME: saving the current chapter through the chapter store.
-    WriteActionLog("챕터 저장은 아직 지원되지 않습니다.");
+    ::SaveCurrentChapter(*this, m_viewControl);
+}
+
+void CKestrinDlg::RegenerateCurrentChapter(RegenerateCommand command)
+{
+    ::RegenerateCurrentChapter(*this, command);
+}
+
+void CKestrinDlg::CopyGuarded()
+{
+    m_clipboardGuard.CopyGuarded(m_viewControl);
+}
+
+void CKestrinDlg::PasteGuarded()
+{
+    m_clipboardGuard.PasteGuarded(m_viewControl);
+}
+
+void CKestrinDlg::CutGuarded()
+{
+    m_clipboardGuard.CopyGuarded(m_viewControl);
+    m_viewControl.RunAction("Delete");
+}
+
+bool CKestrinDlg::IsOwnWindow(WindowHandle window) const
+{
+    if (window == GetHandle())
+        return true;
+    std::vector<const CWindow*> pending(GetChildren().begin(), GetChildren().end());
+    while (!pending.empty()) {
+        const CWindow* child = pending.back();
+        pending.pop_back();
+        if (child->GetHandle() == window)
+            return true;
+        pending.insert(pending.end(), child->GetChildren().begin(), child->GetChildren().end());
+    }
+    return false;
+}
+
+bool CKestrinDlg::FilterKeyMessage(const CMessage& message)
+{
+    if (message.message != WM_KEYDOWN || !IsOwnWindow(message.window))
+        return false;
+    // Inside a run's progress pump the view belongs to the builders: the guarded chords are
+    // taken without acting, and Ctrl+S goes on to the control without a save.
+    if (runActive)
+        return FilterGuardedKeys(message, CGuardedKeys{});
+    return FilterGuardedKeys(message, CGuardedKeys{[this] { CopyGuarded(); }, [this] { PasteGuarded(); },
+                                                   [this] { CutGuarded(); }, [this] { SaveCurrentChapter(); }});
 }

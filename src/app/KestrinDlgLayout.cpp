@@ -93,10 +93,7 @@ void CKestrinDlg::SetWorkingLayout()
         Move(Control(IDC_CHAPTER_TREE), r.left + 12, r.top + 70, 400, r.Height() - 80);
         Move(Control(IDC_VIEW_CONTROL), r.left + 430, r.top + 85, r.Width() - 445, r.Height() - 80);
         Move(Control(IDC_STATUS_TEXT), r.left + 430, r.top + 70, r.Width() - 445, 15);
-        // FIXME: ShowChapterStatus of the chapter commands writes the edit state of the
-        // kind "all" here; until it exists the text shows the book's title.
-        if (CWindow* status = Control(IDC_STATUS_TEXT))
-            status->SetWindowText(GetLaunchValues().bookTitle);
+        ShowChapterStatus(*this, kKindBookRoot);
         if (CWindow* upload = Control(IDC_UPLOAD_BUTTON)) {
             upload->ShowWindow(ShowCommand::Show);
             upload->MoveWindow(r.right - 215, r.top + 35, 200, 30);

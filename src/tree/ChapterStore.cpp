@@ -79,28 +79,30 @@ void StoreAnswerChapter(CChapterStoreTarget& /*target*/, const std::string& sect
         PackChapter(GetBookFolder(""), fileName, SourceDocument::Delete);
 }
 
-void OpenExistingChapter(CChapterStoreTarget& target, const std::string& fileName, const std::string& mode,
+bool OpenExistingChapter(CChapterStoreTarget& target, const std::string& fileName, const std::string& mode,
                          const std::string& /*extraText*/)
 {
     if (!FileExists(GetPackedChapterPath(fileName)))
-        return;
+        return false;
     const std::string documentPath = UnpackChapter(GetBookFolder(""), fileName);
     if (documentPath.empty())
-        return;
+        return false;
     if (IsBookMode(mode)) {
         if (target.workControl)
             target.workControl->OpenDocument(documentPath, "", kDocumentOptions);
         std::remove(documentPath.c_str());
         if (target.storedChapters)
             AddStoredChapter(*target.storedChapters, fileName);
-        return;
+        return true;
     }
-    if (target.viewControl) {
+    const bool opened = target.viewControl != nullptr;
+    if (opened) {
         target.viewControl->ResetDocument(1);
         ShowView(target);
         target.viewControl->OpenDocument(documentPath, "", kDocumentOptions);
     }
     std::remove(documentPath.c_str());
+    return opened;
 }
 
 std::string StoreViewChapter(const std::string& fileName, CHwpctrl& control)

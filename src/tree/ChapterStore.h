@@ -38,8 +38,8 @@ void StoreAnswerChapter(CChapterStoreTarget& target, const std::string& sectionF
 
 // Opens a packed chapter again: in the work control (recorded as stored) in the book modes,
 // in the view control otherwise. Nothing happens when the packed file is missing or does not
-// unpack. The extra text is accepted and not used.
-void OpenExistingChapter(CChapterStoreTarget& target, const std::string& fileName, const std::string& mode,
+// unpack. The extra text is accepted and not used. True when the chapter was opened.
+bool OpenExistingChapter(CChapterStoreTarget& target, const std::string& fileName, const std::string& mode,
                          const std::string& extraText);
 
 // Writes the control's document back as the chapter: the packed file is replaced only once

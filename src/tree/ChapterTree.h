@@ -43,6 +43,9 @@ struct CChapterTreeState {
     // The entry of "create_chapter" mode, which has no tree item; the window deletes it on
     // close.
     std::unique_ptr<CChapterInfo> untreedChapter;
+    // The chapter that the edit command opened on its own in the view control; empty while
+    // the view shows the book (or nothing).
+    std::string viewChapterFileName;
     // Shows a chapter in the view control by its bookmark (the entry's file name).
     std::function<void(const std::string&)> jumpToBookmark;
 };
