@@ -31,7 +31,9 @@ constexpr CVerbSpec kVerbs[] = {
     {"select-tree", AutomationVerb::SelectTree, 1, 1},
     {"right-click-tree", AutomationVerb::RightClickTree, 0, 1},
     {"click", AutomationVerb::Click, 1, 1},
+    {"type", AutomationVerb::Type, 2, 2},
     {"menu", AutomationVerb::Menu, 1, 1},
+    {"system-menu", AutomationVerb::SystemMenu, 0, 0},
     {"answer-message", AutomationVerb::AnswerMessage, 1, 1},
     {"answer-file", AutomationVerb::AnswerFile, 1, 1},
     {"key", AutomationVerb::Key, 1, 1},
@@ -315,6 +317,28 @@ private:
             }
             return StepOutcome::Done;
         }
+        case AutomationVerb::Type: {
+            int id = 0;
+            ParseNumber(args[0], id);
+            auto* edit = dynamic_cast<CEdit*>(FindControl(main, id));
+            if (!edit) {
+                reason = "there is no edit box " + args[0];
+                return StepOutcome::Failed;
+            }
+            if (!edit->IsWindowVisible() || !edit->IsWindowEnabled()) {
+                reason = "edit box " + args[0] + (edit->IsWindowVisible() ? " is disabled" : " is hidden");
+                return StepOutcome::Failed;
+            }
+            edit->SetWindowText(args[1]);
+            return StepOutcome::Done;
+        }
+        case AutomationVerb::SystemMenu:
+            if (!main) {
+                reason = "there is no window";
+                return StepOutcome::Failed;
+            }
+            TrackSystemMenu(*main);
+            return StepOutcome::Done;
         case AutomationVerb::Menu: {
             int command = 0;
             ParseNumber(args[0], command);
@@ -480,7 +504,8 @@ Result<std::vector<CAutomationStep>> ParseAutomationScript(const std::string& te
             return MakeError(ErrorKind::Invalid,
                              "line " + std::to_string(number) + ": wrong number of values for " + words[0]);
         int unused = 0;
-        const bool numeric = step.verb == AutomationVerb::Click || step.verb == AutomationVerb::Menu ||
+        const bool numeric = step.verb == AutomationVerb::Click || step.verb == AutomationVerb::Type ||
+                             step.verb == AutomationVerb::Menu ||
                              step.verb == AutomationVerb::Resize || step.verb == AutomationVerb::Timeout ||
                              step.verb == AutomationVerb::ExpectControl;
         if (numeric && !ParseNumber(step.arguments[0], unused))

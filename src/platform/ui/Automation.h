@@ -2,7 +2,8 @@
 
 // The automation script: a small line-based language (docs/automation.md) that drives the
 // program through the same window operations a user would cause: waiting for a state,
-// selecting and right-clicking tree items, clicking buttons, choosing menu commands,
+// selecting and right-clicking tree items, clicking buttons, typing into edit boxes, opening
+// the window menu, choosing menu commands,
 // answering message boxes and file dialogs, pressing keys, resizing and closing the window.
 //
 // Steps run on the user-interface thread whenever its queue is empty. A step that cannot be
@@ -28,7 +29,9 @@ enum class AutomationVerb {
     SelectTree,
     RightClickTree,
     Click,
+    Type,
     Menu,
+    SystemMenu,
     AnswerMessage,
     AnswerFile,
     Key,

@@ -32,6 +32,8 @@ std::unique_ptr<CWindow> CDialog::MakeControl(const CDialogItemTemplate& item)
         return std::make_unique<CTreeView>();
     case WindowKind::ControlHost:
         return std::make_unique<CControlHost>();
+    case WindowKind::EditBox:
+        return std::make_unique<CEdit>();
     case WindowKind::StaticText:
     case WindowKind::TopLevel:
         break;
@@ -48,7 +50,9 @@ bool CDialog::CreateFromTemplate()
     const CRect desktop = GetDesktopRect();
     const CRect rect = MakeRect(desktop.left + (desktop.Width() - width) / 2,
                                 desktop.top + (desktop.Height() - height) / 2, width, height);
-    if (!Create(WindowKind::TopLevel, nullptr, m_template.resourceId, rect, m_template.style, m_template.caption))
+    // The dialog appears once WM_INITDIALOG has set it up (DoModal shows it), never before.
+    if (!Create(WindowKind::TopLevel, nullptr, m_template.resourceId, rect, m_template.style & ~WS_VISIBLE,
+                m_template.caption))
         return false;
     for (const CDialogItemTemplate& item : m_template.items) {
         std::unique_ptr<CWindow> control = MakeControl(item);
@@ -66,6 +70,8 @@ int CDialog::DoModal()
     if (!CreateFromTemplate())
         return -1;
     SendMessage(GetHandle(), WM_INITDIALOG, 0, 0);
+    if ((m_template.style & WS_VISIBLE) && IsCreated())
+        ShowWindow(ShowCommand::Show);
     int quitCode = 0;
     if (!RunModalLoop([this] { return m_ended; }, &quitCode)) {
         m_endedByQuit = true;

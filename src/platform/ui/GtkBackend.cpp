@@ -248,6 +248,10 @@ public:
         CMenuTracking tracking;
         GtkWidget* menu = gtk_menu_new();
         for (const CMenuItem& entry : popup.GetItems()) {
+            if (entry.command == 0) {
+                gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+                continue;
+            }
             GtkWidget* item = gtk_menu_item_new_with_label(ToGtkText(entry.text).c_str());
             gtk_widget_set_sensitive(item, !entry.grayed);
             g_object_set_data(G_OBJECT(item), "command", GINT_TO_POINTER(entry.command));

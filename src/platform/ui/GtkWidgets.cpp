@@ -6,6 +6,7 @@
 #include "platform/text/Text.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/GtkPeers.h"
+#include "platform/ui/Menu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +83,12 @@ void ApplyText(CGtkPeer& peer, const CWindow& window)
         break;
     case WindowKind::PushButton:
         gtk_button_set_label(GTK_BUTTON(peer.widget), text.c_str());
+        break;
+    case WindowKind::EditBox:
+        // The user's own typing comes back here through the model: leave the entry (and its
+        // cursor) alone when it already shows the text.
+        if (text != gtk_entry_get_text(GTK_ENTRY(peer.widget)))
+            gtk_entry_set_text(GTK_ENTRY(peer.widget), text.c_str());
         break;
     default:
         break;
@@ -204,6 +211,30 @@ void OnButtonClicked(GtkButton*, gpointer data)
     static_cast<CPushButton*>(data)->Click();
 }
 
+void OnEntryChanged(GtkEditable* editable, gpointer data)
+{
+    static_cast<CWindow*>(data)->SetWindowText(Utf8ToAnsiText(gtk_entry_get_text(GTK_ENTRY(editable))));
+}
+
+gboolean OpenSystemMenuWhenIdle(gpointer data)
+{
+    auto* handle = static_cast<WindowHandle*>(data);
+    if (auto* window = dynamic_cast<CWindow*>(FindWindowTarget(*handle)))
+        TrackSystemMenu(*window);
+    delete handle;
+    return G_SOURCE_REMOVE;
+}
+
+// A right click that no control took opens the window menu, once the click's own
+// handling is over (the menu runs a modal loop of its own).
+gboolean OnClientButtonPress(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+    if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_SECONDARY)
+        return FALSE;
+    g_idle_add(OpenSystemMenuWhenIdle, new WindowHandle(static_cast<CWindow*>(data)->GetHandle()));
+    return TRUE;
+}
+
 gboolean OnDrawPages(GtkWidget* widget, cairo_t* cairo, gpointer data)
 {
     auto* host = static_cast<CControlHost*>(data);
@@ -324,6 +355,8 @@ CGtkPeer* CreateGtkPeer(CWindow& window)
         g_signal_connect(peer->widget, "key-press-event", G_CALLBACK(OnKeyEvent), &window);
         g_signal_connect(peer->widget, "key-release-event", G_CALLBACK(OnKeyEvent), &window);
         g_signal_connect(scroller, "size-allocate", G_CALLBACK(OnClientAllocated), &window);
+        gtk_widget_add_events(scroller, GDK_BUTTON_PRESS_MASK);
+        g_signal_connect(scroller, "button-press-event", G_CALLBACK(OnClientButtonPress), &window);
         g_signal_connect(peer->fixed, "draw", G_CALLBACK(OnDrawClient), &window);
         break;
     }
@@ -340,6 +373,10 @@ CGtkPeer* CreateGtkPeer(CWindow& window)
         break;
     case WindowKind::ProgressBar:
         peer->widget = gtk_progress_bar_new();
+        break;
+    case WindowKind::EditBox:
+        peer->widget = gtk_entry_new();
+        g_signal_connect(peer->widget, "changed", G_CALLBACK(OnEntryChanged), &window);
         break;
     case WindowKind::TreeView:
         CreateGtkTree(*peer, static_cast<CTreeView&>(window));

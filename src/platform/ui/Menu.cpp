@@ -1,5 +1,6 @@
 #include "platform/ui/Menu.h"
 
+#include "platform/ui/Desktop.h"
 #include "platform/ui/UiBackend.h"
 
 #include <map>
@@ -55,6 +56,17 @@ int TrackPopupMenu(const CMenu& popup, CPoint screenPoint, CWindow& owner)
     if (!item || item->grayed)
         return 0;
     PostMessage(owner.GetHandle(), WM_COMMAND, MakeCommandParam(command, 0), 0);
+    return command;
+}
+
+int TrackSystemMenu(CWindow& window)
+{
+    const CMenu& menu = window.GetSystemMenu();
+    const int command = GetUiBackend().RunPopupMenu(menu, ClientToScreen(window, CPoint{0, 0}), window);
+    const CMenuItem* item = command != 0 ? menu.FindItem(command) : nullptr;
+    if (!item || item->grayed)
+        return 0;
+    SendMessage(window.GetHandle(), WM_SYSCOMMAND, static_cast<MessageParam>(command), 0);
     return command;
 }
 

@@ -59,12 +59,14 @@ enum : uint32_t {
     WM_CLOSE = 16,
     WM_QUIT = 18,
     WM_GETMINMAXINFO = 36,
+    WM_WINDOWPOSCHANGING = 70,
     WM_QUERYDRAGICON = 55,
     WM_NOTIFY = 78,
     WM_KEYDOWN = 256,
     WM_KEYUP = 257,
     WM_INITDIALOG = 272,
     WM_COMMAND = 273,
+    WM_SYSCOMMAND = 274,
     kFirstProgramMessage = 1024,
 };
 
@@ -113,6 +115,18 @@ struct CMinMaxInfo {
     CSize minTrackSize;
     CSize maxTrackSize;
 };
+
+// The record WM_WINDOWPOSCHANGING's second parameter points to, sent to a top-level window
+// before it is shown or hidden. The handler may change the flags: without SWP_SHOWWINDOW a
+// hidden window stays hidden.
+struct CWindowPos {
+    uint32_t flags = 0;
+};
+enum : uint32_t { SWP_SHOWWINDOW = 0x0040, SWP_HIDEWINDOW = 0x0080 };
+
+// WM_SYSCOMMAND carries the chosen command of the window menu in the first parameter; the
+// layer's own commands use the low four bits, so programs compare (command & 0xFFF0).
+inline constexpr int SC_CLOSE = 0xF060;
 
 // Every WM_NOTIFY record starts with this header.
 struct CNotifyHeader {

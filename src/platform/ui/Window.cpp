@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include "platform/text/Text.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/UiBackend.h"
 
 #include <algorithm>
@@ -150,20 +152,21 @@ CSize CWindow::ResizeByUser(int width, int height)
 
 void CWindow::ShowWindow(ShowCommand command)
 {
+    uint32_t flags = command == ShowCommand::Hide ? SWP_HIDEWINDOW : SWP_SHOWWINDOW;
+    if (!m_parent && IsCreated()) {
+        CWindowPos position{flags};
+        SendMessage(m_handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<MessageData>(&position));
+        flags = position.flags;
+    }
     const uint32_t before = m_style;
-    switch (command) {
-    case ShowCommand::Hide:
-        m_style &= ~WS_VISIBLE;
-        break;
-    case ShowCommand::Show:
+    if (flags & SWP_SHOWWINDOW) {
         m_style |= WS_VISIBLE;
-        break;
-    case ShowCommand::Minimize:
-        m_style |= WS_VISIBLE | WS_MINIMIZED;
-        break;
-    case ShowCommand::Restore:
-        m_style = (m_style | WS_VISIBLE) & ~WS_MINIMIZED;
-        break;
+        if (command == ShowCommand::Minimize)
+            m_style |= WS_MINIMIZED;
+        else if (command == ShowCommand::Restore)
+            m_style &= ~WS_MINIMIZED;
+    } else if (flags & SWP_HIDEWINDOW) {
+        m_style &= ~WS_VISIBLE;
     }
     if (before != m_style && IsCreated())
         GetUiBackend().OnChange(*this, kChangeVisibility);
@@ -213,6 +216,13 @@ void CWindow::SetIconPath(const std::string& path)
     NotifyBackend(kChangeIcon);
 }
 
+CMenu& CWindow::GetSystemMenu()
+{
+    if (!m_systemMenu)
+        m_systemMenu = std::make_shared<CMenu>("", std::vector<CMenuItem>{{SC_CLOSE, Utf8ToAnsiText("닫기"), false}});
+    return *m_systemMenu;
+}
+
 void CWindow::NotifyBackend(int change)
 {
     if (IsCreated())
@@ -233,10 +243,12 @@ MessageResult CWindow::WindowProc(uint32_t message, MessageParam wParam, Message
     return DefWindowProc(message, wParam, lParam);
 }
 
-MessageResult CWindow::DefWindowProc(uint32_t message, MessageParam, MessageData)
+MessageResult CWindow::DefWindowProc(uint32_t message, MessageParam wParam, MessageData)
 {
     if (message == WM_CLOSE && !m_parent)
         DestroyWindow();
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)
+        SendMessage(m_handle, WM_CLOSE);
     return 0;
 }
 

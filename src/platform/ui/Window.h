@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-enum class WindowKind { TopLevel, StaticText, PushButton, ProgressBar, TreeView, ControlHost };
+enum class WindowKind { TopLevel, StaticText, PushButton, ProgressBar, TreeView, ControlHost, EditBox };
+
+class CMenu;
 
 enum class RepaintMode { Repaint, NoRepaint };
 enum class EraseMode { Erase, NoErase };
@@ -70,6 +72,7 @@ public:
     // least at the minimum tracking size that WM_GETMINMAXINFO gives. The new outer size.
     CSize ResizeByUser(int width, int height);
 
+    // A top-level window is asked first (WM_WINDOWPOSCHANGING) and may veto or force showing.
     void ShowWindow(ShowCommand command);
     // The window's own visibility flag (WS_VISIBLE).
     bool IsWindowVisible() const { return (m_style & WS_VISIBLE) != 0; }
@@ -94,6 +97,10 @@ public:
     void SetIconPath(const std::string& path);
     const std::string& GetIconPath() const { return m_iconPath; }
 
+    // The window menu of a top-level window: it starts with the close command (SC_CLOSE) and
+    // programs append their own items; TrackSystemMenu (Menu.h) opens it.
+    CMenu& GetSystemMenu();
+
     // The backend's own record for this window.
     void* backendData = nullptr;
 
@@ -114,6 +121,7 @@ private:
     std::string m_text;
     std::string m_iconPath;
     int m_invalidations = 0;
+    std::shared_ptr<CMenu> m_systemMenu; // shared_ptr: its deleter is bound where CMenu is complete
 };
 
 // What changed, for the backend.
@@ -135,6 +143,9 @@ enum WindowChange : int {
 };
 
 class CStaticText : public CWindow {};
+
+// A one-line edit box: its text is the window text, which the user's typing changes.
+class CEdit : public CWindow {};
 
 class CPushButton : public CWindow {
 public:
