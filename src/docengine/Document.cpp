@@ -137,6 +137,9 @@ void CDocument::Reset()
     m_anchor.reset();
     m_areaCaret.reset();
     m_modified = false;
+    m_undo.clear();
+    m_redo.clear();
+    m_openStep.reset();
     m_layoutDirtyFrom = 0;
     m_fieldIndexValidBefore = 0;
     m_fieldIndex.reset();
@@ -207,6 +210,7 @@ std::string CDocument::GetPlainText() const
 
 void CDocument::Touch(size_t paragraph)
 {
+    ForgetHistoryUnlessRecording();
     m_modified = true;
     if (paragraph < m_paragraphs.size())
         m_paragraphs[paragraph].version = NextParagraphVersion();
@@ -576,6 +580,45 @@ void CDocument::SetLineSpacing(LineSpacingType type, double value)
     }
 }
 
+void CDocument::ChangeCharShape(const std::function<void(CCharShape&)>& change)
+{
+    auto selection = GetSelection();
+    if (!selection) {
+        CCharShape shape = GetCharShape(ShapeAtCaret());
+        change(shape);
+        SetTypingCharShape(shape);
+        return;
+    }
+    const auto [from, to] = *selection;
+    std::map<uint16_t, uint16_t> changed; // old shape -> new shape
+    for (size_t p = from.paragraph; p <= to.paragraph; ++p) {
+        auto& cells = m_paragraphs[p].cells;
+        const size_t begin = p == from.paragraph ? from.offset : 0;
+        const size_t end = p == to.paragraph ? to.offset : cells.size();
+        for (size_t i = begin; i < end; ++i) {
+            auto found = changed.find(cells[i].charShape);
+            if (found == changed.end()) {
+                CCharShape shape = GetCharShape(cells[i].charShape);
+                change(shape);
+                found = changed.emplace(cells[i].charShape, AddCharShape(shape)).first;
+            }
+            cells[i].charShape = found->second;
+        }
+        Touch(p);
+    }
+}
+
+void CDocument::SetAlignment(Alignment alignment)
+{
+    auto selection = GetSelection();
+    size_t first = selection ? selection->first.paragraph : m_caret.paragraph;
+    size_t last = selection ? selection->second.paragraph : m_caret.paragraph;
+    for (size_t p = first; p <= last; ++p) {
+        m_paragraphs[p].shape.alignment = alignment;
+        Touch(p);
+    }
+}
+
 CParaShape CDocument::GetParagraphShape() const
 {
     return m_paragraphs[m_caret.paragraph].shape;
@@ -616,4 +659,34 @@ CCaretStatus CDocument::GetCaretStatus()
 Result<CPageFrame> CDocument::BuildPageFrame(int pageIndex)
 {
     return Layout().BuildPageFrame(pageIndex);
+}
+
+std::optional<CCaretBox> CDocument::GetCaretBox(CPosition position)
+{
+    return Layout().GetCaretBox(position);
+}
+
+CPosition CDocument::HitTest(int page, double x, double y)
+{
+    return Layout().HitTest(page, x, y);
+}
+
+CPosition CDocument::PositionOnNextLine(CPosition from, int lines, double x)
+{
+    return Layout().PositionOnNextLine(from, lines, x);
+}
+
+CPosition CDocument::LineStart(CPosition position)
+{
+    return Layout().LineStart(position);
+}
+
+CPosition CDocument::LineEnd(CPosition position)
+{
+    return Layout().LineEnd(position);
+}
+
+std::vector<CSelectionBox> CDocument::GetSelectionBoxes(int page, CPosition from, CPosition to)
+{
+    return Layout().GetSelectionBoxes(page, from, to);
 }

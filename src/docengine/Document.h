@@ -10,6 +10,7 @@
 #include "platform/Result.h"
 
 #include <compare>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -65,6 +66,38 @@ struct CCaretStatus {
 };
 
 using CDocumentObject = std::variant<CField, CBookmark, CPicture>;
+
+// Whether an undo step may run together with the one before it: letters typed one after
+// another in one paragraph are undone as one.
+enum class UndoGrouping : uint8_t { Separate, Typing };
+
+// One undoable edit: paragraphs [first, first + count) as they are now, and the paragraphs
+// that stood there before (with the objects they hold). Undoing swaps the two.
+struct CUndoStep {
+    size_t first = 0;
+    size_t count = 0;
+    std::vector<CParagraph> other;
+    std::map<uint32_t, CDocumentObject> otherObjects;
+    CPosition caret;      // where the caret is with the current paragraphs
+    CPosition otherCaret; // where it was with the other ones
+    UndoGrouping grouping = UndoGrouping::Separate;
+};
+
+// Where the caret is drawn: the page (from 0), the caret's left edge, top and height, in
+// points from the page's top left corner.
+struct CCaretBox {
+    int page = 0;
+    double x = 0;
+    double top = 0;
+    double height = 0;
+};
+
+struct CSelectionBox {
+    double x = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+};
 
 class CDocument {
 public:
@@ -126,6 +159,13 @@ public:
     // Applies to the caret's paragraph, or every paragraph the selection touches.
     void SetParagraphShape(const CParaShape& shape);
     void SetLineSpacing(LineSpacingType type, double value);
+    // Changes the char shape of the selected cells by `change`; without a selection, the
+    // shape that text typed next takes.
+    void ChangeCharShape(const std::function<void(CCharShape&)>& change);
+    // The char shape that text typed at the caret takes.
+    CCharShape GetCaretCharShape() const { return GetCharShape(ShapeAtCaret()); }
+    // Alignment of the caret's paragraph, or of every paragraph the selection touches.
+    void SetAlignment(Alignment alignment);
     CParaShape GetParagraphShape() const;
     // The page definition of the caret's section.
     void SetPageGeometry(const CPageGeometry& geometry);
@@ -150,6 +190,18 @@ public:
     bool RemoveControl(uint32_t id);
     bool JumpToBookmark(std::string_view name);
 
+    // --- undo ----------------------------------------------------------------------
+    // The author's edits are recorded as steps: BeginUndoStep names the paragraphs that the
+    // edit may change (it may also add paragraphs after them or join them), EndUndoStep
+    // closes the step. Any other change to the body forgets the history, because the steps'
+    // paragraph numbers would no longer hold.
+    void BeginUndoStep(size_t firstParagraph, size_t lastParagraph, UndoGrouping grouping);
+    void EndUndoStep();
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const { return !m_undo.empty(); }
+    bool CanRedo() const { return !m_redo.empty(); }
+
     // --- state ---------------------------------------------------------------------
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified) { m_modified = modified; }
@@ -159,6 +211,17 @@ public:
     CCaretStatus GetCaretStatus();
     Result<CPageFrame> BuildPageFrame(int pageIndex);
     CDocumentLayout& Layout();
+    // The caret's place on the pages, and the body position nearest to a point of a page.
+    std::optional<CCaretBox> GetCaretBox(CPosition position);
+    CPosition HitTest(int page, double x, double y);
+    // The position on the line above or below the caret's (lines < 0 up), nearest to x in
+    // points on the page; the caret itself where there is no such line.
+    CPosition PositionOnNextLine(CPosition from, int lines, double x);
+    // The parts of page `page` that the range covers, one box a line.
+    std::vector<CSelectionBox> GetSelectionBoxes(int page, CPosition from, CPosition to);
+    // The ends of the laid-out line that holds the position.
+    CPosition LineStart(CPosition position);
+    CPosition LineEnd(CPosition position);
 
     // --- for the layout and the file format ---------------------------------------
     struct AreaInstanceKey {
@@ -201,6 +264,9 @@ private:
     };
 
     void Touch(size_t paragraph);
+    void ForgetHistoryUnlessRecording();
+    void SwapUndoStep(CUndoStep& step);
+    std::map<uint32_t, CDocumentObject> ObjectsOf(size_t first, size_t count) const;
     void TouchStructure(size_t paragraph);
     uint32_t NewObjectId() { return m_nextObjectId++; }
     uint16_t ShapeAtCaret() const;
@@ -230,6 +296,11 @@ private:
     std::optional<AreaCaret> m_areaCaret;
 
     bool m_modified = false;
+    std::vector<CUndoStep> m_undo;
+    std::vector<CUndoStep> m_redo;
+    std::optional<CUndoStep> m_openStep;
+    size_t m_openStepParagraphs = 0; // the paragraph count when the open step began
+    bool m_swapping = false;
     size_t m_layoutDirtyFrom = 0;
     mutable size_t m_fieldIndexValidBefore = 0;
     mutable std::unique_ptr<FieldIndex> m_fieldIndex;

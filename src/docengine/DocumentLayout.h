@@ -24,6 +24,16 @@ public:
     std::vector<const CPageArea*> GetAreasOfPage(int page);
     const CPageArea* FindArea(uint32_t areaId);
     Result<CPageFrame> BuildPageFrame(int page);
+    // Page size in points without building the page's frame.
+    std::optional<std::pair<double, double>> GetPageSize(int page);
+
+    // The caret and the pointer on the laid-out body (LayoutCaret.cpp).
+    std::optional<CCaretBox> GetCaretBox(CPosition position);
+    CPosition HitTest(int page, double x, double y);
+    CPosition PositionOnNextLine(CPosition from, int lines, double x);
+    CPosition LineStart(CPosition position);
+    CPosition LineEnd(CPosition position);
+    std::vector<CSelectionBox> GetSelectionBoxes(int page, CPosition from, CPosition to);
 
     // Where each line of a paragraph went.
     struct CLineSlot {
@@ -65,6 +75,16 @@ private:
     void StartPage(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph);
     void NextColumn(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph);
     const CParagraphLines& LinesFor(const CParagraph& paragraph, double width, int pageNumber);
+    // A body line: paragraph and line number within the paragraph.
+    struct CLineRef {
+        size_t paragraph = 0;
+        size_t line = 0;
+    };
+    CLineRef LineOf(CPosition position);
+    double LineLeft(const CLineRef& ref);
+    // The cells and shaped lines of a paragraph with their layouts, for measuring.
+    std::shared_ptr<const CParagraphLines> ShapedLines(size_t paragraph);
+    CPosition PositionInLine(const CLineRef& ref, double x);
 
     CDocument& m_document;
     std::vector<CPlacement> m_placements;
