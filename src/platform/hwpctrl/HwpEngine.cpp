@@ -53,10 +53,51 @@ void CHwpEngine::NotifyChanged()
         changed();
 }
 
+namespace {
+
+// Actions that change the text around the caret: each is one step of the undo history,
+// covering the caret's paragraph and its neighbours (or the selection's paragraphs).
+bool IsEditAction(std::string_view actionId)
+{
+    static constexpr std::string_view kEdits[] = {"BreakPage", "BreakLine", "BreakPara", "Delete",
+                                                  "DeleteBack", "InsertSpace", "Paste"};
+    return std::find(std::begin(kEdits), std::end(kEdits), actionId) != std::end(kEdits);
+}
+
+class CUndoScope {
+public:
+    CUndoScope(CDocument& document, bool record) : m_document(document), m_record(record)
+    {
+        if (!m_record)
+            return;
+        size_t first = document.GetCaret().paragraph;
+        size_t last = first;
+        if (auto selection = document.GetSelection()) {
+            first = selection->first.paragraph;
+            last = selection->second.paragraph;
+        }
+        document.BeginUndoStep(first > 0 ? first - 1 : 0, last + 1, UndoGrouping::Separate);
+    }
+    ~CUndoScope()
+    {
+        if (m_record)
+            m_document.EndUndoStep();
+    }
+    CUndoScope(const CUndoScope&) = delete;
+    CUndoScope& operator=(const CUndoScope&) = delete;
+
+private:
+    CDocument& m_document;
+    bool m_record;
+};
+
+} // namespace
+
 bool CHwpEngine::RunAction(std::string_view actionId)
 {
     if (lockedCommands.contains(actionId))
         return false;
+    CUndoScope undo(document, IsEditAction(actionId));
     bool done = true;
     if (actionId == "MoveDocBegin") {
         document.MoveDocBegin();

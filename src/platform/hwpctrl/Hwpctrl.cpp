@@ -465,6 +465,11 @@ void CHwpctrl::SetDocumentChangedCallback(std::function<void()> callback)
     m_engine->changed = std::move(callback);
 }
 
+void CHwpctrl::NotifyDocumentChanged()
+{
+    m_engine->NotifyChanged();
+}
+
 void CHwpctrl::SetPrintParentWindow(void* gtkWindow)
 {
     m_engine->printParentWindow = gtkWindow;

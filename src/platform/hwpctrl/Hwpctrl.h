@@ -262,6 +262,8 @@ public:
     CDocument& GetDocument();
     // Called after every operation that changed the document, the caret or the settings.
     void SetDocumentChangedCallback(std::function<void()> callback);
+    // For the view's own edits of GetDocument(): tells the callback.
+    void NotifyDocumentChanged();
     // The window (a GtkWindow*) that the print dialog is modal to; none by default.
     void SetPrintParentWindow(void* gtkWindow);
     // Text that the control's own "Paste" inserts (the system clipboard's text, as UTF-8).
