@@ -90,6 +90,18 @@ bool ParseNumber(const std::string& text, int& value)
     return true;
 }
 
+struct CProgramStep {
+    size_t minArguments = 0;
+    size_t maxArguments = 0;
+    AutomationStepHandler handler;
+};
+
+std::map<std::string, CProgramStep>& ProgramSteps()
+{
+    static std::map<std::string, CProgramStep> steps;
+    return steps;
+}
+
 std::map<std::string, std::function<std::string()>>& States()
 {
     static std::map<std::string, std::function<std::string()>> states;
@@ -370,6 +382,14 @@ private:
             }
             PostMessage(main->GetHandle(), WM_CLOSE);
             return StepOutcome::Done;
+        case AutomationVerb::Program: {
+            auto found = ProgramSteps().find(step.name);
+            if (found == ProgramSteps().end() || !found->second.handler) {
+                reason = "the program has no step " + step.name;
+                return StepOutcome::Failed;
+            }
+            return found->second.handler(args, reason) ? StepOutcome::Done : StepOutcome::Failed;
+        }
         case AutomationVerb::AnswerMessage:
         case AutomationVerb::AnswerFile:
             break;
@@ -496,9 +516,15 @@ Result<std::vector<CAutomationStep>> ParseAutomationScript(const std::string& te
             if (words[0] == candidate.name)
                 known = &candidate;
         }
+        CVerbSpec programStep{"", AutomationVerb::Program, 0, 0};
+        if (auto found = ProgramSteps().find(words[0]); !known && found != ProgramSteps().end()) {
+            programStep.minArguments = found->second.minArguments;
+            programStep.maxArguments = found->second.maxArguments;
+            known = &programStep;
+        }
         if (!known)
             return MakeError(ErrorKind::Invalid, "line " + std::to_string(number) + ": unknown step " + words[0]);
-        CAutomationStep step{number, line, known->verb, {words.begin() + 1, words.end()}};
+        CAutomationStep step{number, line, known->verb, {words.begin() + 1, words.end()}, words[0]};
         const size_t count = step.arguments.size();
         if (count < known->minArguments || count > known->maxArguments)
             return MakeError(ErrorKind::Invalid,
@@ -521,6 +547,12 @@ Result<std::vector<CAutomationStep>> ParseAutomationScript(const std::string& te
         steps.push_back(std::move(step));
     }
     return steps;
+}
+
+void RegisterAutomationStep(const std::string& name, size_t minArguments, size_t maxArguments,
+                            AutomationStepHandler handler)
+{
+    ProgramSteps()[name] = CProgramStep{minArguments, maxArguments, std::move(handler)};
 }
 
 void RegisterAutomationState(const std::string& name, std::function<std::string()> reader)

@@ -38,6 +38,7 @@ enum class AutomationVerb {
     Resize,
     Close,
     Timeout,
+    Program, // a step the program registered
 };
 
 struct CAutomationStep {
@@ -45,6 +46,7 @@ struct CAutomationStep {
     std::string source;
     AutomationVerb verb = AutomationVerb::Wait;
     std::vector<std::string> arguments;
+    std::string name; // the step's first word
 };
 
 // Parses a script; the error names the line that is wrong.
@@ -53,6 +55,13 @@ Result<std::vector<CAutomationStep>> ParseAutomationScript(const std::string& te
 // A named state of the program that "wait" and "expect" read ("layout" reads "progress" or
 // "working"). Register before the script starts; read on the user-interface thread.
 void RegisterAutomationState(const std::string& name, std::function<std::string()> reader);
+
+// A step of the program's own ("clipboard-foreign TEXT"), run on the user-interface thread
+// with the step's values: true when done, false with the reason when it cannot be done.
+using AutomationStepHandler = std::function<bool(const std::vector<std::string>& arguments, std::string& reason)>;
+// Register before the script is parsed. A built-in step of the same name stays built in.
+void RegisterAutomationStep(const std::string& name, size_t minArguments, size_t maxArguments,
+                            AutomationStepHandler handler);
 
 // Installs the runner for the calling (user-interface) thread.
 void StartAutomation(std::vector<CAutomationStep> steps);
