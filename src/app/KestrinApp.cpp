@@ -3,7 +3,11 @@
 #include "app/KestrinDlg.h"
 #include "app/KestrinResources.h"
 #include "app/LaunchBlock.h"
+#include "docengine/Document.h"
+#include "hwp/HwpPrimitives.h"
 #include "net/ServiceRequests.h"
+#include "platform/clipboard/Clipboard.h"
+#include "platform/text/Text.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Dialogs.h"
@@ -70,6 +74,42 @@ void RegisterStates(CKestrinDlg& dialog)
         return dialog.currentChapter ? dialog.currentChapter->label : std::string();
     });
     RegisterAutomationState("backend", [] { return std::string(GetUiBackendName()); });
+    RegisterAutomationState("clipboard-foreign", [&dialog] {
+        return std::to_string(dialog.GetClipboardGuard().GetClipboardForeign());
+    });
+    // The view's text with its paragraphs joined by "|", so a script can name it on one line.
+    RegisterAutomationState("view-text", [&dialog] {
+        std::string text = dialog.GetViewControl().GetDocument().GetPlainText();
+        for (char& c : text)
+            c = c == '\n' ? '|' : c;
+        return Utf8ToAnsiText(text);
+    });
+    RegisterAutomationState("view-modified", [&dialog] {
+        return std::to_string(dialog.GetViewControl().ModifiedFlag());
+    });
+}
+
+// Steps of this program: what another program does to the clipboard, and the view control's
+// own editing (its actions and typing), which the headless backend has no keys for.
+void RegisterSteps(CKestrinDlg& dialog)
+{
+    RegisterAutomationStep("clipboard-foreign", 1, 1, [](const std::vector<std::string>& arguments, std::string& reason) {
+        if (SetForeignClipboardText(AnsiToUtf8Text(arguments[0])))
+            return true;
+        reason = "only the in-process clipboard can be set by a script";
+        return false;
+    });
+    RegisterAutomationStep("view-action", 1, 1,
+                           [&dialog](const std::vector<std::string>& arguments, std::string& reason) {
+                               if (dialog.GetViewControl().RunAction(arguments[0]))
+                                   return true;
+                               reason = "the view control did not run " + arguments[0];
+                               return false;
+                           });
+    RegisterAutomationStep("view-type", 1, 1, [&dialog](const std::vector<std::string>& arguments, std::string&) {
+        PutText(arguments[0], dialog.GetViewControl());
+        return true;
+    });
 }
 
 } // namespace
@@ -91,6 +131,10 @@ int CKestrinApp::Run()
     }
 
     RegisterKestrinMenus();
+    // The window is made (not yet shown) first: the script's states and steps read it.
+    CKestrinDlg dialog;
+    RegisterStates(dialog);
+    RegisterSteps(dialog);
     if (auto automation = StartAutomationFromEnvironment(); !automation) {
         std::fprintf(stderr, "kestrin: %s\n", automation.GetError().message.c_str());
         return kAutomationFailedExitCode;
@@ -98,8 +142,6 @@ int CKestrinApp::Run()
 
     // The book description's start-up asks the web service for the school of the book.
     InstallSchoolInfoRequester();
-    CKestrinDlg dialog;
-    RegisterStates(dialog);
     // Without the listener the program still works; only a second start cannot raise it.
     auto listener = CForwardListener::Start(*instanceLock, [] {
         WriteActionLog("이미 실행 중인 창을 앞으로 가져옵니다.");
