@@ -12,6 +12,7 @@
 #include "platform/ui/Automation.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/UiBackend.h"
+#include "publish/Upload.h"
 #include "storage/ActionLog.h"
 
 #include <csignal>
@@ -87,6 +88,7 @@ void RegisterStates(CKestrinDlg& dialog)
     RegisterAutomationState("view-modified", [&dialog] {
         return std::to_string(dialog.GetViewControl().ModifiedFlag());
     });
+    RegisterAutomationState("upload", [] { return DescribeUploadState(); });
 }
 
 // Steps of this program: what another program does to the clipboard, and the view control's

@@ -1,19 +1,80 @@
 #include "app/KestrinDlg.h"
 
+#include "app/LaunchValues.h"
+#include "book/BookKinds.h"
+#include "net/ServiceRequests.h"
+#include "publish/Export.h"
+#include "publish/Upload.h"
 #include "storage/ActionLog.h"
+#include "storage/Folders.h"
+#include "storage/PackedFiles.h"
+#include "platform/ui/Dialogs.h"
 
-// FIXME: the save, save-and-upload and print buttons.
+#include <vector>
+
+namespace {
+
+// The control versions above this one write PDF; older ones export page pictures.
+constexpr int32_t kPdfControlVersion = 0x8000000;
+
+} // namespace
+
 void CKestrinDlg::OnSaveButton()
 {
-    WriteActionLog("저장 버튼은 아직 지원되지 않습니다.");
+    // What the tree has selected; in "create_chapter" mode the one chapter has no item.
+    CChapterInfo* entry = currentChapter;
+    if (tree && tree->GetSelectedItem())
+        entry = CChapterTreeCtrl::GetEntry(tree->GetSelectedItem());
+    if (!entry)
+        return;
+    const CLaunchValues& values = GetLaunchValues();
+    if (entry->kind == kKindBookRoot) {
+        const bool exported = m_viewControl.ControlVersion() > kPdfControlVersion
+                                  ? ExportPdf(m_viewControl, values.bookTitle)
+                                  : ExportPageImages(m_viewControl, values.bookTitle);
+        if (exported)
+            ReportSaveCount(values.bookCode);
+        return;
+    }
+    if (entry->kind == kKindAnswer)
+        return;
+    SaveCurrentChapter();
+    if (values.mode == "create_chapter" || values.mode == "modify_chapter")
+        PostMessage(GetHandle(), WM_CLOSE);
 }
 
 void CKestrinDlg::OnSaveAndUploadButton()
 {
-    WriteActionLog("저장 및 업로드 버튼은 아직 지원되지 않습니다.");
+    SaveCurrentChapter();
+    const CLaunchValues& values = GetLaunchValues();
+    const std::string bookFolder = GetBookFolder("");
+    std::vector<std::string> answerFileNames;
+    for (const auto& answer : answerEntries)
+        answerFileNames.push_back(answer->fileName);
+    const std::string bundlePath =
+        MakeUploadBundle(std::vector<std::string>(storedChapters.begin(), storedChapters.end()), bookFolder,
+                         values.bookCode, static_cast<int32_t>(values.updateVersion), answerFileNames);
+    if (bundlePath.empty()) {
+        ShowMessageBox(Utf8ToAnsi("스마트북 파일을 압축하는 과정에서 오류가 발생하였습니다."), MessageBoxButtons::Ok);
+        return;
+    }
+    const auto pageCount = static_cast<uint32_t>(m_viewControl.DocumentPageCount());
+    const CUploadIdentity identity{values.clgNo, values.priNo, values.bookCode,
+                                   static_cast<int32_t>(values.updateVersion)};
+    if (!StartUpload(bundlePath, pageCount, identity))
+        return;
+    ClearFolder(bookFolder, ClearMode::RemoveFolder);
+    WriteActionLog("업로드를 마쳐 교재 폴더를 지우고 끝냅니다.");
+    PostQuitMessage(0);
 }
 
 void CKestrinDlg::OnPrintButton()
 {
-    WriteActionLog("인쇄 버튼은 아직 지원되지 않습니다.");
+    // The control prints only through this button: its own print command stays locked
+    // otherwise.
+    m_viewControl.SetCommandLock("Print", 0);
+    const bool printed = m_viewControl.SendToPrinter();
+    m_viewControl.SetCommandLock("Print", 1);
+    WriteActionLog(printed ? "인쇄했습니다." : "인쇄하지 않았습니다.");
+    ReportPrintCount(GetLaunchValues().bookCode);
 }

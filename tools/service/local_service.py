@@ -31,7 +31,9 @@ and the connection closes), stall_head (nothing is answered for a minute), stall
 the body, then nothing for a minute), wrong_password (an archive made with another
 password), redirect_loop (a redirect to the same path, for ever). Faults of the web
 server: upload_empty (the upload is answered with an empty body), upload_no
-({"result":"NO"}), school_no (the school-name answer has "result" "NO"), stall_head.
+({"result":"NO"}), upload_answer (the upload is answered with the rule's "answer" text as
+it stands, e.g. "OK"), upload_slow (the upload's body is read slowly, over the rule's
+"seconds", 5 by default), school_no (the school-name answer has "result" "NO"), stall_head.
 
 School names come from schools.json in the content folder when present:
 {"7": {"school_name": "...", "school_logo": "..."}}; any other college gets a default name.
@@ -45,6 +47,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import socketserver
 import ssl
 import subprocess
@@ -59,6 +62,8 @@ SCHOOL_PATH = "/servlet/controller.admin.system.college.CollegeSearchServlet"
 CENTER_PATH = "/servlet/controller.VELMORAcenter.VELMORACenterServlet"
 MAX_BODY = 512 * 1024 * 1024
 STALL_SECONDS = 60
+# A slowly read upload goes in pieces of this size through a receive buffer of this size.
+SLOW_PIECE = 4096
 DEFAULT_SCHOOL = {"school_name": "벨모라 고등학교", "school_logo": ""}
 WRONG_PASSWORD = "not-the-archive-password"
 
@@ -89,18 +94,19 @@ class ServiceState:
         os.replace(stem + ".head.tmp", stem + ".head")
 
     def fault(self, server, path):
+        """The first rule that applies to the request (a dict), or an empty one."""
         try:
             with open(self.path("faults.json"), "rb") as rules_file:
                 rules = json.load(rules_file)
         except (OSError, ValueError):
-            return None
+            return {}
         for rule in rules if isinstance(rules, list) else []:
-            if rule.get("server") != server:
+            if not isinstance(rule, dict) or rule.get("server") != server:
                 continue
             if rule.get("path") and rule["path"] not in path:
                 continue
-            return rule.get("fault")
-        return None
+            return rule
+        return {}
 
     def count(self, kind, book_code):
         with self.lock:
@@ -158,29 +164,47 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
 
     # Reading and recording the request.
 
-    def read_body(self):
+    def read_body(self, seconds=0):
+        """The body; spread over that many seconds when asked, in small pieces through a
+        small receive buffer, so that the client sends at the pace the body is read."""
         length_text = self.headers.get("Content-Length")
         if length_text is None:
             return b""
         length = int(length_text)
         if length < 0 or length > MAX_BODY:
             raise ValueError("body too large")
+        piece = 65536
+        pause = 0
+        if seconds > 0:
+            self.request.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, SLOW_PIECE)
+            piece = SLOW_PIECE
+            pause = min(seconds / max(1, length // piece), 1.0)
         chunks = []
         while length > 0:
-            chunk = self.rfile.read(min(length, 65536))
+            chunk = self.rfile.read(min(length, piece))
             if not chunk:
                 break
             chunks.append(chunk)
             length -= len(chunk)
+            if pause and stop_event.wait(pause):
+                break
         return b"".join(chunks)
 
     def take_request(self):
-        body = self.read_body()
+        """The body and the fault rule that applies to the request."""
+        rule = self.server.state.fault(self.server.name_label, self.path)
+        seconds = 0
+        if rule.get("fault") == "upload_slow":
+            try:
+                seconds = min(max(float(rule.get("seconds", 5)), 0.0), 120.0)
+            except (TypeError, ValueError):
+                seconds = 5.0
+        body = self.read_body(seconds)
         head = self.raw_requestline
         for name, value in self.headers.items():
             head += ("%s: %s\r\n" % (name, value)).encode("latin-1", "replace")
         self.server.state.record(self.server.name_label, head, body)
-        return body, self.server.state.fault(self.server.name_label, self.path)
+        return body, rule
 
     # Answers.
 
@@ -201,13 +225,14 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
     # Web server.
 
     def do_web(self):
-        body, fault = self.take_request()
+        body, rule = self.take_request()
+        fault = rule.get("fault")
         if fault == "stall_head":
             return self.stall()
         path, _, query = self.path.partition("?")
         command = urllib.parse.parse_qs(query).get("reqCmd", [""])[0]
         if path == CENTER_PATH and command == "UploadWorBookFile":
-            return self.upload(body, fault)
+            return self.upload(body, rule)
         # Form bodies are short; an upload's body is never read as a form.
         fields = urllib.parse.parse_qs(body[:65536].decode("utf-8", "replace"), keep_blank_values=True)
         if path == SCHOOL_PATH and command == "GetCollegeName":
@@ -223,7 +248,8 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
             return self.answer(200, (ANSWER_START + "OK" + ANSWER_END).encode("utf-8"))
         return self.short_page(404)
 
-    def upload(self, body, fault):
+    def upload(self, body, rule):
+        fault = rule.get("fault")
         match = re.search(r"boundary=([^;\s]+)", self.headers.get("Content-Type", ""))
         if not match:
             return self.short_page(400)
@@ -234,13 +260,16 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
                 bundle.write(file_bytes)
         if fault == "upload_empty":
             return self.answer(200, b"")
+        if fault == "upload_answer":
+            return self.answer(200, str(rule.get("answer", "")).encode("utf-8"), "text/plain")
         result = "NO" if fault == "upload_no" or file_bytes is None else "OK"
         return self.answer(200, json.dumps({"result": result}).encode("utf-8"), "application/json")
 
     # Content and file servers.
 
     def do_files(self):
-        _, fault = self.take_request()
+        _, rule = self.take_request()
+        fault = rule.get("fault")
         if fault == "stall_head":
             return self.stall()
         if fault == "not_found":

@@ -1,0 +1,122 @@
+#include "publish/WaitPicture.h"
+
+#include "platform/text/Text.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gdk/gdk.h>
+#include <pango/pangocairo.h>
+
+namespace {
+
+constexpr int kTextMarginX = 10;
+constexpr int kTextMarginY = 30;
+// The text font: 12 pixels from the top of the tallest letter to the bottom of the lowest,
+// bold. "굴림" is the face asked for; fontconfig substitutes the Korean default without it.
+constexpr int kTextCellHeight = 12;
+constexpr const char* kTextFamilies = "굴림, NanumGothic, sans-serif";
+
+struct CPixbufRelease {
+    void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
+};
+using CPixbufPtr = std::unique_ptr<GdkPixbuf, CPixbufRelease>;
+
+CPixbufPtr DecodePicture(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+        return nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("gif", nullptr);
+    if (!loader)
+        return nullptr;
+    CPixbufPtr pixbuf;
+    if (gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+        if (GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader))
+            pixbuf.reset(GDK_PIXBUF(g_object_ref(decoded)));
+    } else {
+        gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+    return pixbuf;
+}
+
+// A bold font whose ascent and descent together take kTextCellHeight pixels.
+PangoFontDescription* MakeTextFont(PangoContext* context)
+{
+    PangoFontDescription* font = pango_font_description_from_string(kTextFamilies);
+    pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+    pango_font_description_set_absolute_size(font, kTextCellHeight * PANGO_SCALE);
+    PangoFontMetrics* metrics = pango_context_get_metrics(context, font, nullptr);
+    const int cell = pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics);
+    pango_font_metrics_unref(metrics);
+    if (cell > 0)
+        pango_font_description_set_absolute_size(font, double(kTextCellHeight) * kTextCellHeight * PANGO_SCALE *
+                                                           PANGO_SCALE / cell);
+    return font;
+}
+
+void DrawMessageText(cairo_t* cairo, const std::string& text, int pictureWidth, int pictureHeight)
+{
+    const int width = pictureWidth - 2 * kTextMarginX;
+    const int height = pictureHeight - 2 * kTextMarginY;
+    if (width <= 0 || height <= 0 || text.empty())
+        return;
+    PangoLayout* layout = pango_cairo_create_layout(cairo);
+    PangoFontDescription* font = MakeTextFont(pango_layout_get_context(layout));
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_width(layout, width * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    const std::string utf8 = AnsiToUtf8Text(text);
+    pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
+    cairo_save(cairo);
+    cairo_rectangle(cairo, kTextMarginX, kTextMarginY, width, height);
+    cairo_clip(cairo);
+    cairo_set_source_rgb(cairo, 0, 0, 0);
+    cairo_move_to(cairo, kTextMarginX, kTextMarginY);
+    pango_cairo_show_layout(cairo, layout);
+    cairo_restore(cairo);
+    g_object_unref(layout);
+}
+
+} // namespace
+
+void CWaitPicture::Prepare(std::span<const uint8_t> gifBytes, const std::string& messageText)
+{
+    m_surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWaitPictureWidth, kWaitPictureHeight));
+    m_sourceWidth = 0;
+    m_sourceHeight = 0;
+    cairo_t* cairo = cairo_create(m_surface.get());
+    cairo_set_source_rgb(cairo, 1, 1, 1);
+    cairo_paint(cairo);
+    if (CPixbufPtr picture = DecodePicture(gifBytes)) {
+        // The screen is taken at 96 dots per inch on both axes, so the picture's own pixel
+        // size is the size it is drawn at; what lies beyond the surface is cut off.
+        m_sourceWidth = gdk_pixbuf_get_width(picture.get());
+        m_sourceHeight = gdk_pixbuf_get_height(picture.get());
+        gdk_cairo_set_source_pixbuf(cairo, picture.get(), 0, 0);
+        cairo_paint(cairo);
+        DrawMessageText(cairo, messageText, m_sourceWidth, m_sourceHeight);
+    }
+    cairo_destroy(cairo);
+    cairo_surface_flush(m_surface.get());
+}
+
+void CWaitPicture::Paint(cairo_t* cairo, int width, int height) const
+{
+    if (!m_surface || !cairo)
+        return;
+    cairo_save(cairo);
+    cairo_set_source_surface(cairo, m_surface.get(), 0, 0);
+    cairo_rectangle(cairo, 0, 0, width, height);
+    cairo_fill(cairo);
+    cairo_restore(cairo);
+}
+
+uint32_t CWaitPicture::GetPixel(int x, int y) const
+{
+    if (!m_surface || x < 0 || y < 0 || x >= kWaitPictureWidth || y >= kWaitPictureHeight)
+        return 0;
+    const unsigned char* data = cairo_image_surface_get_data(m_surface.get());
+    const int stride = cairo_image_surface_get_stride(m_surface.get());
+    return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+}
