@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -283,17 +284,82 @@ TEST_F(GtkWindowTest, ProgressThenWorkingLayoutWithTreeAndVisiblePage)
             changed += menuShot.Pixel(x, y) != shot.Pixel(x, y) ? 1 : 0;
     }
     EXPECT_GT(changed, 200) << "a menu opened at the pointer";
-    RunAndRead("xdotool key Down Down Return");
+    // The keyboard chooses the third command, "파일 재생성" (32774): its question opens for
+    // the memo chapter and is cancelled with Escape.
+    RunAndRead("xdotool key Down Down Down Return");
     const std::string log = Roaming() + "/drennick/sorvane/workbook_action.log";
     bool commandArrived = false;
     for (int i = 0; i < 100 && !commandArrived; ++i) {
-        commandArrived = ReadFile(log).find("명령 32775") != std::string::npos;
+        commandArrived = ReadFile(log).find("[message] 선택하신 메모 챕터 를 재생성 합니다.") != std::string::npos;
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_TRUE(commandArrived) << ReadFile(log);
+    RunAndRead("xdotool key Escape");
 
     std::filesystem::create_directories(BinaryFolder() + "/../screenshots");
     for (const char* name : {"progress.png", "working.png", "menu.png"})
         std::filesystem::copy_file(m_folder / name, BinaryFolder() + "/../screenshots/" + name,
                                    std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(GtkWindowTest, DesktopClipboardOwnerChangesAndCtrlCEmptiesIt)
+{
+    for (const char* program : {"Xvfb", "xdotool"})
+        ASSERT_TRUE(ProgramExists(program)) << program << " is needed (scripts/setup-debian installs it)";
+    CXvfb server;
+    ASSERT_TRUE(server.Start());
+    CScopedEnvironment display("DISPLAY", server.Display());
+    CScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    const std::string holder = BinaryFolder() + "/../tests/clipboard-holder";
+    const auto clipboard = [&](const std::string& what) { return RunAndRead("'" + holder + "' " + what); };
+
+    // Kestrin takes the clipboard with Ctrl+C, sees another program take it, empties it with
+    // Ctrl+C again, and ends once another program has taken it once more.
+    WriteFile(m_folder / "script.txt", R"(timeout 60
+wait-layout working
+key ctrl+c
+wait clipboard-foreign 0
+wait clipboard-foreign 1
+key ctrl+c
+wait clipboard-foreign 0
+wait clipboard-foreign 1
+close
+)");
+    CScopedEnvironment script("KESTRIN_AUTOMATION", m_folder / "script.txt");
+    WriteFile(m_folder / "description.json",
+              R"({"chapter_list":[{"chapter_type_id":"memo","format_file_name":"Memo","file_name":"m1"}]})");
+    auto host = SpawnProgram({BinaryFolder() + "/velmora-host", "kestrin", "--clg", "7", "--pri", "12", "--book",
+                              "AB12", "--mode", "modify_velmora", "--title", "Title", "--grade", "G", "--version",
+                              "0", "--format-set", "set", "--description", m_folder / "description.json"},
+                             SpawnWindow::Normal);
+    ASSERT_TRUE(host.IsOk());
+    struct CStopOnExit {
+        pid_t pid;
+        ~CStopOnExit() { StopProgram(pid); }
+    } stopHost{*host};
+
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 600; ++i) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&] { return clipboard("owner") == "owned"; })) << "kestrin's first Ctrl+C took the clipboard";
+    EXPECT_EQ(clipboard("get"), "");
+
+    // Another program sets the clipboard; kestrin's second Ctrl+C takes it from that program.
+    auto first = SpawnProgram({holder, "set", "바깥 글", m_folder / "ready"}, SpawnWindow::Normal);
+    ASSERT_TRUE(first.IsOk());
+    EXPECT_EQ(WaitWithWatchdog(*first, 60s), 0) << "the other program lost the clipboard to kestrin";
+    EXPECT_TRUE(PathExists(m_folder / "ready"));
+    EXPECT_EQ(clipboard("owner"), "owned");
+    EXPECT_EQ(clipboard("get"), "") << "Ctrl+C leaves the clipboard empty";
+
+    auto second = SpawnProgram({holder, "set", "다시", m_folder / "ready2"}, SpawnWindow::Normal);
+    ASSERT_TRUE(second.IsOk());
+    EXPECT_EQ(WaitWithWatchdog(*host, 60s), 0) << ReadFile(Roaming() + "/drennick/sorvane/workbook_action.log");
+    stopHost.pid = -1;
+    StopProgram(*second);
 }

@@ -31,6 +31,20 @@ struct CReceivedMessage {
     int runBarAfter = -1;      // bar 1001 once the message was handled
 };
 
+// The view control's place, with a record of the keys that reach it.
+class CKeyRecordingHost : public CControlHost {
+public:
+    std::vector<MessageParam> keysDown;
+
+protected:
+    MessageResult WindowProc(uint32_t message, MessageParam wParam, MessageData lParam) override
+    {
+        if (message == WM_KEYDOWN)
+            keysDown.push_back(wParam);
+        return CControlHost::WindowProc(message, wParam, lParam);
+    }
+};
+
 // The main window with a record of the run's messages.
 class CRecordingDlg : public CKestrinDlg {
 public:
@@ -43,7 +57,16 @@ public:
 
     CWindow* Item(int id) const { return GetDlgItem(id); }
 
+    CKeyRecordingHost* ViewHost() const { return static_cast<CKeyRecordingHost*>(Item(IDC_VIEW_CONTROL)); }
+
 protected:
+    std::unique_ptr<CWindow> MakeControl(const CDialogItemTemplate& item) override
+    {
+        if (item.id == IDC_VIEW_CONTROL)
+            return std::make_unique<CKeyRecordingHost>();
+        return CKestrinDlg::MakeControl(item);
+    }
+
     bool OnInitDialog() override
     {
         if (beforeStartup)

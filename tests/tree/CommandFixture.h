@@ -11,10 +11,12 @@
 #include "platform/clipboard/Clipboard.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Dialogs.h"
+#include "storage/Folders.h"
 #include "storage/PackedFiles.h"
 #include "tree/ChapterStore.h"
 #include "tree/ClipboardGuard.h"
 
+#include "PackedChapterText.h"
 #include "TestSupport.h"
 
 #include <deque>
@@ -83,28 +85,12 @@ protected:
 
     std::string BookFolder() const { return Roaming() + "/drennick/sorvane/velmora/AB12"; }
 
-    // Packs a one-paragraph chapter "{name}.qxe" into the book folder.
     void PackText(const std::string& name, const std::string& utf8Text)
     {
-        CHwpctrl control;
-        PutText(Utf8ToAnsiText(utf8Text), control);
-        ASSERT_TRUE(control.SaveDocument(GetChapterDocumentPath(name), "HWP"));
-        ASSERT_TRUE(PackChapter(GetBookFolder(""), name, SourceDocument::Delete));
+        PackChapterText(GetBookFolder(""), name, utf8Text);
     }
-
-    // The text of a packed chapter, read back through the store's own unpacking.
-    std::string PackedText(const std::string& name)
-    {
-        const std::string document = UnpackChapter(GetBookFolder(""), name);
-        if (document.empty())
-            return "<no chapter>";
-        CHwpctrl control;
-        control.OpenDocument(document, "", kDocumentOptions);
-        std::remove(document.c_str());
-        return Text(control);
-    }
-
-    static std::string Text(CHwpctrl& control) { return AnsiToUtf8Text(control.GetDocument().GetPlainText()); }
+    std::string PackedText(const std::string& name) { return ReadPackedChapterText(GetBookFolder(""), name); }
+    static std::string Text(CHwpctrl& control) { return GetControlText(control); }
 
     CScopedEnvironment m_headless;
     CGuardedWindow m_window{"main"};

@@ -1,0 +1,200 @@
+// Whole kestrin runs through velmora-host against the local service with the small sample
+// book, driven by automation scripts: editing, copying and pasting through the clip file,
+// saving, the test-section check and regenerating one chapter.
+
+#include "LocalService.h"
+
+#include "../tree/PackedChapterText.h"
+
+#include "app/LaunchBlock.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/settings/Settings.h"
+#include "platform/shell/Shell.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* kSmallBookTree = "고등 국어|표지|목차|[1단원] 문학의 갈래|[소단원] 서정 갈래의 이해|개념|"
+                             "[기출] 기출 문제(2문제)|[단원평가] 단원 평가|[평가] 단원 평가(2문제)|정답|"
+                             "[기출 문제] 기출";
+const char* kTestSection = "[평가] 단원 평가(2문제)";
+
+std::string RunAndRead(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, read);
+        pclose(pipe);
+    }
+    return text;
+}
+
+class ChapterRunTest : public CServiceTest {
+protected:
+    ChapterRunTest()
+        : m_runtime("XDG_RUNTIME_DIR", m_folder.Path()), m_headless("KESTRIN_HEADLESS", "1"),
+          m_script("KESTRIN_AUTOMATION", m_folder / "script.txt")
+    {
+        (void)CSharedBlock::Remove(kLaunchBlockName);
+        (void)CNamedEvent::Remove(kReadDoneEventName);
+        const std::string build = BinaryFolder() + "/..";
+        fs::copy(build + "/content", Service().ContentFolder(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        const std::string install = ProgramFiles() + "/drennick/sorvane/velmora";
+        fs::create_directories(install);
+        fs::copy(build + "/share/kestrin/drennick/sorvane/velmora/hwp_file", install + "/hwp_file",
+                 fs::copy_options::recursive);
+        fs::copy_file(build + "/share/kestrin/drennick/sorvane/velmora/Sigilpress.exe", install + "/Sigilpress.exe");
+        fs::create_directories(Roaming() + "/drennick/sorvane");
+        SetUnpackPause(0ms);
+    }
+    ~ChapterRunTest() override
+    {
+        (void)CSharedBlock::Remove(kLaunchBlockName);
+        SetUnpackPause(100ms);
+    }
+
+    // One start of kestrin on the small sample book with the script; its exit status.
+    int Run(const std::string& script)
+    {
+        WriteFile(m_folder / "script.txt", "timeout 240\nwait-layout working\n" + script);
+        auto host = SpawnProgram({BinaryFolder() + "/velmora-host", "kestrin", "--clg", "7", "--pri", "12", "--book",
+                                  "K24A", "--mode", "modify_velmora", "--title", "고등 국어", "--grade", "고2",
+                                  "--version", "0", "--format-set", "basic", "--description",
+                                  SourceFolder() + "/data/books/small.json"},
+                                 SpawnWindow::Normal);
+        EXPECT_TRUE(host.IsOk());
+        return host.IsOk() ? WaitWithWatchdog(*host, 300s) : -1;
+    }
+
+    std::string BookFolder() const { return Roaming() + "/drennick/sorvane/velmora/K24A"; }
+    std::string Log() const { return ReadFile(Roaming() + "/drennick/sorvane/workbook_action.log"); }
+
+    std::map<std::string, fs::file_time_type> PackedTimes() const
+    {
+        std::map<std::string, fs::file_time_type> times;
+        for (const auto& entry : fs::directory_iterator(BookFolder()))
+            if (entry.path().extension() == ".qxe" || entry.path().extension() == ".qxb")
+                times[entry.path().filename().string()] = entry.last_write_time();
+        return times;
+    }
+
+    // Opens a packed chapter, lets the change work on it and packs it again.
+    template <typename Change>
+    void ChangePackedChapter(const std::string& name, Change change)
+    {
+        const std::string document = UnpackChapter(BookFolder(), name);
+        ASSERT_FALSE(document.empty());
+        CHwpctrl control;
+        ASSERT_TRUE(control.OpenDocument(document, "", kDocumentOptions));
+        change(control);
+        ASSERT_TRUE(control.SaveDocument(document, "HWP"));
+        ASSERT_TRUE(PackChapter(BookFolder(), name, SourceDocument::Delete));
+    }
+
+    // The hidden areas of a packed test section, as the check on saving reads them.
+    std::string HiddenAreas(const std::string& name)
+    {
+        std::string keys;
+        ChangePackedChapter(name, [&](CHwpctrl& control) { keys = CollectHiddenAreas(control); });
+        return keys;
+    }
+
+    CTempFolder m_folder;
+    CScopedEnvironment m_runtime;
+    CScopedEnvironment m_headless;
+    CScopedEnvironment m_script;
+};
+
+TEST_F(ChapterRunTest, EditCopyPasteSaveTheTestSectionCheckAndRegenerate)
+{
+    // 1. The cover edited on its own: all of it copied and pasted at its end through the clip
+    //    file, another program's text pasted after it, saved with Ctrl+S.
+    ASSERT_EQ(Run(R"(select-tree "표지"
+right-click-tree "표지"
+menu 32777
+expect-control 1004 text "* 표지 챕터 입니다.(편집가능)"
+view-action SelectAll
+key ctrl+c
+expect clipboard-foreign 0
+view-action Cancel
+view-action MoveDocEnd
+key ctrl+v
+clipboard-foreign "바깥 글"
+expect clipboard-foreign 1
+key ctrl+v
+expect view-modified 1
+key ctrl+s
+answer-message ok
+expect view-modified 0
+close
+)"),
+              0)
+        << Log();
+    const std::string clipFile = Roaming() + "/qxs_temp/imsi_temp/imsi_copy.ich";
+    const std::string block =
+        RunAndRead("unzip -P '" + GetSetting("clip_password") + "' -p '" + clipFile + "' dump.dat");
+    ASSERT_FALSE(block.empty());
+    WriteFile(m_folder / "block.hwp", block);
+    CHwpctrl reader;
+    ASSERT_TRUE(reader.OpenDocument(m_folder / "block.hwp", "", kDocumentOptions));
+    const std::string copied = GetControlText(reader);
+    ASSERT_NE(copied.find("고등 국어 기출 문제집"), std::string::npos) << copied;
+    EXPECT_EQ(ReadPackedChapterText(BookFolder(), "cover"), copied + copied + "바깥 글");
+    EXPECT_NE(Log().find("[message] 변경된 내용을 저장하시겠습니까?"), std::string::npos);
+
+    // 2. A test section whose items were swapped is not stored.
+    EXPECT_EQ(HiddenAreas("unit1_s-test"), "1003,1004");
+    ChangePackedChapter("unit1_s-test", [](CHwpctrl& control) {
+        ASSERT_TRUE(control.GoToField("HIDDEN_AREA{{0}}", 1, 1, 1));
+        PutText("1004", control);
+        ASSERT_TRUE(control.GoToField("HIDDEN_AREA{{1}}", 1, 1, 1));
+        PutText("1003", control);
+    });
+    const std::string swapped = ReadFile(BookFolder() + "/unit1_s-test.qxe");
+    ASSERT_EQ(Run(std::string("select-tree \"") + kTestSection + "\"\nright-click-tree \"" + kTestSection +
+                  "\"\nmenu 32777\nview-type \"x\"\nmenu 32775\nanswer-message ok\nanswer-message ok\n"
+                  "expect view-modified 0\nclose\n"),
+              0)
+        << Log();
+    EXPECT_NE(Log().find("[message] 시험지로 생성된 소단원은 임의로 문항를 추가, 삭제하거나\n문항순서를 변경할수 없습니다."),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(ReadFile(BookFolder() + "/unit1_s-test.qxe"), swapped);
+
+    // 3. Regenerating that section from the menu backs it up, builds just it again and joins
+    //    the book anew.
+    const auto before = PackedTimes();
+    std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(Run(std::string("select-tree \"") + kTestSection + "\"\nright-click-tree \"" + kTestSection +
+                  "\"\nmenu 32774\nanswer-message ok\nwait-layout working\nexpect tree \"" + kSmallBookTree +
+                  "\"\nclose\n"),
+              0)
+        << Log();
+    auto after = PackedTimes();
+    for (const char* remade : {"unit1_s-test.qxe", "K24A.qxb"}) {
+        SCOPED_TRACE(remade);
+        ASSERT_EQ(after.count(remade), 1u);
+        EXPECT_NE(after[remade], before.at(remade));
+        after.erase(remade);
+    }
+    auto unchanged = before;
+    unchanged.erase("unit1_s-test.qxe");
+    unchanged.erase("K24A.qxb");
+    EXPECT_EQ(after, unchanged);
+    EXPECT_EQ(HiddenAreas("unit1_s-test"), "1003,1004");
+    EXPECT_EQ(ReadFile(Roaming() + "/smart_back/K24A/unit1_s-test.qxe"), swapped);
+}
+
+} // namespace

@@ -1,0 +1,276 @@
+// The chapter commands, the key filter and the clipboard chain in the real main window,
+// run in the test process on the headless backend with chapters packed before the run.
+
+#include "MainWindowFixture.h"
+
+#include "../tree/PackedChapterText.h"
+
+#include "book/BookKinds.h"
+#include "platform/clipboard/Clipboard.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/TreeView.h"
+#include "storage/PackedFiles.h"
+#include "tree/ClipboardGuard.h"
+
+#include <deque>
+
+namespace {
+
+const std::string kThreeChapters =
+    R"({"chapter_list":[{"chapter_type_id":"cover","format_file_name":"Cover","file_name":"c1"},)"
+    R"({"chapter_type_id":"inside","format_file_name":"Divider","file_name":"c2"},)"
+    R"({"chapter_type_id":"answer","file_name":"ans"}]})";
+
+class ChapterWindowTest : public MainWindowTest {
+protected:
+    ChapterWindowTest()
+    {
+        SetUnpackPause(std::chrono::milliseconds(0));
+        SetMessageBoxAnswerer([this](const CMessageBoxRequest& request) -> std::optional<MessageBoxAnswer> {
+            messages.push_back(AnsiToUtf8Text(request.text));
+            if (answers.empty())
+                return MessageBoxAnswer::Ok;
+            const MessageBoxAnswer answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+    ~ChapterWindowTest() override
+    {
+        SetMessageBoxAnswerer(nullptr);
+        SetUnpackPause(std::chrono::milliseconds(100));
+    }
+
+    // A book whose two chapters are packed already: the run reopens them and joins the book.
+    void PrepareBook(const std::string& mode)
+    {
+        Prepare(mode, kThreeChapters);
+        PackChapterText(BookFolder(), "c1", "표지 글");
+        PackChapterText(BookFolder(), "c2", "간지 글");
+    }
+
+    std::string BookFolder() const { return Roaming() + "/drennick/sorvane/velmora/AB12"; }
+
+    static void SelectInTree(CRecordingDlg& window, const std::string& label)
+    {
+        auto* tree = static_cast<CTreeView*>(window.Item(IDC_CHAPTER_TREE));
+        CTreeItem* item = tree->FindItemByText(label);
+        ASSERT_NE(item, nullptr) << label;
+        tree->OnUserSelection(item);
+    }
+
+    // Posts a key chord to a window, as a key press reaches the loop; the keys stay held until
+    // ReleaseKeys.
+    static void PostChord(WindowHandle window, std::vector<MessageParam> chord)
+    {
+        for (MessageParam key : chord)
+            SetKeyDown(key, true);
+        PostMessage(window, WM_KEYDOWN, chord.back(), 0);
+    }
+    static void ReleaseKeys()
+    {
+        for (MessageParam key : {VK_CONTROL, MessageParam('C'), MessageParam('V'), MessageParam('X'), MessageParam('S')})
+            SetKeyDown(key, false);
+    }
+
+    std::deque<MessageBoxAnswer> answers;
+    std::vector<std::string> messages; // UTF-8
+};
+
+const char* kSavePrompt = "변경된 내용을 저장하시겠습니까?";
+
+TEST_F(ChapterWindowTest, EditCtrlSAndClosingAskToSaveAndTheKeyStillReachesTheView)
+{
+    PrepareBook("modify_velmora");
+    CRecordingDlg dialog;
+    int step = 0;
+    RunWindow(dialog,
+              {WaitForWorkingLayout(),
+               [](CRecordingDlg& window) {
+                   EXPECT_EQ(AnsiToUtf8Text(window.Item(IDC_STATUS_TEXT)->GetWindowText()),
+                             "* 스마트북 전체 모드에서는 편집이 불가합니다. 편집하시려는 챕터를 선택하세요.");
+                   EXPECT_TRUE(window.GetViewControl().IsCommandLocked("Paste")) << "locked from the start";
+                   SelectInTree(window, "Cover");
+                   PostMessage(window.GetHandle(), WM_COMMAND, MakeCommandParam(ID_CHAPTER_EDIT, 0), 0);
+                   return true;
+               },
+               [&](CRecordingDlg& window) {
+                   EXPECT_EQ(GetControlText(window.GetViewControl()), "표지 글");
+                   EXPECT_EQ(AnsiToUtf8Text(window.Item(IDC_STATUS_TEXT)->GetWindowText()),
+                             "* 표지 챕터 입니다.(편집가능)");
+                   window.GetViewControl().RunAction("MoveDocEnd");
+                   PutText(Utf8ToAnsiText(" 고침"), window.GetViewControl());
+                   // Ctrl+S in the view: the save is offered (and cancelled here), and the key
+                   // goes on to the view.
+                   answers = {MessageBoxAnswer::Cancel};
+                   PostChord(window.ViewHost()->GetHandle(), {VK_CONTROL, 'S'});
+                   return true;
+               },
+               [&](CRecordingDlg& window) {
+                   if (window.ViewHost()->keysDown.empty())
+                       return false;
+                   ReleaseKeys();
+                   EXPECT_EQ(window.ViewHost()->keysDown, std::vector<MessageParam>{'S'});
+                   EXPECT_EQ(messages, std::vector<std::string>{kSavePrompt});
+                   EXPECT_EQ(window.GetViewControl().ModifiedFlag(), 1);
+                   EXPECT_EQ(ReadPackedChapterText(BookFolder(), "c1"), "표지 글");
+                   ++step;
+                   return true;
+               },
+               Close()});
+    EXPECT_EQ(step, 1);
+    // Closing asked again and stored the chapter (answered OK).
+    EXPECT_EQ(messages, (std::vector<std::string>{kSavePrompt, kSavePrompt}));
+    EXPECT_EQ(ReadPackedChapterText(BookFolder(), "c1"), "표지 글 고침");
+}
+
+TEST_F(ChapterWindowTest, GuardedCopyCutAndPasteKeysInTheView)
+{
+    PrepareBook("modify_velmora");
+    CRecordingDlg dialog;
+    RunWindow(dialog,
+              {WaitForWorkingLayout(),
+               [](CRecordingDlg& window) {
+                   SelectInTree(window, "Cover");
+                   PostMessage(window.GetHandle(), WM_COMMAND, MakeCommandParam(ID_CHAPTER_EDIT, 0), 0);
+                   return true;
+               },
+               [](CRecordingDlg& window) {
+                   // "표지" is cut: it goes into the clip file, not onto the clipboard.
+                   SetForeignClipboardText("밖의 글");
+                   EXPECT_EQ(window.GetClipboardGuard().GetClipboardForeign(), 1);
+                   window.GetViewControl().SelectRange({0, 0, 0}, {0, 0, 2});
+                   PostChord(window.ViewHost()->GetHandle(), {VK_CONTROL, 'X'});
+                   return true;
+               },
+               [](CRecordingDlg& window) {
+                   ReleaseKeys();
+                   EXPECT_EQ(GetControlText(window.GetViewControl()), " 글");
+                   EXPECT_EQ(GetClipboardText(), "");
+                   EXPECT_EQ(window.GetClipboardGuard().GetClipboardForeign(), 0);
+                   EXPECT_TRUE(PathExists(GetClipFilePath()));
+                   EXPECT_TRUE(window.ViewHost()->keysDown.empty()) << "the guarded keys are taken";
+                   window.GetViewControl().RunAction("MoveDocEnd");
+                   PostChord(window.ViewHost()->GetHandle(), {VK_CONTROL, 'V'});
+                   return true;
+               },
+               [](CRecordingDlg& window) {
+                   ReleaseKeys();
+                   EXPECT_EQ(GetControlText(window.GetViewControl()), " 글표지");
+                   // Another program's text is pasted as it is.
+                   SetForeignClipboardText("!");
+                   PostChord(window.GetHandle(), {VK_CONTROL, 'V'});
+                   return true;
+               },
+               [](CRecordingDlg& window) {
+                   ReleaseKeys();
+                   EXPECT_EQ(GetControlText(window.GetViewControl()), " 글표지!");
+                   EXPECT_TRUE(window.GetViewControl().IsCommandLocked("Paste"));
+                   return true;
+               },
+               Close()});
+    // The main window left the clipboard chain with its close.
+    CGuardedWindow late("late");
+    late.guard.Join(late.GetHandle());
+    EXPECT_EQ(late.guard.GetNextViewer(), kNoWindow);
+}
+
+// Regenerates the current chapter with the command and checks the book folder at the moment
+// the window switches to the progress layout, before the new run builds anything.
+struct CRegenerateCase {
+    const char* name;
+    int command;
+    const char* mode;
+    std::vector<std::string> packedAfter;
+    std::vector<std::string> backups;
+};
+
+TEST_F(ChapterWindowTest, RegenerateFromTheMenuOrTheButton)
+{
+    const CRegenerateCase cases[] = {
+        {"menu, answer sheet", ID_CHAPTER_REGENERATE, "modify_velmora", {"c1.qxe", "c2.qxe"}, {"S1_answer.qxe", "ans.qxe"}},
+        {"button, answer sheet", IDC_REGENERATE_BUTTON, "modify_chapter", {"ans.qxe", "c1.qxe", "c2.qxe"}, {}},
+    };
+    for (const CRegenerateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareBook(c.mode);
+        PackChapterText(BookFolder(), "S1_answer", "답");
+        PackChapterText(BookFolder(), "ans", "정답");
+        messages.clear();
+        std::vector<std::string> packedAtSwitch;
+        std::vector<std::string> backupsAtSwitch;
+        bool bookFlagInNewRun = false;
+        int layoutsAfterwards = 0;
+        CRecordingDlg dialog;
+        dialog.onReceived = [&](CRecordingDlg& window, const CReceivedMessage& message) {
+            // The new run's first message: the command is over by then.
+            if (message.message == WM_SET_CHAPTER_COUNT && !packedAtSwitch.empty())
+                bookFlagInNewRun = window.bookFilePresent;
+            if (message.message != WM_SET_LAYOUT || message.wParam != kProgressLayout)
+                return;
+            for (const std::string& name : ListFolder(BookFolder()))
+                if (name.ends_with(".qxe"))
+                    packedAtSwitch.push_back(name);
+            backupsAtSwitch = ListFolder(Roaming() + "/smart_back/AB12");
+            EXPECT_EQ(window.currentChapter, nullptr);
+            EXPECT_EQ(window.layoutState, 1);
+        };
+        RunWindow(dialog, {WaitForWorkingLayout(),
+                           [&](CRecordingDlg& window) {
+                               // A section's answer sheet as the current chapter, as the single
+                               // chapter mode makes it.
+                               window.answerChapterFileName = "ans";
+                               window.untreedChapter =
+                                   std::make_unique<CChapterInfo>("[S] 답", "S1_answer", kKindAnswerSheet, "");
+                               window.currentChapter = window.untreedChapter.get();
+                               window.bookFilePresent = true;
+                               window.received.clear();
+                               PostMessage(window.GetHandle(), WM_COMMAND, MakeCommandParam(c.command, 0), 0);
+                               return true;
+                           },
+                           [&](CRecordingDlg& window) {
+                               for (const CReceivedMessage& message : window.received)
+                                   layoutsAfterwards += message.message == WM_SET_LAYOUT ? 1 : 0;
+                               return window.layoutState == 2 && layoutsAfterwards >= 2;
+                           },
+                           Close()});
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.front(),
+                  "선택하신 소단원 정답지 를 재생성 합니다.\n해당 챕터에서 이전에 편집하신 내용은 모두 삭제됩니다.\n재생성 하시겠습니까?")
+            << "the kind label of s-answer";
+        EXPECT_EQ(packedAtSwitch, c.packedAfter);
+        EXPECT_EQ(backupsAtSwitch, c.backups);
+        EXPECT_EQ(bookFlagInNewRun, c.command == IDC_REGENERATE_BUTTON) << "only the menu has the book joined again";
+    }
+}
+
+TEST_F(ChapterWindowTest, RegenerateWithoutAPackedFileStillRunsAndCancelDoesNothing)
+{
+    PrepareBook("modify_velmora");
+    CRecordingDlg dialog;
+    int runs = 0;
+    dialog.onReceived = [&](CRecordingDlg&, const CReceivedMessage& message) {
+        runs += message.message == WM_SET_LAYOUT && message.wParam == kProgressLayout ? 1 : 0;
+    };
+    RunWindow(dialog, {WaitForWorkingLayout(),
+                       [&](CRecordingDlg& window) {
+                           SelectInTree(window, "Divider");
+                           std::remove((BookFolder() + "/c2.qxe").c_str());
+                           answers = {MessageBoxAnswer::Cancel};
+                           PostMessage(window.GetHandle(), WM_COMMAND, MakeCommandParam(ID_CHAPTER_REGENERATE, 0), 0);
+                           return true;
+                       },
+                       [&](CRecordingDlg& window) {
+                           if (messages.empty())
+                               return false;
+                           EXPECT_EQ(runs, 0);
+                           EXPECT_NE(window.currentChapter, nullptr) << "cancelled: nothing changed";
+                           PostMessage(window.GetHandle(), WM_COMMAND, MakeCommandParam(ID_CHAPTER_REGENERATE, 0), 0);
+                           return true;
+                       },
+                       [&](CRecordingDlg& window) { return runs == 1 && window.layoutState == 2; }, Close()});
+    EXPECT_NE(Log().find(BookFolder() + "/c2.qxe backup 불가"), std::string::npos) << Log();
+    EXPECT_EQ(messages.size(), 2u);
+}
+
+} // namespace
