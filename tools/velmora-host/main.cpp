@@ -1,9 +1,11 @@
 // velmora-host: stands in for the host program of the web service. It writes the launch
 // block and the book description, starts kestrin, waits until kestrin has read the block and
-// then until it ends, and exits with kestrin's status.
+// then until it ends, and exits with kestrin's status. `velmora-host tessaly PATH` hands a
+// document to tessaly the same way and reports whether its picture appeared.
 
 #include "app/LaunchBlock.h"
 #include "app/LaunchValues.h"
+#include "converter/TessalyNames.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/shell/Shell.h"
 #include "storage/Folders.h"
@@ -13,8 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cerrno>
 #include <map>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -22,18 +29,20 @@ namespace {
 constexpr const char* kUsage =
     "usage: velmora-host kestrin --clg N --pri N --book CODE --mode MODE --title TITLE\n"
     "                            --grade GRADE --version N --format-set NAME\n"
-    "                            [--description FILE] [--program PATH] [--timeout SECONDS]\n";
+    "                            [--description FILE] [--program PATH] [--timeout SECONDS]\n"
+    "       velmora-host tessaly PATH [--program PATH] [--timeout SECONDS]\n";
 
 constexpr const char* kLaunchOptions[] = {"--clg", "--pri", "--book", "--mode",
                                           "--title", "--grade", "--version", "--format-set"};
 
-volatile sig_atomic_t g_kestrinPid = 0;
+volatile sig_atomic_t g_childPid = 0;
 
-// A host that is told to stop asks kestrin to close too, then cleans up when it has ended.
+// A host that is told to stop asks its program to close too, then cleans up when it has
+// ended.
 void ForwardStopSignal(int signal)
 {
-    if (g_kestrinPid > 0)
-        kill(g_kestrinPid, signal);
+    if (g_childPid > 0)
+        kill(g_childPid, signal);
 }
 
 int Fail(const std::string& message)
@@ -47,10 +56,11 @@ struct HostOptions {
     std::string error;
 };
 
-HostOptions ParseOptions(int argc, char** argv)
+// Options "--name value" from argv[first] on.
+HostOptions ParseOptions(int argc, char** argv, int first)
 {
     HostOptions options;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         const std::string name = argv[i];
         if (!name.starts_with("--") || i + 1 >= argc) {
             options.error = "unexpected argument " + name;
@@ -58,11 +68,21 @@ HostOptions ParseOptions(int argc, char** argv)
         }
         options.values[name] = argv[++i];
     }
+    return options;
+}
+
+void RequireLaunchOptions(HostOptions& options)
+{
     for (const char* required : kLaunchOptions) {
         if (!options.values.count(required))
             options.error = std::string("missing ") + required;
     }
-    return options;
+}
+
+int TimeoutSeconds(const HostOptions& options)
+{
+    const int seconds = options.values.count("--timeout") ? std::atoi(options.values.at("--timeout").c_str()) : 60;
+    return seconds > 0 ? seconds : 60;
 }
 
 std::string LaunchText(const HostOptions& options)
@@ -125,12 +145,12 @@ int RunKestrin(const HostOptions& options)
         (void)CSharedBlock::Remove(blockName);
         return Fail(child.GetError().message);
     }
-    g_kestrinPid = *child;
+    g_childPid = *child;
     std::printf("velmora-host: started kestrin (pid %d)\n", static_cast<int>(*child));
     std::fflush(stdout);
 
-    const int timeoutSeconds = values.count("--timeout") ? std::atoi(values.at("--timeout").c_str()) : 60;
-    const bool read = readDone->Wait(std::chrono::seconds(timeoutSeconds > 0 ? timeoutSeconds : 60));
+    const int timeoutSeconds = TimeoutSeconds(options);
+    const bool read = readDone->Wait(std::chrono::seconds(timeoutSeconds));
     if (!read) {
         std::fprintf(stderr, "velmora-host: kestrin did not read the launch block within %d seconds\n",
                      timeoutSeconds);
@@ -147,15 +167,113 @@ int RunKestrin(const HostOptions& options)
     return *status;
 }
 
+// What tells a new picture from one an earlier run left: the file's identity and time.
+struct CFileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+
+    bool operator==(const CFileStamp& other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+CFileStamp StampOf(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return CFileStamp{};
+    return CFileStamp{true, info.st_dev, info.st_ino, info.st_mtim};
+}
+
+// Waits for the program to end, at most `limit`; a program that overruns is asked to stop,
+// then killed. Nothing when it had to be stopped.
+std::optional<int> WaitWithLimit(pid_t pid, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (done < 0 && errno != EINTR)
+            return std::nullopt;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 250; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return std::nullopt;
+}
+
+// Exit status: 0 the picture appeared, 1 it did not, 2 the hand-over failed, 3 tessaly
+// overran the time limit and was stopped.
+int RunTessaly(const std::string& documentPath, const HostOptions& options)
+{
+    const auto& values = options.values;
+    const std::string picture = GetPicturePath(documentPath);
+    const CFileStamp before = StampOf(picture);
+
+    // The block holds the path and its terminating NUL; one left behind by an earlier run is
+    // ours to replace.
+    const std::string blockName = kTessalyBlockName;
+    (void)CSharedBlock::Remove(blockName);
+    auto block = CSharedBlock::Create(blockName, documentPath.size() + 1);
+    if (!block)
+        return Fail("cannot create the launch block: " + block.GetError().message);
+    if (auto written = block->Write(documentPath); !written) {
+        (void)CSharedBlock::Remove(blockName);
+        return Fail("cannot write the launch block: " + written.GetError().message);
+    }
+
+    const std::string program =
+        values.count("--program") ? values.at("--program") : GetExecutableFolder() + "/tessaly";
+    auto child = SpawnProgram({program}, SpawnWindow::Normal);
+    if (!child) {
+        (void)CSharedBlock::Remove(blockName);
+        return Fail(child.GetError().message);
+    }
+    g_childPid = *child;
+    const int timeoutSeconds = TimeoutSeconds(options);
+    const std::optional<int> status = WaitWithLimit(*child, std::chrono::seconds(timeoutSeconds));
+    g_childPid = 0;
+    (void)CSharedBlock::Remove(blockName);
+
+    if (!status) {
+        std::fprintf(stderr, "velmora-host: tessaly did not end within %d seconds and was stopped\n", timeoutSeconds);
+        return 3;
+    }
+    const CFileStamp after = StampOf(picture);
+    const bool appeared = after.exists && !(after == before);
+    std::printf("velmora-host: tessaly ended with status %d\n", *status);
+    std::printf(appeared ? "velmora-host: picture written: %s\n" : "velmora-host: no picture at %s\n",
+                picture.c_str());
+    return appeared ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || std::string(argv[1]) != "kestrin") {
+    const std::string command = argc >= 2 ? argv[1] : "";
+    const bool tessaly = command == "tessaly";
+    if ((command != "kestrin" && !tessaly) || (tessaly && (argc < 3 || std::string(argv[2]).empty()))) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const HostOptions options = ParseOptions(argc, argv);
+    HostOptions options = ParseOptions(argc, argv, tessaly ? 3 : 2);
+    if (!tessaly)
+        RequireLaunchOptions(options);
     if (!options.error.empty()) {
         std::fprintf(stderr, "velmora-host: %s\n%s", options.error.c_str(), kUsage);
         return 2;
@@ -165,5 +283,5 @@ int main(int argc, char** argv)
     sigemptyset(&forward.sa_mask);
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &forward, nullptr);
-    return RunKestrin(options);
+    return tessaly ? RunTessaly(argv[2], options) : RunKestrin(options);
 }

@@ -6,11 +6,33 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace {
 
-// The foreground window: the top-level window made or brought to the top last.
+// The foreground window: the top-level window made or brought to the top last. When it
+// goes, the one that was in front before it takes its place, as the owner of a closed
+// modal dialog becomes active again.
 std::atomic<WindowHandle> g_foreground{kNoWindow};
+std::mutex g_zOrderMutex;
+std::vector<WindowHandle> g_zOrder; // top-level windows, front last
+
+void MoveToFront(WindowHandle window)
+{
+    std::lock_guard lock(g_zOrderMutex);
+    g_zOrder.erase(std::remove(g_zOrder.begin(), g_zOrder.end(), window), g_zOrder.end());
+    g_zOrder.push_back(window);
+    g_foreground = window;
+}
+
+void ForgetTopLevel(WindowHandle window)
+{
+    std::lock_guard lock(g_zOrderMutex);
+    g_zOrder.erase(std::remove(g_zOrder.begin(), g_zOrder.end(), window), g_zOrder.end());
+    WindowHandle expected = window;
+    g_foreground.compare_exchange_strong(expected, g_zOrder.empty() ? kNoWindow : g_zOrder.back());
+}
 
 // Asks the owning thread to bring its window to the top (posted by other threads).
 constexpr uint32_t kBringToTopRequest = kFirstProgramMessage - 1;
@@ -68,7 +90,7 @@ bool CWindow::Create(WindowKind kind, CWindow* parent, int id, const CRect& rect
     if (parent)
         parent->m_children.push_back(this);
     else
-        g_foreground = m_handle;
+        MoveToFront(m_handle);
     GetUiBackend().OnCreate(*this);
     return true;
 }
@@ -86,8 +108,8 @@ void CWindow::DestroyWindow()
         auto& siblings = m_parent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
-    WindowHandle self = m_handle;
-    g_foreground.compare_exchange_strong(self, kNoWindow);
+    if (!m_parent)
+        ForgetTopLevel(m_handle);
     m_handle = kNoWindow;
 }
 
@@ -205,7 +227,7 @@ void CWindow::Invalidate(EraseMode)
 void CWindow::BringWindowToTop()
 {
     if (!m_parent && IsCreated())
-        g_foreground = m_handle;
+        MoveToFront(m_handle);
     if (IsCreated())
         GetUiBackend().OnChange(*this, kChangeRaise);
 }

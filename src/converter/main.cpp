@@ -1,0 +1,7 @@
+#include "converter/TessalyApp.h"
+
+int main()
+{
+    CTessalyApp app;
+    return app.Run();
+}

@@ -1,0 +1,134 @@
+// tessaly as the host starts it (velmora-host tessaly PATH, batch mode) and as a user runs
+// it (manual mode, driven by an automation script), as whole processes on the headless
+// backend.
+
+#include "converter/TessalyNames.h"
+
+#include "ConverterFixtures.h"
+#include "TestSupport.h"
+#include "platform/kernel/SharedBlock.h"
+
+#include <filesystem>
+
+namespace {
+
+const std::string kFailed = "[message] 문제지파일을 이미지파일로 변환하는데 실패하였습니다.";
+
+class TessalyProgramTest : public CIsolatedFolderTest {
+protected:
+    TessalyProgramTest() { (void)CSharedBlock::Remove(kTessalyBlockName); }
+    ~TessalyProgramTest() override { (void)CSharedBlock::Remove(kTessalyBlockName); }
+
+    CProgramOutcome Host(const std::string& documentPath, const std::string& folder = "")
+    {
+        return RunInFolder({BinaryFolder() + "/velmora-host", "tessaly", documentPath, "--timeout", "40"}, folder);
+    }
+
+    CProgramOutcome RunManual(const std::string& script)
+    {
+        WriteFile(m_folder / "script.txt", script);
+        CScopedEnvironment automation("KESTRIN_AUTOMATION", m_folder / "script.txt");
+        return RunInFolder({BinaryFolder() + "/tessaly"});
+    }
+
+    CTempFolder m_folder;
+};
+
+} // namespace
+
+TEST_F(TessalyProgramTest, HostHandsOverADocumentAndThePictureAppearsBesideIt)
+{
+    struct Case {
+        std::string document;
+        std::string picture;
+    };
+    for (const Case& c : {Case{"Report.hwp", "Report.png"}, Case{"Report.HWP", "Report.HWP.png"}}) {
+        CTempFolder folder;
+        WriteSampleDocument(folder / c.document);
+        const CProgramOutcome run = Host(folder / c.document);
+        EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+        EXPECT_NE(run.output.find("tessaly ended with status 18"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("picture written: " + folder / c.picture), std::string::npos) << run.output;
+
+        const CPngPicture picture = ReadPngPicture(folder / c.picture);
+        EXPECT_EQ(picture.width, 794);
+        EXPECT_EQ(picture.height, 1123);
+        EXPECT_EQ(ListFolder(folder.Path()), (std::vector<std::string>{c.document, c.picture}));
+        EXPECT_EQ(run.errors.find("[message]"), std::string::npos) << run.errors;
+    }
+    EXPECT_FALSE(CSharedBlock::Open(kTessalyBlockName)) << "the host removes the block";
+}
+
+TEST_F(TessalyProgramTest, ABareDocumentNameIsConvertedInTheCurrentFolder)
+{
+    WriteSampleDocument(m_folder / "Report.hwp");
+    const CProgramOutcome run = Host("Report.hwp", m_folder.Path());
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_EQ(ReadPngPicture(m_folder / "Report.png").width, 794);
+}
+
+TEST_F(TessalyProgramTest, AMissingDocumentReportsTheFailureAndLeavesAnOldPictureAlone)
+{
+    // A picture of an earlier run is not taken for a new one.
+    WriteFile(m_folder / "Gone.png", "old");
+    const CProgramOutcome run = Host(m_folder / "Gone.hwp");
+    EXPECT_EQ(run.exitStatus, 1) << run.output << run.errors;
+    EXPECT_NE(run.output.find("tessaly ended with status 18"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("no picture at " + m_folder / "Gone.png"), std::string::npos) << run.output;
+    EXPECT_NE(run.errors.find(kFailed), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadFile(m_folder / "Gone.png"), "old");
+    EXPECT_EQ(ListFolder(m_folder.Path()), std::vector<std::string>{"Gone.png"});
+}
+
+TEST_F(TessalyProgramTest, ManualDialogOpensConvertsIntoTheChosenFolderAndReports)
+{
+    WriteSampleDocument(m_folder / "Report.hwp");
+    std::filesystem::create_directory(m_folder / "pictures");
+    const CProgramOutcome run = RunManual("timeout 30\n"
+                                          "expect mode manual\n"
+                                          "expect shown yes\n"
+                                          "click 1004\n"
+                                          "answer-file \"" + m_folder / "Report.hwp" + "\"\n"
+                                          "expect-control 1000 text \"" + m_folder / "Report.hwp" + "\"\n"
+                                          "expect-control 1001 text \"" + m_folder.Path() + "/\"\n"
+                                          "expect pages 2\n"
+                                          "type 1001 \"" + m_folder / "pictures" + "\"\n"
+                                          "click 1003\n"
+                                          "answer-message ok\n"
+                                          "type 1001 \"\"\n"
+                                          "click 1003\n"
+                                          "answer-message ok\n"
+                                          "close\n");
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(run.errors.find("[message] 이미지 저장 성공\n[message] 이미지가 저장될 폴더를 넣어세요.\n"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(ReadPngPicture(m_folder / "pictures/Report.png").height, 1123);
+    EXPECT_EQ(ListFolder(m_folder / "pictures"), std::vector<std::string>{"Report.png"});
+}
+
+TEST_F(TessalyProgramTest, TheAboutBoxOpensFromTheWindowMenu)
+{
+    const CProgramOutcome run = RunManual("timeout 30\n"
+                                          "system-menu\n"
+                                          "menu 16\n"
+                                          "wait window \"Tessaly 정보\"\n"
+                                          "expect-control 1100 text \"Tessaly, 버전 1.0\"\n"
+                                          "click 1\n"
+                                          "wait window Tessaly\n"
+                                          "close\n");
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+}
+
+TEST_F(TessalyProgramTest, AManualConvertWithoutADocumentFails)
+{
+    const CProgramOutcome run = RunManual("timeout 30\n"
+                                          "type 1001 \"" + m_folder.Path() + "\"\n"
+                                          "click 1003\n"
+                                          "answer-message ok\n"
+                                          "close\n");
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(run.errors.find(kFailed), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("이미지 저장 성공"), std::string::npos) << run.errors;
+    EXPECT_EQ(ListFolder(m_folder.Path()), std::vector<std::string>{"script.txt"});
+}
