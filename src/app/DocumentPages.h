@@ -1,20 +1,36 @@
 #pragma once
 
-// The view control's pages: a document of the engine, laid out once and drawn page by page
-// into the control host.
+// The view control's pages in the main window: the control's document, laid out once and
+// drawn page by page into the control host, and the author's editing in the view passed
+// on to the control.
 
-#include "docengine/Document.h"
+#include "platform/hwpctrl/HwpView.h"
+#include "platform/ui/PageEditor.h"
 #include "platform/ui/Window.h"
 
-class CDocumentPages : public CPageSource {
+class CHwpctrl;
+
+class CDocumentPages : public CPageSource, public CPageEditor {
 public:
-    explicit CDocumentPages(CDocument& document) : m_document(document) {}
+    explicit CDocumentPages(CHwpctrl& control);
 
     int GetPageCount() override;
     CSize GetPageSize(int page) override;
     void DrawPage(int page, void* cairoContext) override;
     int GetFocusPage() override;
 
+    bool PressKey(EditorKey key, CEditorModifiers modifiers) override;
+    bool PressShortcut(char key, CEditorModifiers modifiers) override;
+    void TypeText(const std::string& utf8) override;
+    void PressPointer(int page, double x, double y, EditorPointer pointer) override;
+    void DragPointer(int page, double x, double y) override;
+    std::optional<CEditorBox> GetCaretBox() override;
+    std::vector<CEditorBox> GetSelectionBoxes(int page) override;
+    double GetZoom() override;
+    std::vector<CEditorTool> GetToolCommands() override;
+    void RunToolCommand(const std::string& command) override;
+
 private:
-    CDocument& m_document;
+    CHwpctrl& m_control;
+    CHwpView m_view;
 };

@@ -18,9 +18,7 @@ struct CGtkPeer {
     GtkWidget* inner = nullptr;    // tree view or drawing area inside their scrolled window
     GtkTreeStore* store = nullptr; // tree views
     bool programmaticSelection = false;
-    bool refreshQueued = false; // control hosts: pages to be measured when idle
-    guint refreshSource = 0;
-    std::vector<CSize> pageSizes; // control hosts: measured when the document changed
+    struct CGtkDocumentView* documentView = nullptr; // control hosts: the pages and the editing
     CSize pendingClientSize{-1, -1}; // a resize asked of GTK that has not arrived yet
     std::map<int, GdkPixbuf*> pixbufs;
     // The row of each tree item, so that adding and expanding touch one row.
@@ -42,3 +40,8 @@ void UpdateGtkPeer(CWindow& window, int change);
 void CreateGtkTree(CGtkPeer& peer, CTreeView& tree);
 void UpdateGtkTree(CGtkPeer& peer, CTreeView& tree, int change);
 void DestroyGtkTree(CGtkPeer& peer);
+// The view of a control host (GtkDocumentView.cpp): made with its peer, measured again when
+// idle after a change, destroyed after its widgets.
+void CreateGtkDocumentView(CGtkPeer& peer, CControlHost& host);
+void RefreshGtkDocumentView(CGtkPeer& peer);
+void DestroyGtkDocumentView(CGtkPeer& peer);

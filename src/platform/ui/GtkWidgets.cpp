@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr double kPageGap = 12.0;
-
 void ApplyVisibility(CGtkPeer& peer, const CWindow& window)
 {
     if (window.IsWindowVisible())
@@ -235,97 +233,6 @@ gboolean OnClientButtonPress(GtkWidget*, GdkEventButton* event, gpointer data)
     return TRUE;
 }
 
-gboolean OnDrawPages(GtkWidget* widget, cairo_t* cairo, gpointer data)
-{
-    auto* host = static_cast<CControlHost*>(data);
-    CGtkPeer* peer = PeerOf(*host);
-    const int width = gtk_widget_get_allocated_width(widget);
-    const int height = gtk_widget_get_allocated_height(widget);
-    cairo_set_source_rgb(cairo, 0.5, 0.5, 0.52);
-    cairo_rectangle(cairo, 0, 0, width, height);
-    cairo_fill(cairo);
-    CPageSource* source = host->GetPageSource();
-    if (!source || !peer)
-        return TRUE;
-    double clipLeft = 0;
-    double clipTop = 0;
-    double clipRight = 0;
-    double clipBottom = 0;
-    cairo_clip_extents(cairo, &clipLeft, &clipTop, &clipRight, &clipBottom);
-    double y = kPageGap;
-    for (size_t page = 0; page < peer->pageSizes.size(); ++page) {
-        const CSize size = peer->pageSizes[page];
-        if (size.width <= 0)
-            continue;
-        // Zoom "fit width": the page fills the view's width less the gaps.
-        const double scale = std::max(0.05, (width - 2 * kPageGap) / size.width);
-        const double pageHeight = size.height * scale;
-        if (y + pageHeight >= clipTop && y <= clipBottom) {
-            cairo_save(cairo);
-            cairo_set_source_rgb(cairo, 0.25, 0.25, 0.27);
-            cairo_rectangle(cairo, kPageGap + 3, y + 3, size.width * scale, pageHeight);
-            cairo_fill(cairo);
-            cairo_set_source_rgb(cairo, 1, 1, 1);
-            cairo_rectangle(cairo, kPageGap, y, size.width * scale, pageHeight);
-            cairo_fill(cairo);
-            cairo_translate(cairo, kPageGap, y);
-            cairo_scale(cairo, scale, scale);
-            source->DrawPage(static_cast<int>(page), cairo);
-            cairo_restore(cairo);
-        }
-        y += pageHeight + kPageGap;
-    }
-    return TRUE;
-}
-
-// The drawing area's height follows the pages at the current width; the focus page is
-// scrolled into view.
-void MeasurePages(CGtkPeer& peer, CControlHost& host)
-{
-    CPageSource* source = host.GetPageSource();
-    const int width = std::max(1, host.GetWindowRect().Width() - 20);
-    double total = kPageGap;
-    double focusTop = -1;
-    const int focus = source ? source->GetFocusPage() : -1;
-    const int pages = source && host.IsWindowVisible() ? source->GetPageCount() : 0;
-    peer.pageSizes.clear();
-    for (int page = 0; page < pages; ++page) {
-        const CSize size = source->GetPageSize(page);
-        peer.pageSizes.push_back(size);
-        if (size.width <= 0)
-            continue;
-        if (page == focus)
-            focusTop = total;
-        total += size.height * std::max(0.05, (width - 2 * kPageGap) / size.width) + kPageGap;
-    }
-    gtk_widget_set_size_request(peer.inner, -1, static_cast<int>(std::ceil(total)));
-    gtk_widget_queue_draw(peer.inner);
-    if (focusTop >= 0) {
-        GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(peer.widget));
-        gtk_adjustment_set_value(vertical, focusTop - kPageGap);
-    }
-}
-
-gboolean OnPagesIdle(gpointer data)
-{
-    auto* host = static_cast<CControlHost*>(data);
-    if (CGtkPeer* peer = PeerOf(*host)) {
-        peer->refreshQueued = false;
-        MeasurePages(*peer, *host);
-    }
-    return G_SOURCE_REMOVE;
-}
-
-// A document changes with every editing operation: the pages are measured once the
-// changes have come to rest, not after each of them.
-void RefreshPages(CGtkPeer& peer, CControlHost& host)
-{
-    if (peer.refreshQueued)
-        return;
-    peer.refreshQueued = true;
-    peer.refreshSource = g_idle_add(OnPagesIdle, &host);
-}
-
 } // namespace
 
 std::string ToGtkText(const std::string& text)
@@ -382,12 +289,7 @@ CGtkPeer* CreateGtkPeer(CWindow& window)
         CreateGtkTree(*peer, static_cast<CTreeView&>(window));
         break;
     case WindowKind::ControlHost:
-        peer->widget = gtk_scrolled_window_new(nullptr, nullptr);
-        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(peer->widget), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-        peer->inner = gtk_drawing_area_new();
-        gtk_container_add(GTK_CONTAINER(peer->widget), peer->inner);
-        gtk_widget_show(peer->inner);
-        g_signal_connect(peer->inner, "draw", G_CALLBACK(OnDrawPages), &window);
+        CreateGtkDocumentView(*peer, static_cast<CControlHost&>(window));
         break;
     }
     g_object_ref_sink(peer->widget);
@@ -409,12 +311,11 @@ void DestroyGtkPeer(CWindow& window)
     if (!peer)
         return;
     window.backendData = nullptr;
-    if (peer->refreshQueued)
-        g_source_remove(peer->refreshSource);
     if (window.GetKind() == WindowKind::TreeView)
         DestroyGtkTree(*peer);
     gtk_widget_destroy(peer->widget);
     g_object_unref(peer->widget);
+    DestroyGtkDocumentView(*peer);
     delete peer;
 }
 
@@ -426,16 +327,14 @@ void UpdateGtkPeer(CWindow& window, int change)
     switch (change) {
     case kChangeGeometry:
         ApplyGeometry(*peer, window);
-        if (auto* host = dynamic_cast<CControlHost*>(&window))
-            RefreshPages(*peer, *host);
+        RefreshGtkDocumentView(*peer);
         break;
     case kChangeText:
         ApplyText(*peer, window);
         break;
     case kChangeVisibility:
         ApplyVisibility(*peer, window);
-        if (auto* host = dynamic_cast<CControlHost*>(&window))
-            RefreshPages(*peer, *host);
+        RefreshGtkDocumentView(*peer);
         break;
     case kChangeEnabled:
         gtk_widget_set_sensitive(peer->widget, window.IsWindowEnabled());
@@ -449,8 +348,8 @@ void UpdateGtkPeer(CWindow& window, int change)
             ApplyProgress(*peer, *bar);
         break;
     case kChangeContent:
-        if (auto* host = dynamic_cast<CControlHost*>(&window))
-            RefreshPages(*peer, *host);
+        if (peer->documentView)
+            RefreshGtkDocumentView(*peer);
         else
             gtk_widget_queue_draw(peer->widget);
         break;
