@@ -56,7 +56,7 @@ protected:
 
 TEST_F(AutomationTest, ScriptDrivesTheTreeMenuAndWindowAndCloses)
 {
-    const std::string script = R"(# a whole session
+    const std::string script = R"script(# a whole session
 wait-layout working
 expect backend headless
 expect tree "Title|Cover|Divider"
@@ -65,15 +65,15 @@ expect-control 1009 text "PDF 파일 저장"
 select-tree "Cover"
 expect current-chapter Cover
 right-click-tree "Divider"
-menu 32775
+menu 32777
+wait status "* 간지 챕터 입니다.(편집가능)"
 expect current-chapter Divider
 right-click-tree
 expect current-chapter Divider
 resize 900 400
 close
-)";
+)script";
     EXPECT_EQ(RunScript("modify_velmora", script), 0) << Log();
-    EXPECT_NE(Log().find("명령 32775"), std::string::npos) << "the menu command reached the window\n" << Log();
     EXPECT_EQ(Log().find("automation: line"), std::string::npos) << Log();
 }
 

@@ -121,9 +121,10 @@ TEST_F(ChapterRunTest, EditCopyPasteSaveTheTestSectionCheckAndRegenerate)
 {
     // 1. The cover edited on its own: all of it copied and pasted at its end through the clip
     //    file, another program's text pasted after it, saved with Ctrl+S.
-    ASSERT_EQ(Run(R"(select-tree "표지"
+    ASSERT_EQ(Run(R"script(select-tree "표지"
 right-click-tree "표지"
 menu 32777
+wait view-chapter cover
 expect-control 1004 text "* 표지 챕터 입니다.(편집가능)"
 view-action SelectAll
 key ctrl+c
@@ -137,9 +138,9 @@ key ctrl+v
 expect view-modified 1
 key ctrl+s
 answer-message ok
-expect view-modified 0
+wait view-modified 0
 close
-)"),
+)script"),
               0)
         << Log();
     const std::string clipFile = Roaming() + "/qxs_temp/imsi_temp/imsi_copy.ich";
@@ -164,8 +165,8 @@ close
     });
     const std::string swapped = ReadFile(BookFolder() + "/unit1_s-test.qxe");
     ASSERT_EQ(Run(std::string("select-tree \"") + kTestSection + "\"\nright-click-tree \"" + kTestSection +
-                  "\"\nmenu 32777\nview-type \"x\"\nmenu 32775\nanswer-message ok\nanswer-message ok\n"
-                  "expect view-modified 0\nclose\n"),
+                  "\"\nmenu 32777\nwait view-chapter unit1_s-test\nview-type \"x\"\nmenu 32775\n"
+                  "answer-message ok\nanswer-message ok\nwait view-modified 0\nclose\n"),
               0)
         << Log();
     EXPECT_NE(Log().find("[message] 시험지로 생성된 소단원은 임의로 문항를 추가, 삭제하거나\n문항순서를 변경할수 없습니다."),
@@ -178,7 +179,8 @@ close
     const auto before = PackedTimes();
     std::this_thread::sleep_for(20ms);
     ASSERT_EQ(Run(std::string("select-tree \"") + kTestSection + "\"\nright-click-tree \"" + kTestSection +
-                  "\"\nmenu 32774\nanswer-message ok\nwait-layout working\nexpect tree \"" + kSmallBookTree +
+                  "\"\nmenu 32774\nanswer-message ok\nwait current-chapter \"고등 국어\"\n"
+                  "wait-layout working\nexpect tree \"" + kSmallBookTree +
                   "\"\nclose\n"),
               0)
         << Log();

@@ -69,7 +69,7 @@ protected:
     }
     static void ReleaseKeys()
     {
-        for (MessageParam key : {VK_CONTROL, MessageParam('C'), MessageParam('V'), MessageParam('X'), MessageParam('S')})
+        for (MessageParam key : {MessageParam(VK_CONTROL), MessageParam('C'), MessageParam('V'), MessageParam('X'), MessageParam('S')})
             SetKeyDown(key, false);
     }
 
@@ -95,6 +95,8 @@ TEST_F(ChapterWindowTest, EditCtrlSAndClosingAskToSaveAndTheKeyStillReachesTheVi
                    return true;
                },
                [&](CRecordingDlg& window) {
+                   if (window.viewChapterFileName != "c1")
+                       return false; // the edit command has not arrived yet
                    EXPECT_EQ(GetControlText(window.GetViewControl()), "표지 글");
                    EXPECT_EQ(AnsiToUtf8Text(window.Item(IDC_STATUS_TEXT)->GetWindowText()),
                              "* 표지 챕터 입니다.(편집가능)");
@@ -136,6 +138,8 @@ TEST_F(ChapterWindowTest, GuardedCopyCutAndPasteKeysInTheView)
                    return true;
                },
                [](CRecordingDlg& window) {
+                   if (window.viewChapterFileName != "c1")
+                       return false;
                    // "표지" is cut: it goes into the clip file, not onto the clipboard.
                    SetForeignClipboardText("밖의 글");
                    EXPECT_EQ(window.GetClipboardGuard().GetClipboardForeign(), 1);
@@ -144,6 +148,8 @@ TEST_F(ChapterWindowTest, GuardedCopyCutAndPasteKeysInTheView)
                    return true;
                },
                [](CRecordingDlg& window) {
+                   if (!PathExists(GetClipFilePath()))
+                       return false;
                    ReleaseKeys();
                    EXPECT_EQ(GetControlText(window.GetViewControl()), " 글");
                    EXPECT_EQ(GetClipboardText(), "");
@@ -155,6 +161,8 @@ TEST_F(ChapterWindowTest, GuardedCopyCutAndPasteKeysInTheView)
                    return true;
                },
                [](CRecordingDlg& window) {
+                   if (GetControlText(window.GetViewControl()) == " 글")
+                       return false;
                    ReleaseKeys();
                    EXPECT_EQ(GetControlText(window.GetViewControl()), " 글표지");
                    // Another program's text is pasted as it is.
@@ -163,6 +171,8 @@ TEST_F(ChapterWindowTest, GuardedCopyCutAndPasteKeysInTheView)
                    return true;
                },
                [](CRecordingDlg& window) {
+                   if (GetControlText(window.GetViewControl()) == " 글표지")
+                       return false;
                    ReleaseKeys();
                    EXPECT_EQ(GetControlText(window.GetViewControl()), " 글표지!");
                    EXPECT_TRUE(window.GetViewControl().IsCommandLocked("Paste"));
@@ -170,9 +180,11 @@ TEST_F(ChapterWindowTest, GuardedCopyCutAndPasteKeysInTheView)
                },
                Close()});
     // The main window left the clipboard chain with its close.
-    CGuardedWindow late("late");
-    late.guard.Join(late.GetHandle());
-    EXPECT_EQ(late.guard.GetNextViewer(), kNoWindow);
+    CWindow late;
+    late.Create(WindowKind::TopLevel, nullptr, 0, MakeRect(0, 0, 10, 10), WS_POPUP, "late");
+    EXPECT_EQ(SetClipboardViewer(late.GetHandle()), kNoWindow);
+    ChangeClipboardChain(late.GetHandle(), kNoWindow);
+    late.DestroyWindow();
 }
 
 // Regenerates the current chapter with the command and checks the book folder at the moment
