@@ -209,6 +209,19 @@ void OnButtonClicked(GtkButton*, gpointer data)
     static_cast<CPushButton*>(data)->Click();
 }
 
+// A dialog layout gives an edit box the height of one line of text; the theme's padding and
+// minimum height would make the entry taller than its place and cover the row below.
+GtkCssProvider* CompactEntryStyle()
+{
+    static GtkCssProvider* provider = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, "entry { min-height: 0; padding-top: 1px; padding-bottom: 1px; }", -1,
+                                        nullptr);
+        return css;
+    }();
+    return provider;
+}
+
 void OnEntryChanged(GtkEditable* editable, gpointer data)
 {
     static_cast<CWindow*>(data)->SetWindowText(Utf8ToAnsiText(gtk_entry_get_text(GTK_ENTRY(editable))));
@@ -283,6 +296,9 @@ CGtkPeer* CreateGtkPeer(CWindow& window)
         break;
     case WindowKind::EditBox:
         peer->widget = gtk_entry_new();
+        gtk_style_context_add_provider(gtk_widget_get_style_context(peer->widget),
+                                       GTK_STYLE_PROVIDER(CompactEntryStyle()),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         g_signal_connect(peer->widget, "changed", G_CALLBACK(OnEntryChanged), &window);
         break;
     case WindowKind::TreeView:
