@@ -41,9 +41,10 @@ public:
 
     bool IsOwnedHere() override
     {
-        // GDK finds the owner only among this process's windows; another program's owner
-        // (or none) gives null.
-        return gdk_selection_owner_get_for_display(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD) != nullptr;
+        // GDK finds the owner among the windows it knows: this process's own, and the foreign
+        // windows it made for earlier owner-change notices of other programs.
+        GdkWindow* owner = gdk_selection_owner_get_for_display(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD);
+        return owner && gdk_window_get_window_type(owner) != GDK_WINDOW_FOREIGN;
     }
 
     std::string GetText() override

@@ -15,7 +15,8 @@ namespace {
 
 bool OwnedHere()
 {
-    return gdk_selection_owner_get_for_display(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD) != nullptr;
+    GdkWindow* owner = gdk_selection_owner_get_for_display(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD);
+    return owner && gdk_window_get_window_type(owner) != GDK_WINDOW_FOREIGN;
 }
 
 void OnOwnerChange(GtkClipboard*, GdkEvent*, gpointer)
@@ -37,10 +38,10 @@ int main(int argc, char** argv)
         return 2;
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     if (argc == 4 && std::strcmp(argv[1], "set") == 0) {
-        gtk_clipboard_set_text(clipboard, argv[2], -1);
-        if (!OwnedHere())
-            return 1;
+        // The other program may take the clipboard back at once: the notice of that arrives
+        // through the loop, so ownership is not asked for here.
         g_signal_connect(clipboard, "owner-change", G_CALLBACK(OnOwnerChange), nullptr);
+        gtk_clipboard_set_text(clipboard, argv[2], -1);
         if (FILE* ready = std::fopen(argv[3], "w"))
             std::fclose(ready);
         g_timeout_add_seconds(60, OnTimeOut, nullptr);
