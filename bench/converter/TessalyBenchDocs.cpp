@@ -11,48 +11,51 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
+// Sentences of a science, history and language workbook; every document draws its own mix.
 const char* const kSentences[] = {
-    "우리 조상들은 자연과 더불어 살아가는 지혜를 지니고 있었다.",
-    "글쓴이는 고향의 풍경을 떠올리며 지나간 시절을 그리워한다.",
-    "이 시에서 화자는 계절의 변화를 통해 삶의 무상함을 노래하고 있다.",
-    "언어는 사회적 약속이므로 개인이 마음대로 바꿀 수 없다.",
-    "훈민정음은 백성을 가르치는 바른 소리라는 뜻을 담고 있다.",
-    "설명하는 글은 대상에 대한 정보를 객관적으로 전달하는 데 목적이 있다.",
-    "인물 간의 갈등은 사건을 전개시키고 주제를 드러내는 역할을 한다.",
-    "논설문에서 필자는 타당한 근거를 들어 자신의 주장을 펼친다.",
     "광합성은 빛에너지를 이용하여 이산화 탄소와 물로 양분을 만드는 과정이다.",
     "물체에 작용하는 알짜힘이 0이면 물체는 등속 직선 운동을 한다.",
     "조선 후기에는 상품 화폐 경제가 발달하면서 새로운 계층이 성장하였다.",
     "함수 y = ax + b의 그래프는 기울기가 a이고 y절편이 b인 직선이다.",
     "The passage suggests that reading widely builds a richer vocabulary.",
     "기후 변화에 대응하려면 개인과 사회가 함께 노력해야 한다.",
+    "세포막은 물질이 드나드는 것을 조절하여 세포 안의 환경을 일정하게 유지한다.",
+    "삼국 시대의 고분 벽화에는 당시 사람들의 생활 모습이 잘 드러나 있다.",
+    "직각삼각형에서 빗변의 길이의 제곱은 다른 두 변의 길이의 제곱의 합과 같다.",
+    "비유와 상징은 시에서 말하고자 하는 바를 함축적으로 전달하는 표현 방법이다.",
+    "지구의 자전으로 낮과 밤이 생기고, 공전으로 계절의 변화가 나타난다.",
+    "시장에서는 수요와 공급이 만나는 곳에서 가격과 거래량이 결정된다.",
+    "Students who plan their study time tend to remember more of what they read.",
+    "산과 염기가 만나면 중화 반응이 일어나 물과 염이 생긴다.",
 };
-const char* const kTitles[] = {"국어 단원 평가", "과학 개념 정리", "사회 탐구 문제", "수학 기본 문제", "영어 독해 연습"};
+const char* const kTitles[] = {"과학 개념 정리", "사회 탐구 문제", "수학 기본 문제", "영어 독해 연습", "국어 어휘 점검"};
 
-struct CSequence {
-    uint32_t state;
-    size_t Next(size_t bound)
-    {
-        state = state * 1103515245u + 12345u;
-        return (state >> 16) % bound;
-    }
-};
+template <size_t N>
+const char* Pick(const char* const (&list)[N], std::minstd_rand& random)
+{
+    return list[std::uniform_int_distribution<size_t>(0, N - 1)(random)];
+}
 
-std::vector<std::string> Paragraphs(int number, CSequence& sequence)
+int Between(int low, int high, std::minstd_rand& random)
+{
+    return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+std::vector<std::string> Paragraphs(int number, std::minstd_rand& random)
 {
     std::vector<std::string> paragraphs;
-    paragraphs.push_back(std::string(kTitles[sequence.Next(std::size(kTitles))]) + " " + std::to_string(number));
-    const size_t count = 6 + sequence.Next(40);
-    for (size_t item = 1; item <= count; ++item) {
+    paragraphs.push_back(std::string(Pick(kTitles, random)) + " " + std::to_string(number));
+    const int count = Between(6, 45, random);
+    for (int item = 1; item <= count; ++item) {
         std::string text = std::to_string(item) + ". ";
-        const size_t sentences = 1 + sequence.Next(4);
-        for (size_t i = 0; i < sentences; ++i)
-            text += std::string(kSentences[sequence.Next(std::size(kSentences))]) + " ";
+        for (int sentences = Between(1, 4, random); sentences > 0; --sentences)
+            text += std::string(Pick(kSentences, random)) + " ";
         paragraphs.push_back(text);
     }
     return paragraphs;
@@ -60,21 +63,22 @@ std::vector<std::string> Paragraphs(int number, CSequence& sequence)
 
 bool WriteDocument(int number, const std::string& folder)
 {
-    CSequence sequence{static_cast<uint32_t>(number) * 2654435761u + 17u};
-    const std::vector<std::string> paragraphs = Paragraphs(number, sequence);
+    // Seeded by the number, so a document is the same on every run.
+    std::minstd_rand random(static_cast<uint32_t>(number));
+    const std::vector<std::string> paragraphs = Paragraphs(number, random);
     char stem[32];
     std::snprintf(stem, sizeof stem, "doc-%03d", number);
 
     CDocument document;
     CCharShape heading;
-    heading.size = 14 + static_cast<double>(sequence.Next(8));
+    heading.size = Between(14, 21, random);
     heading.bold = true;
     document.SetTypingCharShape(heading);
     document.InsertText(paragraphs.front());
     CCharShape body;
-    body.size = 9 + static_cast<double>(sequence.Next(3));
+    body.size = Between(9, 11, random);
     document.SetTypingCharShape(body);
-    document.SetLineSpacing(LineSpacingType::Percent, 130 + 10 * static_cast<double>(sequence.Next(5)));
+    document.SetLineSpacing(LineSpacingType::Percent, 10.0 * Between(13, 17, random));
     std::ofstream text(folder + "/" + stem + ".txt", std::ios::binary);
     text << paragraphs.front() << "\n";
     for (size_t i = 1; i < paragraphs.size(); ++i) {

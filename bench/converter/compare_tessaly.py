@@ -16,22 +16,10 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
-
-def timed(argv, env):
-    start = time.perf_counter()
-    result = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    elapsed = time.perf_counter() - start
-    if result.returncode != 0:
-        sys.exit("%s failed (%d): %s" % (" ".join(argv), result.returncode, result.stderr.decode(errors="replace")))
-    return elapsed
-
-
-def png_size(path):
-    with open(path, "rb") as f:
-        header = f.read(24)
-    return int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+# The whole-process timing and the PNG size reader of the export comparison.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "render"))
+from compare_export import png_size, timed  # noqa: E402
 
 
 def main():
@@ -58,7 +46,7 @@ def main():
     os.makedirs(lo_out, exist_ok=True)
     subprocess.run([maker, docs, str(args.count)], check=True)
 
-    env = dict(os.environ, KESTRIN_HEADLESS="1")
+    os.environ["KESTRIN_HEADLESS"] = "1"
     profile = "-env:UserInstallation=file://" + os.path.join(work, "lo-profile")
 
     def lo(source):
@@ -66,25 +54,29 @@ def main():
                 "--outdir", lo_out, source]
 
     names = ["doc-%03d" % n for n in range(1, args.count + 1)]
-    timed(lo(os.path.join(docs, names[0] + ".txt")), env)  # warm-up: makes LibreOffice's profile
+    timed(lo(os.path.join(docs, names[0] + ".txt")), work)  # warm-up: makes LibreOffice's profile
 
     ours, theirs = [], []
     for name in names:
-        ours.append(timed([host, "tessaly", os.path.join(docs, name + ".hwp")], env))
-        theirs.append(timed(lo(os.path.join(docs, name + ".txt")), env))
+        ours.append(timed([host, "tessaly", os.path.join(docs, name + ".hwp")], work))
+        theirs.append(timed(lo(os.path.join(docs, name + ".txt")), work))
 
     ours_sizes = {png_size(os.path.join(docs, n + ".png")) for n in names}
     lo_sizes = {png_size(os.path.join(lo_out, n + ".png")) for n in names}
     leftovers = [f for f in os.listdir(docs) if f.endswith(".bmp")]
 
     print("work folder: %s (%d documents, one whole process per picture)" % (work, args.count))
-    print("%-12s %10s %12s %12s   %s" % ("", "total s", "mean s/pic", "median s/pic", "picture sizes"))
-    for label, times, sizes in (("tessaly", ours, ours_sizes), ("LibreOffice", theirs, lo_sizes)):
-        print("%-12s %10.2f %12.3f %12.3f   %s" % (label, sum(times), statistics.mean(times),
-                                                 statistics.median(times),
-                                                 ", ".join("%dx%d" % s for s in sorted(sizes))))
+    print("%-12s %10s %12s %12s %9s   %s" % ("", "total s", "mean s/pic", "median s/pic", "peak MiB",
+                                            "picture sizes"))
+    for label, runs, sizes in (("tessaly", ours, ours_sizes), ("LibreOffice", theirs, lo_sizes)):
+        seconds = [run[0] for run in runs]
+        print("%-12s %10.2f %12.3f %12.3f %9.0f   %s" % (label, sum(seconds), statistics.mean(seconds),
+                                                        statistics.median(seconds), max(run[1] for run in runs),
+                                                        ", ".join("%dx%d" % s for s in sorted(sizes))))
+    ours_s = [run[0] for run in ours]
+    theirs_s = [run[0] for run in theirs]
     print("ratio (LibreOffice / tessaly, per picture): %.1fx mean, %.1fx median" %
-          (statistics.mean(theirs) / statistics.mean(ours), statistics.median(theirs) / statistics.median(ours)))
+          (statistics.mean(theirs_s) / statistics.mean(ours_s), statistics.median(theirs_s) / statistics.median(ours_s)))
     if leftovers:
         sys.exit("bitmaps left behind: %s" % leftovers)
 

@@ -5,6 +5,7 @@
 #include "converter/TessalyNames.h"
 
 #include "ConverterFixtures.h"
+#include "ProgramRun.h"
 #include "TestSupport.h"
 #include "platform/kernel/SharedBlock.h"
 
@@ -19,16 +20,16 @@ protected:
     TessalyProgramTest() { (void)CSharedBlock::Remove(kTessalyBlockName); }
     ~TessalyProgramTest() override { (void)CSharedBlock::Remove(kTessalyBlockName); }
 
-    CProgramOutcome Host(const std::string& documentPath, const std::string& folder = "")
+    CProgramRun Host(const std::string& documentPath, const std::string& folder = "")
     {
-        return RunInFolder({BinaryFolder() + "/velmora-host", "tessaly", documentPath, "--timeout", "40"}, folder);
+        return RunProgram({BinaryFolder() + "/velmora-host", "tessaly", documentPath, "--timeout", "40"}, folder);
     }
 
-    CProgramOutcome RunManual(const std::string& script)
+    CProgramRun RunManual(const std::string& script)
     {
         WriteFile(m_folder / "script.txt", script);
         CScopedEnvironment automation("KESTRIN_AUTOMATION", m_folder / "script.txt");
-        return RunInFolder({BinaryFolder() + "/tessaly"});
+        return RunProgram({BinaryFolder() + "/tessaly"});
     }
 
     CTempFolder m_folder;
@@ -45,7 +46,7 @@ TEST_F(TessalyProgramTest, HostHandsOverADocumentAndThePictureAppearsBesideIt)
     for (const Case& c : {Case{"Report.hwp", "Report.png"}, Case{"Report.HWP", "Report.HWP.png"}}) {
         CTempFolder folder;
         WriteSampleDocument(folder / c.document);
-        const CProgramOutcome run = Host(folder / c.document);
+        const CProgramRun run = Host(folder / c.document);
         EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
         EXPECT_NE(run.output.find("tessaly ended with status 18"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("picture written: " + folder / c.picture), std::string::npos) << run.output;
@@ -62,7 +63,7 @@ TEST_F(TessalyProgramTest, HostHandsOverADocumentAndThePictureAppearsBesideIt)
 TEST_F(TessalyProgramTest, ABareDocumentNameIsConvertedInTheCurrentFolder)
 {
     WriteSampleDocument(m_folder / "Report.hwp");
-    const CProgramOutcome run = Host("Report.hwp", m_folder.Path());
+    const CProgramRun run = Host("Report.hwp", m_folder.Path());
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     EXPECT_EQ(ReadPngPicture(m_folder / "Report.png").width, 794);
 }
@@ -71,7 +72,7 @@ TEST_F(TessalyProgramTest, AMissingDocumentReportsTheFailureAndLeavesAnOldPictur
 {
     // A picture of an earlier run is not taken for a new one.
     WriteFile(m_folder / "Gone.png", "old");
-    const CProgramOutcome run = Host(m_folder / "Gone.hwp");
+    const CProgramRun run = Host(m_folder / "Gone.hwp");
     EXPECT_EQ(run.exitStatus, 1) << run.output << run.errors;
     EXPECT_NE(run.output.find("tessaly ended with status 18"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("no picture at " + m_folder / "Gone.png"), std::string::npos) << run.output;
@@ -84,7 +85,7 @@ TEST_F(TessalyProgramTest, ManualDialogOpensConvertsIntoTheChosenFolderAndReport
 {
     WriteSampleDocument(m_folder / "Report.hwp");
     std::filesystem::create_directory(m_folder / "pictures");
-    const CProgramOutcome run = RunManual("timeout 30\n"
+    const CProgramRun run = RunManual("timeout 30\n"
                                           "expect mode manual\n"
                                           "expect shown yes\n"
                                           "click 1004\n"
@@ -109,7 +110,7 @@ TEST_F(TessalyProgramTest, ManualDialogOpensConvertsIntoTheChosenFolderAndReport
 
 TEST_F(TessalyProgramTest, TheAboutBoxOpensFromTheWindowMenu)
 {
-    const CProgramOutcome run = RunManual("timeout 30\n"
+    const CProgramRun run = RunManual("timeout 30\n"
                                           "system-menu\n"
                                           "menu 16\n"
                                           "wait window \"Tessaly 정보\"\n"
@@ -122,7 +123,7 @@ TEST_F(TessalyProgramTest, TheAboutBoxOpensFromTheWindowMenu)
 
 TEST_F(TessalyProgramTest, AManualConvertWithoutADocumentFails)
 {
-    const CProgramOutcome run = RunManual("timeout 30\n"
+    const CProgramRun run = RunManual("timeout 30\n"
                                           "type 1001 \"" + m_folder.Path() + "\"\n"
                                           "click 1003\n"
                                           "answer-message ok\n"

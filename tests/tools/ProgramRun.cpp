@@ -4,11 +4,10 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/wait.h>
 
 extern char** environ;
 
-CProgramRun RunProgram(const std::vector<std::string>& argv)
+CProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& folder)
 {
     CTempFolder capture;
     const std::string outputPath = capture / "stdout";
@@ -18,6 +17,8 @@ CProgramRun RunProgram(const std::vector<std::string>& argv)
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -29,10 +30,7 @@ CProgramRun RunProgram(const std::vector<std::string>& argv)
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0)
         return run;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.exitStatus = WaitWithWatchdog(pid, std::chrono::seconds(120));
     run.output = ReadFile(outputPath);
     run.errors = ReadFile(errorPath);
     return run;
