@@ -88,7 +88,9 @@ void SaveWholeBook(CBuildContext& context)
     if (!view.SaveDocument(bookDocumentPath, kDocumentFormat))
         WriteActionLog(bookDocumentPath + Utf8ToAnsi(" 파일 저장 실패"));
     view.ResetDocument(1);
-    PackBook(bookFolder, bookDocumentName);
+    // A book that could not be packed (a full disk, say) would otherwise leave no trace.
+    if (!PackBook(bookFolder, bookDocumentName))
+        WriteActionLog(bookFolder + "/" + GetLaunchValues().bookCode + ".qxb" + Utf8ToAnsi("압축 실패"));
     view.OpenDocument(bookDocumentPath, "", kDocumentOptions);
 }
 
