@@ -10,6 +10,9 @@
 #include "storage/PackedFiles.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
+#include <functional>
+#include <list>
 #include <vector>
 
 namespace {
@@ -17,12 +20,37 @@ namespace {
 // The control versions above this one write PDF; older ones export page pictures.
 constexpr int32_t kPdfControlVersion = 0x8000000;
 
+// The chapters that go into the upload bundle: those stored or reopened in this run, then
+// every other chapter of the tree whose packed file is in the book folder. A run that found
+// the packed book opens no chapter, so without the tree the bundle of such a run would hold
+// none of them, and the book folder would be removed after uploading an empty book.
+std::vector<std::string> GetBundleChapters(const std::list<std::string>& storedChapters, const CChapterTreeCtrl* tree,
+                                           const std::string& bookFolder)
+{
+    std::vector<std::string> names(storedChapters.begin(), storedChapters.end());
+    std::function<void(const CTreeItem*)> visit = [&](const CTreeItem* item) {
+        for (; item; item = tree->GetNextSiblingItem(item)) {
+            const CChapterInfo* entry = CChapterTreeCtrl::GetEntry(item);
+            if (entry && !entry->fileName.empty() && entry->kind != kKindBookRoot && entry->kind != kKindSmallUnit &&
+                entry->kind != kKindAnswerSheet &&
+                std::find(names.begin(), names.end(), entry->fileName) == names.end() &&
+                FileExists(bookFolder + "/" + entry->fileName + ".qxe"))
+                names.push_back(entry->fileName);
+            visit(tree->GetChildItem(item));
+        }
+    };
+    if (tree)
+        visit(tree->GetRootItem());
+    return names;
+}
+
 } // namespace
 
 void CKestrinDlg::OnSaveButton()
 {
-    // What the tree has selected; in "create_chapter" mode the one chapter has no item.
-    CChapterInfo* entry = currentChapter;
+    // What the tree has selected. Without a selection, the current chapter, and in
+    // "create_chapter" mode, whose one chapter has no tree item, that chapter.
+    CChapterInfo* entry = currentChapter ? currentChapter : untreedChapter.get();
     if (tree && tree->GetSelectedItem())
         entry = CChapterTreeCtrl::GetEntry(tree->GetSelectedItem());
     if (!entry)
@@ -52,8 +80,8 @@ void CKestrinDlg::OnSaveAndUploadButton()
     for (const auto& answer : answerEntries)
         answerFileNames.push_back(answer->fileName);
     const std::string bundlePath =
-        MakeUploadBundle(std::vector<std::string>(storedChapters.begin(), storedChapters.end()), bookFolder,
-                         values.bookCode, static_cast<int32_t>(values.updateVersion), answerFileNames);
+        MakeUploadBundle(GetBundleChapters(storedChapters, tree, bookFolder), bookFolder, values.bookCode,
+                         static_cast<int32_t>(values.updateVersion), answerFileNames);
     if (bundlePath.empty()) {
         ShowMessageBox(Utf8ToAnsi("스마트북 파일을 압축하는 과정에서 오류가 발생하였습니다."), MessageBoxButtons::Ok);
         return;

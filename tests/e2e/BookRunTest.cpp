@@ -1,12 +1,9 @@
-#include "LocalService.h"
+#include "KestrinRun.h"
 
-#include "app/LaunchBlock.h"
 #include "docengine/Document.h"
 #include "hwp/HwpPrimitives.h"
 #include "platform/hwpctrl/Hwpctrl.h"
-#include "platform/kernel/Kernel.h"
 #include "platform/settings/Settings.h"
-#include "platform/shell/Shell.h"
 #include "platform/text/Text.h"
 
 #include <chrono>
@@ -27,24 +24,6 @@ const char* kSmallBookTree = "고등 국어|표지|목차|[1단원] 문학의 �
                              "[기출] 기출 문제(2문제)|[단원평가] 단원 평가|[평가] 단원 평가(2문제)|정답|"
                              "[기출 문제] 기출";
 
-std::string RunAndRead(const std::string& command)
-{
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            text.append(buffer, read);
-        pclose(pipe);
-    }
-    return text;
-}
-
-std::string Quote(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
 size_t Count(const std::string& text, const std::string& part)
 {
     size_t count = 0;
@@ -53,48 +32,14 @@ size_t Count(const std::string& text, const std::string& part)
     return count;
 }
 
-class BookRunTest : public CServiceTest {
+class BookRunTest : public CKestrinRunTest {
 protected:
-    BookRunTest()
-        : m_runtime("XDG_RUNTIME_DIR", m_folder.Path()), m_headless("KESTRIN_HEADLESS", "1"),
-          m_script("KESTRIN_AUTOMATION", m_folder / "script.txt")
+    // One start for the small sample book; the script waits for the working layout, checks
+    // the tree, does the further steps and closes.
+    int Run(const std::string& steps = "")
     {
-        (void)CSharedBlock::Remove(kLaunchBlockName);
-        (void)CNamedEvent::Remove(kReadDoneEventName);
-        const std::string build = BinaryFolder() + "/..";
-        fs::copy(build + "/content", Service().ContentFolder(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        const std::string install = ProgramFiles() + "/drennick/sorvane/velmora";
-        fs::create_directories(install);
-        fs::copy(build + "/share/kestrin/drennick/sorvane/velmora/hwp_file", install + "/hwp_file",
-                 fs::copy_options::recursive);
-        fs::copy_file(build + "/share/kestrin/drennick/sorvane/velmora/Sigilpress.exe", install + "/Sigilpress.exe");
-        fs::create_directories(Roaming() + "/drennick/sorvane");
-    }
-    ~BookRunTest() override { (void)CSharedBlock::Remove(kLaunchBlockName); }
-
-    // One start of kestrin through the host for the small sample book; the script waits for
-    // the working layout, checks the tree and closes.
-    int Run()
-    {
-        WriteFile(m_folder / "script.txt", std::string("timeout 240\nwait-layout working\nexpect tree \"") +
-                                               kSmallBookTree + "\"\nclose\n");
-        auto host = SpawnProgram({BinaryFolder() + "/velmora-host", "kestrin", "--clg", "7", "--pri", "12", "--book",
-                                  "K24A", "--mode", "create_velmora", "--title", "고등 국어", "--grade", "고2",
-                                  "--version", "0", "--format-set", "basic", "--description",
-                                  SourceFolder() + "/data/books/small.json"},
-                                 SpawnWindow::Normal);
-        EXPECT_TRUE(host.IsOk());
-        return host.IsOk() ? WaitWithWatchdog(*host, 300s) : -1;
-    }
-
-    std::string BookFolder() const { return Roaming() + "/drennick/sorvane/velmora/K24A"; }
-    std::string Log() const { return ReadFile(Roaming() + "/drennick/sorvane/workbook_action.log"); }
-
-    // "dump.dat" of a packed file as Info-ZIP unzip extracts it with the password.
-    std::string Unzip(const std::string& packedPath, const std::string& password)
-    {
-        return RunAndRead("unzip -P " + Quote(password) + " -p " + Quote(packedPath) + " dump.dat 2>/dev/null");
+        return CKestrinRunTest::Run(std::string("timeout 240\nwait-layout working\nexpect tree \"") + kSmallBookTree +
+                                    "\"\n" + steps + "close\n");
     }
 
     // Opens a document extracted with unzip in a control.
@@ -113,16 +58,13 @@ protected:
                 times[entry.path().filename().string()] = entry.last_write_time();
         return times;
     }
-
-    CTempFolder m_folder;
-    CScopedEnvironment m_runtime;
-    CScopedEnvironment m_headless;
-    CScopedEnvironment m_script;
 };
 
 TEST_F(BookRunTest, SmallBookComesOutWholeAndASecondRunRebuildsOnlyWhatIsMissing)
 {
-    ASSERT_EQ(Run(), 0) << Log();
+    // The book's PDF is saved as the author saves it: the book root selected, the save button.
+    const std::string pdf = m_folder / "book.pdf";
+    ASSERT_EQ(Run("select-tree \"고등 국어\"\nclick 1009\nanswer-file \"" + pdf + "\"\n"), 0) << Log();
 
     // Every chapter and answer chapter is packed and opens with unzip and its password.
     const std::string chapterPassword = GetSetting("chapter_password");
@@ -138,13 +80,11 @@ TEST_F(BookRunTest, SmallBookComesOutWholeAndASecondRunRebuildsOnlyWhatIsMissing
     }
 
     // The packed whole book holds the book; its contents name each section with the page on
-    // which the PDF shows it beginning.
+    // which the saved PDF shows it beginning.
     CHwpctrl book;
     ASSERT_TRUE(OpenExtracted(BookFolder() + "/K24A.qxb", GetSetting("book_password"), book));
     const std::string contents = AnsiToUtf8Text(book.ReadFieldText("chapter_list"));
     EXPECT_EQ(Count(contents, "\t"), 3u) << contents;
-    const std::string pdf = m_folder / "book.pdf";
-    ASSERT_TRUE(book.SaveDocumentAs(pdf, "PDF", ""));
     const std::string text = RunAndRead("pdftotext -layout " + Quote(pdf) + " -");
     std::vector<std::string> pages;
     for (size_t start = 0, feed; (feed = text.find('\f', start)) != std::string::npos; start = feed + 1)

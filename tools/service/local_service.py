@@ -64,6 +64,8 @@ MAX_BODY = 512 * 1024 * 1024
 STALL_SECONDS = 60
 # A slowly read upload goes in pieces of this size through a receive buffer of this size.
 SLOW_PIECE = 4096
+WEB_RECEIVE_BUFFER = 16384
+WEB_SEGMENT_SIZE = 1024
 DEFAULT_SCHOOL = {"school_name": "벨모라 고등학교", "school_logo": ""}
 WRONG_PASSWORD = "not-the-archive-password"
 
@@ -379,7 +381,19 @@ class ServiceServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
     def __init__(self, address, label, state, tls_context, verbose):
-        super().__init__(address, ServiceHandler)
+        super().__init__(address, ServiceHandler, bind_and_activate=False)
+        if label == "web":
+            # Small segments and a small receive window for the uploads: on loopback a
+            # client's send buffer otherwise grows past a whole bundle, and a slowly read
+            # upload (upload_slow) would not hold the client's progress back.
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, WEB_RECEIVE_BUFFER)
+            self.socket.setsockopt(socket.IPPROTO_TCP, socket.TCP_MAXSEG, WEB_SEGMENT_SIZE)
+        try:
+            self.server_bind()
+            self.server_activate()
+        except OSError:
+            self.server_close()
+            raise
         self.name_label = label
         self.state = state
         self.tls_context = tls_context

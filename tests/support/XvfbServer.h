@@ -1,0 +1,69 @@
+#pragma once
+
+// A private X server for tests of the gtk backend, and screenshots of its screen.
+
+#include <cairo.h>
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class CXvfb {
+public:
+    CXvfb() = default;
+    ~CXvfb();
+    CXvfb(const CXvfb&) = delete;
+    CXvfb& operator=(const CXvfb&) = delete;
+
+    // Starts Xvfb on the first free display from :90 on with a screen of that size and waits
+    // until it answers. Started with -noreset, so a probe that disconnects cannot make it
+    // reset and refuse the program under test meanwhile.
+    bool Start(int width, int height);
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// The first visible window with that exact name on the DISPLAY of the environment, as
+// xdotool sees it: position and size of its client area (there is no window manager).
+struct CWindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<CWindowGeometry> FindWindowByName(const std::string& name);
+
+// A screenshot of the whole screen of the DISPLAY of the environment (ImageMagick's import),
+// kept as a PNG file and read back with Cairo.
+class CScreenshot {
+public:
+    explicit CScreenshot(const std::string& path);
+    ~CScreenshot();
+    CScreenshot(const CScreenshot&) = delete;
+    CScreenshot& operator=(const CScreenshot&) = delete;
+
+    bool IsValid() const;
+    int Width() const;
+    int Height() const;
+    // 0xRRGGBB; 0 outside the screen.
+    uint32_t Pixel(int x, int y) const;
+    // Share of the pixels in the rectangle for which the test holds.
+    template <typename Test>
+    double Share(int left, int top, int width, int height, Test test) const
+    {
+        int hits = 0;
+        int total = 0;
+        for (int y = top; y < top + height; ++y) {
+            for (int x = left; x < left + width; ++x) {
+                ++total;
+                hits += test(Pixel(x, y)) ? 1 : 0;
+            }
+        }
+        return total ? static_cast<double>(hits) / total : 0.0;
+    }
+
+private:
+    cairo_surface_t* m_surface = nullptr;
+};
