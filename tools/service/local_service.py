@@ -33,7 +33,8 @@ password), redirect_loop (a redirect to the same path, for ever). Faults of the 
 server: upload_empty (the upload is answered with an empty body), upload_no
 ({"result":"NO"}), upload_answer (the upload is answered with the rule's "answer" text as
 it stands, e.g. "OK"), upload_slow (the upload's body is read slowly, over the rule's
-"seconds", 5 by default), school_no (the school-name answer has "result" "NO"), stall_head.
+"seconds", 5 by default), upload_drop (half the upload's body is read, then the
+connection is reset), school_no (the school-name answer has "result" "NO"), stall_head.
 
 School names come from schools.json in the content folder when present:
 {"7": {"school_name": "...", "school_logo": "..."}}; any other college gets a default name.
@@ -50,6 +51,7 @@ import signal
 import socket
 import socketserver
 import ssl
+import struct
 import subprocess
 import sys
 import tempfile
@@ -201,6 +203,11 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
                 seconds = min(max(float(rule.get("seconds", 5)), 0.0), 120.0)
             except (TypeError, ValueError):
                 seconds = 5.0
+        if rule.get("fault") == "upload_drop":
+            # The server goes away half way through the body: the connection is reset.
+            self.rfile.read(min(int(self.headers.get("Content-Length") or 0), MAX_BODY) // 2)
+            self.request.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            raise ConnectionResetError("the upload is dropped half way")
         body = self.read_body(seconds)
         head = self.raw_requestline
         for name, value in self.headers.items():
