@@ -140,6 +140,7 @@ void CDocument::Reset()
     m_undo.clear();
     m_redo.clear();
     m_openStep.reset();
+    m_cleanDepth = 0;
     m_layoutDirtyFrom = 0;
     m_fieldIndexValidBefore = 0;
     m_fieldIndex.reset();

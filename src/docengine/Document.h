@@ -204,7 +204,9 @@ public:
 
     // --- state ---------------------------------------------------------------------
     bool IsModified() const { return m_modified; }
-    void SetModified(bool modified) { m_modified = modified; }
+    // Unmodified marks the current state as the saved one: undoing or redoing back to it
+    // makes the document unmodified again.
+    void SetModified(bool modified);
 
     // --- layout --------------------------------------------------------------------
     int GetPageCount();
@@ -300,6 +302,9 @@ private:
     std::vector<CUndoStep> m_redo;
     std::optional<CUndoStep> m_openStep;
     size_t m_openStepParagraphs = 0; // the paragraph count when the open step began
+    // The number of undo steps at which the document is as saved; none once that state
+    // cannot be reached by undo and redo any more.
+    std::optional<size_t> m_cleanDepth = 0;
     bool m_swapping = false;
     size_t m_layoutDirtyFrom = 0;
     mutable size_t m_fieldIndexValidBefore = 0;

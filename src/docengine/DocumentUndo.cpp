@@ -34,6 +34,16 @@ void CDocument::ForgetHistoryUnlessRecording()
         return;
     m_undo.clear();
     m_redo.clear();
+    m_cleanDepth.reset();
+}
+
+void CDocument::SetModified(bool modified)
+{
+    m_modified = modified;
+    if (modified)
+        m_cleanDepth.reset();
+    else
+        m_cleanDepth = m_undo.size();
 }
 
 std::map<uint32_t, CDocumentObject> CDocument::ObjectsOf(size_t first, size_t count) const
@@ -87,7 +97,10 @@ void CDocument::EndUndoStep()
     if (grown == 0 && SameVersions(step.other, m_paragraphs, step.first))
         return;
     m_redo.clear();
-    if (!m_undo.empty()) {
+    // The saved state was undone and is now overwritten: no undo leads back to it.
+    if (m_cleanDepth && *m_cleanDepth > m_undo.size())
+        m_cleanDepth.reset();
+    if (!m_undo.empty() && m_cleanDepth != m_undo.size()) {
         CUndoStep& last = m_undo.back();
         const bool typingOn = step.grouping == UndoGrouping::Typing && last.grouping == UndoGrouping::Typing &&
                               grown == 0 && step.count == 1 && last.count == 1 && last.first == step.first &&
@@ -98,8 +111,11 @@ void CDocument::EndUndoStep()
         }
     }
     m_undo.push_back(std::move(step));
-    if (m_undo.size() > kMaxUndoSteps)
+    if (m_undo.size() > kMaxUndoSteps) {
         m_undo.erase(m_undo.begin());
+        if (m_cleanDepth)
+            m_cleanDepth = *m_cleanDepth > 0 ? std::optional<size_t>(*m_cleanDepth - 1) : std::nullopt;
+    }
 }
 
 void CDocument::SwapUndoStep(CUndoStep& step)
@@ -139,7 +155,6 @@ void CDocument::SwapUndoStep(CUndoStep& step)
         m_caret = {step.first, 0};
     // The restored paragraphs keep their versions and cached lines; only the flow from the
     // first of them on is placed again.
-    m_modified = true;
     m_layoutDirtyFrom = std::min(m_layoutDirtyFrom, step.first);
     m_fieldIndexValidBefore = std::min(m_fieldIndexValidBefore, step.first);
     m_swapping = false;
@@ -153,6 +168,7 @@ bool CDocument::Undo()
     m_undo.pop_back();
     SwapUndoStep(step);
     m_redo.push_back(std::move(step));
+    m_modified = m_cleanDepth != m_undo.size();
     return true;
 }
 
@@ -164,5 +180,6 @@ bool CDocument::Redo()
     m_redo.pop_back();
     SwapUndoStep(step);
     m_undo.push_back(std::move(step));
+    m_modified = m_cleanDepth != m_undo.size();
     return true;
 }

@@ -170,11 +170,30 @@ TEST(Undo, AnEditOutsideAStepForgetsTheHistory)
     EXPECT_FALSE(document.CanUndo());
 }
 
-TEST(Undo, UndoSetsTheModifiedFlag)
+TEST(Undo, TheModifiedFlagFollowsTheSavedState)
 {
     CDocument document;
     TypeAtCaret(document, "abc");
+    document.SetModified(false); // saved here
+    Edit(document, 0, 0, UndoGrouping::Separate, [](CDocument& d) { d.BreakParagraph(); });
+    TypeAtCaret(document, "d"); // typing after a save is a step of its own
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_TRUE(document.Undo());
+    ASSERT_TRUE(document.Undo());
+    EXPECT_FALSE(document.IsModified()) << "back at the saved state";
+    ASSERT_TRUE(document.Undo());
+    EXPECT_TRUE(document.IsModified()) << "before the saved state";
+    ASSERT_TRUE(document.Redo());
+    EXPECT_FALSE(document.IsModified());
+    // A new edit after undoing past the saved state makes it unreachable.
+    ASSERT_TRUE(document.Undo());
+    TypeAtCaret(document, "x");
+    ASSERT_TRUE(document.Undo());
+    EXPECT_TRUE(document.IsModified());
+    // A change that is not an undo step forgets where the saved state was.
     document.SetModified(false);
+    document.InsertText("y");
+    TypeAtCaret(document, "z");
     ASSERT_TRUE(document.Undo());
     EXPECT_TRUE(document.IsModified());
 }
