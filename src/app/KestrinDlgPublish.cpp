@@ -73,6 +73,10 @@ void CKestrinDlg::OnSaveButton()
 
 void CKestrinDlg::OnSaveAndUploadButton()
 {
+    if (IsUploadRunning()) {
+        WriteActionLog("업로드 중에는 다시 업로드하지 않습니다.");
+        return;
+    }
     SaveCurrentChapter();
     const CLaunchValues& values = GetLaunchValues();
     const std::string bookFolder = GetBookFolder("");

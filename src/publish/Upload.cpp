@@ -109,6 +109,11 @@ bool StartUpload(const std::string& bundlePath, uint32_t pageCount, const CUploa
     return result == kUploadSucceeded;
 }
 
+bool IsUploadRunning()
+{
+    return UploadState() == "running";
+}
+
 std::string DescribeUploadState()
 {
     return UploadState();

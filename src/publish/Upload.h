@@ -42,6 +42,11 @@ struct CUploadIdentity {
 // dialog ended with 1000.
 bool StartUpload(const std::string& bundlePath, uint32_t pageCount, const CUploadIdentity& identity);
 
+// True while the file-transfer dialog of an upload is up. The main window's commands still
+// arrive through the dialog's loop; a second upload then must not rebuild the bundle that
+// is being sent.
+bool IsUploadRunning();
+
 // What the program's uploads have come to, for automation scripts: "none" before the first,
 // "running" while the file-transfer dialog is up, then the last result, "1000" or "1001".
 // User-interface thread only.

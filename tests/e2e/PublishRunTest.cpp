@@ -83,6 +83,7 @@ TEST_F(PublishRunTest, FailedUploadsKeepEverythingAndASuccessfulOneRemovesTheBoo
         EXPECT_EQ(Log().find("[message]", logBefore), std::string::npos);
     }
     EXPECT_EQ(CountRequests("UploadWorBookFile"), 3u);
+    const size_t uploadsBefore = 3;
 
     // Another attempt succeeds: the bundle is made again, sent, the book folder goes and the
     // program ends by itself (a wait for a layout that never comes would fail the run).
@@ -91,9 +92,11 @@ TEST_F(PublishRunTest, FailedUploadsKeepEverythingAndASuccessfulOneRemovesTheBoo
     std::vector<std::string> chapterBytes;
     for (const std::string& name : chapters)
         chapterBytes.push_back(ReadFile(BookFolder() + "/" + name));
-    Service().SetFaults("[]");
+    // The answer comes after two seconds; a second click meanwhile starts nothing.
+    Service().SetFaults(R"([{"server": "web", "fault": "upload_slow", "seconds": 2}])");
     const size_t logBefore = Log().size();
-    ASSERT_EQ(Run(upload + "timeout 120\nwait-layout progress\n"), 0) << Log();
+    ASSERT_EQ(Run(upload + "click 1011\ntimeout 120\nwait-layout progress\n"), 0) << Log();
+    EXPECT_NE(Log().find("업로드 중에는 다시 업로드하지 않습니다.", logBefore), std::string::npos);
     EXPECT_FALSE(PathExists(BookFolder())) << Log();
 
     // 2035, 2036, the file bar in rising steps to 100, 2038 with success.
@@ -103,8 +106,13 @@ TEST_F(PublishRunTest, FailedUploadsKeepEverythingAndASuccessfulOneRemovesTheBoo
     EXPECT_EQ(steps[1], "size");
     EXPECT_EQ(steps[steps.size() - 2], "100");
     EXPECT_EQ(steps.back(), "end 1000");
-    for (size_t i = 3; i + 1 < steps.size(); ++i)
-        EXPECT_LT(std::stoi(steps[i - 1]), std::stoi(steps[i]));
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "start"), 1);
+    int last = 0;
+    for (size_t i = 2; i + 1 < steps.size(); ++i) {
+        const int percent = std::atoi(steps[i].c_str());
+        EXPECT_GT(percent, last) << steps[i];
+        last = percent;
+    }
 
     // The service holds every packed chapter, byte for byte, under its own name, although
     // this run found the packed book and opened no chapter.
@@ -119,6 +127,7 @@ TEST_F(PublishRunTest, FailedUploadsKeepEverythingAndASuccessfulOneRemovesTheBoo
         EXPECT_TRUE(RunAndRead("unzip -p " + Quote(received) + " " + Quote(chapters[i])) == chapterBytes[i])
             << chapters[i];
     EXPECT_NE(Log().find("업로드 결과: 1000", logBefore), std::string::npos);
+    EXPECT_EQ(CountRequests("UploadWorBookFile"), uploadsBefore + 1);
 }
 
 TEST_F(PublishRunTest, SaveButtonExportsTheBookAndCountsOnlyDoneSaves)
