@@ -60,6 +60,8 @@ def main():
     for name in names:
         ours.append(timed([host, "tessaly", os.path.join(docs, name + ".hwp")], work))
         theirs.append(timed(lo(os.path.join(docs, name + ".txt")), work))
+        # One line a document, so that an interrupted run still tells what it measured.
+        print("%s  tessaly %.3f s  LibreOffice %.3f s" % (name, ours[-1][0], theirs[-1][0]), flush=True)
 
     ours_sizes = {png_size(os.path.join(docs, n + ".png")) for n in names}
     lo_sizes = {png_size(os.path.join(lo_out, n + ".png")) for n in names}

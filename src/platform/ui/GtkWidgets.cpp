@@ -227,22 +227,13 @@ void OnEntryChanged(GtkEditable* editable, gpointer data)
     static_cast<CWindow*>(data)->SetWindowText(Utf8ToAnsiText(gtk_entry_get_text(GTK_ENTRY(editable))));
 }
 
-gboolean OpenSystemMenuWhenIdle(gpointer data)
-{
-    auto* handle = static_cast<WindowHandle*>(data);
-    if (auto* window = dynamic_cast<CWindow*>(FindWindowTarget(*handle)))
-        TrackSystemMenu(*window);
-    delete handle;
-    return G_SOURCE_REMOVE;
-}
-
-// A right click that no control took opens the window menu, once the click's own
-// handling is over (the menu runs a modal loop of its own).
+// A right click that no control took opens the window menu. It opens while the click is
+// being handled: GTK places a popup only with the event that asked for it.
 gboolean OnClientButtonPress(GtkWidget*, GdkEventButton* event, gpointer data)
 {
     if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_SECONDARY)
         return FALSE;
-    g_idle_add(OpenSystemMenuWhenIdle, new WindowHandle(static_cast<CWindow*>(data)->GetHandle()));
+    TrackSystemMenu(*static_cast<CWindow*>(data));
     return TRUE;
 }
 
@@ -275,8 +266,9 @@ CGtkPeer* CreateGtkPeer(CWindow& window)
         g_signal_connect(peer->widget, "key-press-event", G_CALLBACK(OnKeyEvent), &window);
         g_signal_connect(peer->widget, "key-release-event", G_CALLBACK(OnKeyEvent), &window);
         g_signal_connect(scroller, "size-allocate", G_CALLBACK(OnClientAllocated), &window);
-        gtk_widget_add_events(scroller, GDK_BUTTON_PRESS_MASK);
-        g_signal_connect(scroller, "button-press-event", G_CALLBACK(OnClientButtonPress), &window);
+        // Presses that no widget inside took bubble up to the window itself.
+        gtk_widget_add_events(peer->widget, GDK_BUTTON_PRESS_MASK);
+        g_signal_connect(peer->widget, "button-press-event", G_CALLBACK(OnClientButtonPress), &window);
         g_signal_connect(peer->fixed, "draw", G_CALLBACK(OnDrawClient), &window);
         break;
     }
