@@ -45,7 +45,7 @@ protected:
     // written outside the roaming folder's own two trees.
     void RunAndExpectContained(const std::string& text)
     {
-        const std::string description = Scratch() / "description.json";
+        const std::string description = m_folder / "description.json";
         WriteFile(description, text);
         fs::remove_all(BookFolder());
         EXPECT_EQ(RunBook(description), 0) << Log();
@@ -54,15 +54,6 @@ protected:
         for (const std::string& name : ListFolder(fs::temp_directory_path()))
             EXPECT_FALSE(name.starts_with(EscapeMarker())) << name;
         EXPECT_EQ(DamagedFinalFiles(), std::vector<std::string>{});
-    }
-
-    std::vector<std::string> PackedChapters() const
-    {
-        std::vector<std::string> names;
-        for (const std::string& name : ListFolder(BookFolder()))
-            if (name.ends_with(".qxe"))
-                names.push_back(name);
-        return names;
     }
 };
 

@@ -34,14 +34,14 @@ protected:
     {
         for (const char* chapter : chapters)
             fs::remove(BookFolder() + "/" + chapter + ".qxe");
-        fs::remove(BookFolder() + "/" + m_bookCode + ".qxb");
+        fs::remove(BookFolder() + "/" + std::string(kBookCode) + ".qxb");
     }
 
     void ExpectWholeBook()
     {
         for (const char* chapter : kSmallBookChapters)
             EXPECT_TRUE(PathExists(BookFolder() + "/" + chapter + ".qxe")) << chapter;
-        EXPECT_TRUE(PathExists(BookFolder() + "/" + m_bookCode + ".qxb"));
+        EXPECT_TRUE(PathExists(BookFolder() + "/" + std::string(kBookCode) + ".qxb"));
         EXPECT_EQ(DamagedFinalFiles(), std::vector<std::string>{});
     }
 
@@ -114,7 +114,7 @@ TEST_F(FaultTest, ContentServerCutOffMidDownloadNeverPassesForAWholeArchiveAndAL
     EXPECT_EQ(section.find(kItem1001Question), std::string::npos) << section;
     EXPECT_NE(section.find("윗글의 화자의 태도로"), std::string::npos) << section;
     EXPECT_FALSE(PathExists(BookFolder() + "/unit1_s-exam_answer.qxe"));
-    EXPECT_TRUE(PathExists(BookFolder() + "/" + m_bookCode + ".qxb"));
+    EXPECT_TRUE(PathExists(BookFolder() + "/" + std::string(kBookCode) + ".qxb"));
     EXPECT_EQ(DamagedFinalFiles(), std::vector<std::string>{});
 
     // Regenerating the section with the server whole again brings the item back.
@@ -142,7 +142,7 @@ TEST_F(FaultTest, ArchiveWithAnotherPasswordIsDeletedAndTheSectionBuiltOnceItIsR
     EXPECT_FALSE(PathExists(BookFolder() + "/unit1_s-exam.qxe"));
     for (const char* chapter : {"cover", "index", "unit1", "unit1_concept", "unit1_s-test", "answer"})
         EXPECT_TRUE(PathExists(BookFolder() + "/" + chapter + ".qxe")) << chapter;
-    EXPECT_TRUE(PathExists(BookFolder() + "/" + m_bookCode + ".qxb"));
+    EXPECT_TRUE(PathExists(BookFolder() + "/" + std::string(kBookCode) + ".qxb"));
     EXPECT_EQ(DamagedFinalFiles(), std::vector<std::string>{});
 
     Service().SetFaults("[]");
@@ -195,7 +195,7 @@ TEST_F(FaultTest, FullBookFolderIsLoggedKeepsNothingHalfWrittenAndALaterRunCompl
 {
     // The sizes of a whole book on a disk with room decide how small the full disks are.
     ASSERT_EQ(RunBook(SmallBook()), 0) << Log();
-    const std::string packedBook = m_bookCode + ".qxb";
+    const std::string packedBook = std::string(kBookCode) + ".qxb";
     uintmax_t withoutPackedBook = 0;
     for (const std::string& name : ListFolder(BookFolder()))
         withoutPackedBook += name == packedBook ? 0 : PagesOf(BookFolder() + "/" + name);
@@ -226,7 +226,7 @@ TEST_F(FaultTest, FullBookFolderIsLoggedKeepsNothingHalfWrittenAndALaterRunCompl
             EXPECT_EQ(name.find(".part"), std::string::npos) << name;
 
         // What the full folder kept, moved to a disk with room, is finished by the next run.
-        const std::string kept = Scratch() / "kept";
+        const std::string kept = m_folder / "kept";
         fs::remove_all(kept);
         fs::copy(BookFolder(), kept, fs::copy_options::recursive);
         mount.Unmount();
@@ -252,6 +252,31 @@ TEST_F(FaultTest, ReadOnlyBookFolderEndsTheRunWithLogLinesAndChangesNothing)
     const std::string log = Log();
     EXPECT_NE(log.find(BookFolder() + "/cover.hwp 파일 저장 실패"), std::string::npos) << log;
     EXPECT_NE(log.find(BookFolder() + "/unit1_s-exam.hwp 파일 저장 실패"), std::string::npos) << log;
+}
+
+TEST_F(FaultTest, WebServerGoneDuringTheUploadKeepsEverythingAndARetrySendsIt)
+{
+    const std::string upload = "timeout 240\nwait-layout working\nclick 1011\n";
+    Service().SetFaults(R"([{"server": "web", "path": "UploadWorBookFile", "fault": "upload_drop"}])");
+    ASSERT_EQ(RunBook(SmallBook(), upload + "timeout 60\nwait upload 1001\nexpect layout working\nclose\n"), 0)
+        << Log();
+
+    // The failed upload keeps the book, every packed chapter and the bundle.
+    EXPECT_NE(Log().find("업로드 결과: 1001"), std::string::npos) << Log();
+    EXPECT_TRUE(PathExists(BookFolder() + "/" + kBookCode + "_1.zip"));
+    ExpectWholeBook();
+    std::map<std::string, std::string> chapters = PackedFiles();
+    chapters.erase(std::string(kBookCode) + ".qxb");
+
+    // With the server back, the next attempt sends every packed chapter, the book folder
+    // goes and the program ends by itself.
+    Service().SetFaults("[]");
+    ASSERT_EQ(RunBook(SmallBook(), upload + "timeout 120\nwait-layout progress\n"), 0) << Log();
+    EXPECT_FALSE(PathExists(BookFolder()));
+    const std::string received = Service().StateFolder() + "/uploads/" + kBookCode + ".bundle";
+    for (const auto& [name, bytes] : chapters)
+        EXPECT_TRUE(RunAndRead("unzip -p " + Quote(received) + " " + Quote(name)) == bytes) << name;
+    EXPECT_EQ(Count(RunAndRead("unzip -Z1 " + Quote(received)), ".qxe\n"), chapters.size());
 }
 
 } // namespace

@@ -1,43 +1,19 @@
 #include "RunFixture.h"
 
-#include "app/LaunchBlock.h"
 #include "docengine/Document.h"
+#include "hwp/HwpPrimitives.h"
 #include "platform/hwpctrl/Hwpctrl.h"
-#include "platform/kernel/Kernel.h"
 #include "platform/settings/Settings.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Text.h"
-#include "hwp/HwpPrimitives.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string RunAndRead(const std::string& command)
-{
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            text.append(buffer, read);
-        pclose(pipe);
-    }
-    return text;
-}
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
@@ -50,34 +26,11 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
-CRobustRunTest::CRobustRunTest()
-    : m_runtime("XDG_RUNTIME_DIR", m_runtimeFolder.Path()), m_headless("KESTRIN_HEADLESS", "1"),
-      m_script("KESTRIN_AUTOMATION", m_folder / "script.txt")
-{
-    (void)CSharedBlock::Remove(kLaunchBlockName);
-    (void)CNamedEvent::Remove(kReadDoneEventName);
-    const std::string build = BinaryFolder() + "/..";
-    fs::copy(build + "/content", Service().ContentFolder(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const std::string install = ProgramFiles() + "/drennick/sorvane/velmora";
-    fs::create_directories(install);
-    fs::copy(build + "/share/kestrin/drennick/sorvane/velmora/hwp_file", install + "/hwp_file",
-             fs::copy_options::recursive);
-    fs::copy_file(build + "/share/kestrin/drennick/sorvane/velmora/Sigilpress.exe", install + "/Sigilpress.exe");
-    fs::create_directories(WorkRoot());
-}
-
-CRobustRunTest::~CRobustRunTest()
-{
-    (void)CSharedBlock::Remove(kLaunchBlockName);
-    (void)CNamedEvent::Remove(kReadDoneEventName);
-}
-
 pid_t CRobustRunTest::StartBook(const std::string& description, const std::string& script)
 {
     WriteFile(m_folder / "script.txt", script);
     std::vector<std::string> argv = {BinaryFolder() + "/velmora-host", "kestrin", "--clg", "7", "--pri", "12",
-                                     "--book", m_bookCode, "--mode", "create_velmora", "--title", "고등 국어",
+                                     "--book", kBookCode, "--mode", "create_velmora", "--title", "고등 국어",
                                      "--grade", "고2", "--version", "0", "--format-set", "basic"};
     if (!description.empty()) {
         argv.push_back("--description");
@@ -112,19 +65,9 @@ std::string CRobustRunTest::WorkRoot() const
     return Roaming() + "/drennick/sorvane";
 }
 
-std::string CRobustRunTest::BookFolder() const
-{
-    return WorkRoot() + "/velmora/" + m_bookCode;
-}
-
 std::string CRobustRunTest::ItemCacheFolder() const
 {
     return WorkRoot() + "/7/12";
-}
-
-std::string CRobustRunTest::Log() const
-{
-    return ReadFile(WorkRoot() + "/workbook_action.log");
 }
 
 std::vector<std::string> CRobustRunTest::DamagedFinalFiles() const
@@ -148,16 +91,19 @@ std::vector<std::string> CRobustRunTest::DamagedFinalFiles() const
     return damaged;
 }
 
-std::string CRobustRunTest::UnpackedChapter(const std::string& fileName) const
+std::vector<std::string> CRobustRunTest::PackedChapters() const
 {
-    return RunAndRead("unzip -P " + Quote(GetSetting("chapter_password")) + " -p " +
-                      Quote(BookFolder() + "/" + fileName + ".qxe") + " dump.dat 2>/dev/null");
+    std::vector<std::string> names;
+    for (const std::string& name : ListFolder(BookFolder()))
+        if (name.ends_with(".qxe"))
+            names.push_back(name);
+    return names;
 }
 
-std::string CRobustRunTest::ChapterText(const std::string& fileName) const
+std::string CRobustRunTest::ChapterText(const std::string& fileName)
 {
     const std::string document = m_folder / "extracted.hwp";
-    WriteFile(document, UnpackedChapter(fileName));
+    WriteFile(document, Unzip(BookFolder() + "/" + fileName + ".qxe", GetSetting("chapter_password")));
     CHwpctrl control;
     if (!control.OpenDocument(document, "", kDocumentOptions))
         return {};
