@@ -2,17 +2,13 @@
 // book, driven by automation scripts: editing, copying and pasting through the clip file,
 // saving, the test-section check and regenerating one chapter.
 
-#include "LocalService.h"
+#include "KestrinRun.h"
 
 #include "../tree/PackedChapterText.h"
 
-#include "app/LaunchBlock.h"
-#include "platform/kernel/Kernel.h"
 #include "platform/settings/Settings.h"
-#include "platform/shell/Shell.h"
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -27,59 +23,19 @@ const char* kSmallBookTree = "고등 국어|표지|목차|[1단원] 문학의 �
                              "[기출 문제] 기출";
 const char* kTestSection = "[평가] 단원 평가(2문제)";
 
-std::string RunAndRead(const std::string& command)
-{
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            text.append(buffer, read);
-        pclose(pipe);
-    }
-    return text;
-}
-
-class ChapterRunTest : public CServiceTest {
+class ChapterRunTest : public CKestrinRunTest {
 protected:
-    ChapterRunTest()
-        : m_runtime("XDG_RUNTIME_DIR", m_folder.Path()), m_headless("KESTRIN_HEADLESS", "1"),
-          m_script("KESTRIN_AUTOMATION", m_folder / "script.txt")
-    {
-        (void)CSharedBlock::Remove(kLaunchBlockName);
-        (void)CNamedEvent::Remove(kReadDoneEventName);
-        const std::string build = BinaryFolder() + "/..";
-        fs::copy(build + "/content", Service().ContentFolder(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        const std::string install = ProgramFiles() + "/drennick/sorvane/velmora";
-        fs::create_directories(install);
-        fs::copy(build + "/share/kestrin/drennick/sorvane/velmora/hwp_file", install + "/hwp_file",
-                 fs::copy_options::recursive);
-        fs::copy_file(build + "/share/kestrin/drennick/sorvane/velmora/Sigilpress.exe", install + "/Sigilpress.exe");
-        fs::create_directories(Roaming() + "/drennick/sorvane");
-        SetUnpackPause(0ms);
-    }
-    ~ChapterRunTest() override
-    {
-        (void)CSharedBlock::Remove(kLaunchBlockName);
-        SetUnpackPause(100ms);
-    }
+    ChapterRunTest() { SetUnpackPause(0ms); }
+    ~ChapterRunTest() override { SetUnpackPause(100ms); }
 
-    // One start of kestrin on the small sample book with the script; its exit status.
+    // One start of kestrin on the small sample book, in a mode that may change it; the
+    // script goes on from the working layout.
     int Run(const std::string& script)
     {
-        WriteFile(m_folder / "script.txt", "timeout 240\nwait-layout working\n" + script);
-        auto host = SpawnProgram({BinaryFolder() + "/velmora-host", "kestrin", "--clg", "7", "--pri", "12", "--book",
-                                  "K24A", "--mode", "modify_velmora", "--title", "고등 국어", "--grade", "고2",
-                                  "--version", "0", "--format-set", "basic", "--description",
-                                  SourceFolder() + "/data/books/small.json"},
-                                 SpawnWindow::Normal);
-        EXPECT_TRUE(host.IsOk());
-        return host.IsOk() ? WaitWithWatchdog(*host, 300s) : -1;
+        CKestrinLaunch launch;
+        launch.mode = "modify_velmora";
+        return CKestrinRunTest::Run("timeout 240\nwait-layout working\n" + script, launch);
     }
-
-    std::string BookFolder() const { return Roaming() + "/drennick/sorvane/velmora/K24A"; }
-    std::string Log() const { return ReadFile(Roaming() + "/drennick/sorvane/workbook_action.log"); }
 
     std::map<std::string, fs::file_time_type> PackedTimes() const
     {
@@ -110,11 +66,6 @@ protected:
         ChangePackedChapter(name, [&](CHwpctrl& control) { keys = CollectHiddenAreas(control); });
         return keys;
     }
-
-    CTempFolder m_folder;
-    CScopedEnvironment m_runtime;
-    CScopedEnvironment m_headless;
-    CScopedEnvironment m_script;
 };
 
 TEST_F(ChapterRunTest, EditCopyPasteSaveTheTestSectionCheckAndRegenerate)
@@ -144,8 +95,7 @@ close
               0)
         << Log();
     const std::string clipFile = Roaming() + "/qxs_temp/imsi_temp/imsi_copy.ich";
-    const std::string block =
-        RunAndRead("unzip -P '" + GetSetting("clip_password") + "' -p '" + clipFile + "' dump.dat");
+    const std::string block = Unzip(clipFile, GetSetting("clip_password"));
     ASSERT_FALSE(block.empty());
     WriteFile(m_folder / "block.hwp", block);
     CHwpctrl reader;

@@ -2,11 +2,14 @@
 // starts kestrin through velmora-host, watches the window with xdotool and checks
 // screenshots taken with ImageMagick's import.
 
+#include "app/KestrinResources.h"
 #include "app/LaunchBlock.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/shell/Shell.h"
 
+#include "KestrinRun.h"
 #include "TestSupport.h"
+#include "XvfbServer.h"
 
 #include <cairo.h>
 
@@ -15,8 +18,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <sstream>
-#include <sys/wait.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -31,135 +32,25 @@ bool ProgramExists(const std::string& name)
     return std::filesystem::exists("/usr/bin/" + name) || std::filesystem::exists("/usr/local/bin/" + name);
 }
 
-// Runs a program and gives its standard output; the empty text when it fails.
-std::string RunAndRead(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0 && output.size() < (1u << 20))
-            output.append(buffer, read);
-        pclose(pipe);
-    }
-    return output;
-}
-
+// Asks a started program to end, and kills it when it has not within a few seconds.
 void StopProgram(pid_t pid)
 {
     if (pid <= 0)
         return;
     kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(20ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    (void)WaitWithWatchdog(pid, 4s);
 }
 
-// A private X server on the first free display from :90 on.
-class CXvfb {
-public:
-    bool Start()
-    {
-        for (int display = 90; display < 140; ++display) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-            if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-                continue;
-            auto server = SpawnProgram({"/usr/bin/Xvfb", ":" + std::to_string(display), "-screen", "0",
-                                        std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-                                        "-nolisten", "tcp", "-noreset"},
-                                       SpawnWindow::Normal);
-            if (!server)
-                return false;
-            m_pid = *server;
-            m_display = ":" + std::to_string(display);
-            // The server answers once its screen can be asked for. It is started with -noreset:
-            // otherwise it resets when that probe disconnects and may refuse kestrin meanwhile.
-            for (int i = 0; i < 100; ++i) {
-                if (RunAndRead("DISPLAY=" + m_display + " xdotool getdisplaygeometry 2>/dev/null") == "1600 1000\n")
-                    return true;
-                std::this_thread::sleep_for(50ms);
-            }
-            StopProgram(m_pid);
-            m_pid = -1;
-        }
-        return false;
-    }
-    ~CXvfb() { StopProgram(m_pid); }
-    const std::string& Display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
+// Stops a started program when the test leaves, unless it was taken back.
+struct CStopOnExit {
+    pid_t pid;
+    ~CStopOnExit() { StopProgram(pid); }
 };
 
-struct CWindowGeometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The kestrin window's position and size as the X server sees them, if it is mapped.
 std::optional<CWindowGeometry> FindKestrinWindow()
 {
-    const std::string output =
-        RunAndRead("xdotool search --onlyvisible --name '스마트북 생성 관리자' getwindowgeometry --shell 2>/dev/null");
-    CWindowGeometry geometry;
-    bool found = false;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        found = true;
-        std::sscanf(line.c_str(), "X=%d", &geometry.x);
-        std::sscanf(line.c_str(), "Y=%d", &geometry.y);
-        std::sscanf(line.c_str(), "WIDTH=%d", &geometry.width);
-        std::sscanf(line.c_str(), "HEIGHT=%d", &geometry.height);
-    }
-    if (!found || geometry.width == 0)
-        return std::nullopt;
-    return geometry;
+    return FindWindowByName(kMainWindowCaption);
 }
-
-// A screenshot of the whole screen, read back with Cairo.
-class CScreenshot {
-public:
-    explicit CScreenshot(const std::string& path)
-    {
-        RunAndRead("import -window root '" + path + "' 2>/dev/null");
-        m_surface = cairo_image_surface_create_from_png(path.c_str());
-    }
-    ~CScreenshot() { cairo_surface_destroy(m_surface); }
-    bool IsValid() const
-    {
-        return cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS &&
-               cairo_image_surface_get_width(m_surface) == kScreenWidth;
-    }
-    uint32_t Pixel(int x, int y) const
-    {
-        const unsigned char* data = cairo_image_surface_get_data(m_surface);
-        const int stride = cairo_image_surface_get_stride(m_surface);
-        return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
-    }
-    // Share of pixels in the rectangle for which the test holds.
-    template <typename Test>
-    double Share(int left, int top, int width, int height, Test test) const
-    {
-        int hits = 0;
-        int total = 0;
-        for (int y = std::max(0, top); y < std::min(kScreenHeight, top + height); ++y) {
-            for (int x = std::max(0, left); x < std::min(kScreenWidth, left + width); ++x) {
-                ++total;
-                hits += test(Pixel(x, y)) ? 1 : 0;
-            }
-        }
-        return total ? static_cast<double>(hits) / total : 0.0;
-    }
-
-private:
-    cairo_surface_t* m_surface = nullptr;
-};
 
 bool IsWhite(uint32_t pixel)
 {
@@ -203,7 +94,7 @@ TEST_F(GtkWindowTest, ProgressThenWorkingLayoutWithTreeAndVisiblePage)
     for (const char* program : {"Xvfb", "xdotool", "import"})
         ASSERT_TRUE(ProgramExists(program)) << program << " is needed (scripts/setup-debian installs it)";
     CXvfb server;
-    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.Start(kScreenWidth, kScreenHeight));
     CScopedEnvironment display("DISPLAY", server.Display());
     CScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
 
@@ -221,10 +112,7 @@ TEST_F(GtkWindowTest, ProgressThenWorkingLayoutWithTreeAndVisiblePage)
                               m_folder / "description.json"},
                              SpawnWindow::Normal);
     ASSERT_TRUE(host.IsOk());
-    struct CStopOnExit {
-        pid_t pid;
-        ~CStopOnExit() { StopProgram(pid); }
-    } stopHost{*host};
+    CStopOnExit stopHost{*host};
 
     // The progress layout: the dialog's resource size, 240 x 116 client pixels.
     std::optional<CWindowGeometry> progress;
@@ -307,7 +195,7 @@ TEST_F(GtkWindowTest, DesktopClipboardOwnerChangesAndCtrlCEmptiesIt)
     for (const char* program : {"Xvfb", "xdotool"})
         ASSERT_TRUE(ProgramExists(program)) << program << " is needed (scripts/setup-debian installs it)";
     CXvfb server;
-    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.Start(kScreenWidth, kScreenHeight));
     CScopedEnvironment display("DISPLAY", server.Display());
     CScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
     const std::string holder = BinaryFolder() + "/../tests/clipboard-holder";
@@ -333,10 +221,7 @@ close
                               "0", "--format-set", "set", "--description", m_folder / "description.json"},
                              SpawnWindow::Normal);
     ASSERT_TRUE(host.IsOk());
-    struct CStopOnExit {
-        pid_t pid;
-        ~CStopOnExit() { StopProgram(pid); }
-    } stopHost{*host};
+    CStopOnExit stopHost{*host};
 
     const auto waitFor = [](const std::function<bool()>& done) {
         for (int i = 0; i < 600; ++i) {
