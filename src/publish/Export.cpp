@@ -22,6 +22,8 @@ std::optional<std::string> AskSavePath(const std::string& bookTitle, const std::
     request.kind = FileDialogKind::Save;
     request.initialName = bookTitle;
     request.filters = {{filterName, pattern}};
+    // The export replaces an existing file of the chosen name without asking.
+    request.overwritePrompt = OverwritePrompt::None;
     return ShowFileDialog(request);
 }
 

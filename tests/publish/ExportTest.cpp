@@ -71,6 +71,7 @@ TEST_F(ExportTest, PdfNamesGetPdfAddedUnlessTheyHoldItInExactCase)
     EXPECT_EQ(request.kind, FileDialogKind::Save);
     EXPECT_EQ(request.initialName, "국어 문제집");
     EXPECT_TRUE(request.defaultExtension.empty());
+    EXPECT_EQ(request.overwritePrompt, OverwritePrompt::None);
     ASSERT_EQ(request.filters.size(), 1u);
     EXPECT_EQ(request.filters[0].name, "PDF Files(*.pdf)");
     EXPECT_EQ(request.filters[0].pattern, "*.pdf");

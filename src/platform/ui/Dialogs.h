@@ -29,6 +29,8 @@ MessageBoxAnswer ShowMessageBox(const std::string& text, MessageBoxButtons butto
                                 MessageBoxIcon icon = MessageBoxIcon::None, const std::string& caption = "");
 
 enum class FileDialogKind { Open, Save };
+// Whether a save dialog asks before an existing file of the chosen name is replaced.
+enum class OverwritePrompt { Ask, None };
 
 struct CFileDialogFilter {
     std::string name;    // "PDF 파일 (*.pdf)"
@@ -42,6 +44,7 @@ struct CFileDialogRequest {
     std::string initialName;
     std::string defaultExtension; // added to a chosen name without one, "pdf"
     std::vector<CFileDialogFilter> filters;
+    OverwritePrompt overwritePrompt = OverwritePrompt::Ask;
 };
 
 // The chosen path, or nothing when the dialog was cancelled.

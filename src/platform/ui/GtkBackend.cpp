@@ -194,7 +194,7 @@ public:
             save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
             save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, request.overwritePrompt == OverwritePrompt::Ask);
         if (!request.initialFolder.empty())
             gtk_file_chooser_set_current_folder(chooser, request.initialFolder.c_str());
         if (save && !request.initialName.empty())
