@@ -133,3 +133,15 @@ TEST_F(TessalyProgramTest, AManualConvertWithoutADocumentFails)
     EXPECT_EQ(run.errors.find("이미지 저장 성공"), std::string::npos) << run.errors;
     EXPECT_EQ(ListFolder(m_folder.Path()), std::vector<std::string>{"script.txt"});
 }
+
+TEST_F(TessalyProgramTest, HostStopsATessalyThatOverrunsItsTimeLimit)
+{
+    WriteFile(m_folder / "hanging", "#!/bin/sh\nexec sleep 60\n");
+    std::filesystem::permissions(m_folder / "hanging", std::filesystem::perms::owner_all);
+    WriteSampleDocument(m_folder / "Report.hwp");
+    const CProgramRun run = RunProgram({BinaryFolder() + "/velmora-host", "tessaly", m_folder / "Report.hwp",
+                                        "--program", m_folder / "hanging", "--timeout", "1"});
+    EXPECT_EQ(run.exitStatus, 3) << run.output << run.errors;
+    EXPECT_NE(run.errors.find("did not end within 1 seconds"), std::string::npos) << run.errors;
+    EXPECT_FALSE(CSharedBlock::Open(kTessalyBlockName));
+}
