@@ -481,7 +481,12 @@ void CreateGtkDocumentView(CGtkPeer& peer, CControlHost& host)
     gtk_widget_add_events(view->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_BUTTON1_MOTION_MASK |
                                           GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
     gtk_container_add(GTK_CONTAINER(view->scroller), view->area);
-    gtk_box_pack_start(GTK_BOX(view->box), view->toolBar, FALSE, FALSE, 0);
+    // The tool bar never makes the view wider than its place: what does not fit is cut off.
+    GtkWidget* toolScroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(toolScroller), GTK_POLICY_EXTERNAL, GTK_POLICY_NEVER);
+    gtk_container_add(GTK_CONTAINER(toolScroller), view->toolBar);
+    gtk_widget_show(toolScroller);
+    gtk_box_pack_start(GTK_BOX(view->box), toolScroller, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(view->box), view->scroller, TRUE, TRUE, 0);
     gtk_widget_show(view->area);
     gtk_widget_show(view->scroller);
