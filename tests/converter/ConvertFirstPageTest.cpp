@@ -76,7 +76,8 @@ TEST_F(ConvertFirstPageTest, AFailedPictureSaveIsReportedNotSuccess)
 
 TEST_F(ConvertFirstPageTest, NothingToRenderOrNowhereToWriteShowsTheConversionMessage)
 {
-    // A control that holds no document.
+    // A control that holds no document, also after a document that could not be opened.
+    EXPECT_FALSE(m_control.OpenDocument(m_folder / "Missing.hwp", "", kDocumentOptions));
     EXPECT_EQ(ConvertFirstPage(m_control, m_folder.Path(), "Report.hwp"), 0);
     EXPECT_TRUE(ListFolder(m_folder.Path()).empty());
 
