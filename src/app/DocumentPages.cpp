@@ -27,6 +27,11 @@ ViewKey ViewKeyOf(EditorKey key)
     return ViewKey::Right;
 }
 
+CEditorBox EditorBoxOf(const CPageBox& box)
+{
+    return CEditorBox{box.page, box.x, box.top, box.width, box.height};
+}
+
 CKeyModifiers KeyModifiersOf(CEditorModifiers modifiers)
 {
     return CKeyModifiers{modifiers.shift, modifiers.control};
@@ -93,14 +98,14 @@ std::optional<CEditorBox> CDocumentPages::GetCaretBox()
     auto caret = m_view.GetCaretBox();
     if (!caret)
         return std::nullopt;
-    return CEditorBox{caret->page, caret->x, caret->top, 0, caret->height};
+    return EditorBoxOf(*caret);
 }
 
 std::vector<CEditorBox> CDocumentPages::GetSelectionBoxes(int page)
 {
     std::vector<CEditorBox> boxes;
-    for (const CSelectionBox& box : m_view.GetSelectionBoxes(page))
-        boxes.push_back({page, box.x, box.top, box.width, box.height});
+    for (const CPageBox& box : m_view.GetSelectionBoxes(page))
+        boxes.push_back(EditorBoxOf(box));
     return boxes;
 }
 

@@ -662,7 +662,7 @@ Result<CPageFrame> CDocument::BuildPageFrame(int pageIndex)
     return Layout().BuildPageFrame(pageIndex);
 }
 
-std::optional<CCaretBox> CDocument::GetCaretBox(CPosition position)
+std::optional<CPageBox> CDocument::GetCaretBox(CPosition position)
 {
     return Layout().GetCaretBox(position);
 }
@@ -687,7 +687,7 @@ CPosition CDocument::LineEnd(CPosition position)
     return Layout().LineEnd(position);
 }
 
-std::vector<CSelectionBox> CDocument::GetSelectionBoxes(int page, CPosition from, CPosition to)
+std::vector<CPageBox> CDocument::GetSelectionBoxes(int page, CPosition from, CPosition to)
 {
     return Layout().GetSelectionBoxes(page, from, to);
 }

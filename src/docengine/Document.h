@@ -83,16 +83,10 @@ struct CUndoStep {
     UndoGrouping grouping = UndoGrouping::Separate;
 };
 
-// Where the caret is drawn: the page (from 0), the caret's left edge, top and height, in
-// points from the page's top left corner.
-struct CCaretBox {
+// A box on a page (from 0), in points from the page's top left corner: the caret (width 0)
+// or a line's part of a selection.
+struct CPageBox {
     int page = 0;
-    double x = 0;
-    double top = 0;
-    double height = 0;
-};
-
-struct CSelectionBox {
     double x = 0;
     double top = 0;
     double width = 0;
@@ -214,13 +208,13 @@ public:
     Result<CPageFrame> BuildPageFrame(int pageIndex);
     CDocumentLayout& Layout();
     // The caret's place on the pages, and the body position nearest to a point of a page.
-    std::optional<CCaretBox> GetCaretBox(CPosition position);
+    std::optional<CPageBox> GetCaretBox(CPosition position);
     CPosition HitTest(int page, double x, double y);
     // The position on the line above or below the caret's (lines < 0 up), nearest to x in
     // points on the page; the caret itself where there is no such line.
     CPosition PositionOnNextLine(CPosition from, int lines, double x);
     // The parts of page `page` that the range covers, one box a line.
-    std::vector<CSelectionBox> GetSelectionBoxes(int page, CPosition from, CPosition to);
+    std::vector<CPageBox> GetSelectionBoxes(int page, CPosition from, CPosition to);
     // The ends of the laid-out line that holds the position.
     CPosition LineStart(CPosition position);
     CPosition LineEnd(CPosition position);
@@ -268,6 +262,8 @@ private:
     void Touch(size_t paragraph);
     void ForgetHistoryUnlessRecording();
     void SwapUndoStep(CUndoStep& step);
+    // Takes the last step of one history, swaps it in and puts it on the other.
+    bool ReplayStep(std::vector<CUndoStep>& from, std::vector<CUndoStep>& to);
     std::map<uint32_t, CDocumentObject> ObjectsOf(size_t first, size_t count) const;
     void TouchStructure(size_t paragraph);
     uint32_t NewObjectId() { return m_nextObjectId++; }

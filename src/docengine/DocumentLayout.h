@@ -28,12 +28,12 @@ public:
     std::optional<std::pair<double, double>> GetPageSize(int page);
 
     // The caret and the pointer on the laid-out body (LayoutCaret.cpp).
-    std::optional<CCaretBox> GetCaretBox(CPosition position);
+    std::optional<CPageBox> GetCaretBox(CPosition position);
     CPosition HitTest(int page, double x, double y);
     CPosition PositionOnNextLine(CPosition from, int lines, double x);
     CPosition LineStart(CPosition position);
     CPosition LineEnd(CPosition position);
-    std::vector<CSelectionBox> GetSelectionBoxes(int page, CPosition from, CPosition to);
+    std::vector<CPageBox> GetSelectionBoxes(int page, CPosition from, CPosition to);
 
     // Where each line of a paragraph went.
     struct CLineSlot {

@@ -162,24 +162,22 @@ void CDocument::SwapUndoStep(CUndoStep& step)
 
 bool CDocument::Undo()
 {
-    if (m_undo.empty())
-        return false;
-    CUndoStep step = std::move(m_undo.back());
-    m_undo.pop_back();
-    SwapUndoStep(step);
-    m_redo.push_back(std::move(step));
-    m_modified = m_cleanDepth != m_undo.size();
-    return true;
+    return ReplayStep(m_undo, m_redo);
 }
 
 bool CDocument::Redo()
 {
-    if (m_redo.empty())
+    return ReplayStep(m_redo, m_undo);
+}
+
+bool CDocument::ReplayStep(std::vector<CUndoStep>& from, std::vector<CUndoStep>& to)
+{
+    if (from.empty())
         return false;
-    CUndoStep step = std::move(m_redo.back());
-    m_redo.pop_back();
+    CUndoStep step = std::move(from.back());
+    from.pop_back();
     SwapUndoStep(step);
-    m_undo.push_back(std::move(step));
+    to.push_back(std::move(step));
     m_modified = m_cleanDepth != m_undo.size();
     return true;
 }

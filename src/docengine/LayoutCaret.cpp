@@ -82,7 +82,7 @@ double CDocumentLayout::LineLeft(const CLineRef& ref)
     return ColumnLeft(m_pages[slot.page].section->geometry, slot.column) + lines->lines[ref.line].x;
 }
 
-std::optional<CCaretBox> CDocumentLayout::GetCaretBox(CPosition position)
+std::optional<CPageBox> CDocumentLayout::GetCaretBox(CPosition position)
 {
     Update();
     if (position.paragraph >= m_placements.size())
@@ -103,7 +103,7 @@ std::optional<CCaretBox> CDocumentLayout::GetCaretBox(CPosition position)
         pango_layout_line_index_to_x(pangoLine, byte, FALSE, &offsetX);
         x += offsetX / double(PANGO_SCALE);
     }
-    return CCaretBox{slot.page, x, slot.top, line.height};
+    return CPageBox{slot.page, x, slot.top, 0, line.height};
 }
 
 CPosition CDocumentLayout::PositionInLine(const CLineRef& ref, double x)
@@ -235,9 +235,9 @@ CPosition CDocumentLayout::LineEnd(CPosition position)
     return {ref.paragraph, line.endCell};
 }
 
-std::vector<CSelectionBox> CDocumentLayout::GetSelectionBoxes(int page, CPosition from, CPosition to)
+std::vector<CPageBox> CDocumentLayout::GetSelectionBoxes(int page, CPosition from, CPosition to)
 {
-    std::vector<CSelectionBox> boxes;
+    std::vector<CPageBox> boxes;
     Update();
     if (page < 0 || page >= static_cast<int>(m_pages.size()) || !(from < to))
         return boxes;
@@ -274,7 +274,7 @@ std::vector<CSelectionBox> CDocumentLayout::GetSelectionBoxes(int page, CPositio
             if (end > line.endCell || (lastLine && p < to.paragraph))
                 x2 += 4;
             if (x2 > x1)
-                boxes.push_back({x1, slot.top, x2 - x1, line.height});
+                boxes.push_back({page, x1, slot.top, x2 - x1, line.height});
         }
     }
     return boxes;

@@ -223,20 +223,21 @@ void CHwpView::DragPointer(int page, double x, double y)
 
 bool CHwpView::Undo()
 {
-    if (!Document().Undo())
-        return false;
-    m_column.reset();
-    m_control.NotifyDocumentChanged();
-    return true;
+    return AfterHistoryStep(Document().Undo());
 }
 
 bool CHwpView::Redo()
 {
-    if (!Document().Redo())
-        return false;
-    m_column.reset();
-    m_control.NotifyDocumentChanged();
-    return true;
+    return AfterHistoryStep(Document().Redo());
+}
+
+bool CHwpView::AfterHistoryStep(bool stepped)
+{
+    if (stepped) {
+        m_column.reset();
+        m_control.NotifyDocumentChanged();
+    }
+    return stepped;
 }
 
 std::vector<CToolCommand> CHwpView::GetToolCommands() const
@@ -339,12 +340,12 @@ void CHwpView::SetZoom(double zoom)
     m_control.SetViewSettings(settings);
 }
 
-std::optional<CCaretBox> CHwpView::GetCaretBox()
+std::optional<CPageBox> CHwpView::GetCaretBox()
 {
     return Document().GetCaretBox(Document().GetCaret());
 }
 
-std::vector<CSelectionBox> CHwpView::GetSelectionBoxes(int page)
+std::vector<CPageBox> CHwpView::GetSelectionBoxes(int page)
 {
     auto selection = Document().GetSelection();
     if (!selection)

@@ -59,14 +59,15 @@ public:
     // otherwise "ZoomRatio" percent).
     double GetZoom() const;
 
-    std::optional<CCaretBox> GetCaretBox();
-    std::vector<CSelectionBox> GetSelectionBoxes(int page);
+    std::optional<CPageBox> GetCaretBox();
+    std::vector<CPageBox> GetSelectionBoxes(int page);
 
 private:
     CDocument& Document();
     void MoveCaret(CPosition to, bool extend, bool keepColumn);
     void EditAtCaret(UndoGrouping grouping, bool withNeighbours, const std::function<void(CDocument&)>& edit);
     void SetZoom(double zoom);
+    bool AfterHistoryStep(bool stepped);
 
     CHwpctrl& m_control;
     std::optional<double> m_column; // the x that up and down keep, in points on the page
