@@ -113,6 +113,21 @@ bool InstallDescription(const std::string& source, const std::string& bookCode, 
     return true;
 }
 
+// Makes the launch block with the text and its terminating NUL. A block left behind by an
+// earlier exchange is ours to replace.
+Result<CSharedBlock> WriteLaunchBlock(const std::string& name, const std::string& text)
+{
+    (void)CSharedBlock::Remove(name);
+    auto block = CSharedBlock::Create(name, text.size() + 1);
+    if (!block)
+        return MakeError(block.GetError().kind, "cannot create the launch block: " + block.GetError().message);
+    if (auto written = block->Write(text); !written) {
+        (void)CSharedBlock::Remove(name);
+        return MakeError(written.GetError().kind, "cannot write the launch block: " + written.GetError().message);
+    }
+    return block;
+}
+
 int RunKestrin(const HostOptions& options)
 {
     const auto& values = options.values;
@@ -125,15 +140,11 @@ int RunKestrin(const HostOptions& options)
     const std::string blockName = kLaunchBlockName;
     const std::string eventName = kReadDoneEventName;
     const std::string text = LaunchText(options);
-    // A block or a signal left behind by an earlier exchange is ours to replace: a stale
-    // signal would end the wait below at once.
-    (void)CSharedBlock::Remove(blockName);
+    // A signal left behind by an earlier exchange would end the wait below at once.
     (void)CNamedEvent::Remove(eventName);
-    auto block = CSharedBlock::Create(blockName, text.size() + 1);
+    auto block = WriteLaunchBlock(blockName, text);
     if (!block)
-        return Fail("cannot create the launch block: " + block.GetError().message);
-    if (auto written = block->Write(text); !written)
-        return Fail("cannot write the launch block: " + written.GetError().message);
+        return Fail(block.GetError().message);
     auto readDone = CNamedEvent::CreateOrOpen(eventName);
     if (!readDone)
         return Fail("cannot create the read-done event: " + readDone.GetError().message);
@@ -224,17 +235,10 @@ int RunTessaly(const std::string& documentPath, const HostOptions& options)
     const std::string picture = GetPicturePath(documentPath);
     const CFileStamp before = StampOf(picture);
 
-    // The block holds the path and its terminating NUL; one left behind by an earlier run is
-    // ours to replace.
     const std::string blockName = kTessalyBlockName;
-    (void)CSharedBlock::Remove(blockName);
-    auto block = CSharedBlock::Create(blockName, documentPath.size() + 1);
+    auto block = WriteLaunchBlock(blockName, documentPath);
     if (!block)
-        return Fail("cannot create the launch block: " + block.GetError().message);
-    if (auto written = block->Write(documentPath); !written) {
-        (void)CSharedBlock::Remove(blockName);
-        return Fail("cannot write the launch block: " + written.GetError().message);
-    }
+        return Fail(block.GetError().message);
 
     const std::string program =
         values.count("--program") ? values.at("--program") : GetExecutableFolder() + "/tessaly";
