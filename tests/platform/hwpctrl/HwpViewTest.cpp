@@ -215,3 +215,21 @@ TEST_F(HwpViewTest, TheCaretBoxFollowsTheCaretOntoLaterPages)
     Press(ViewKey::PageUp);
     EXPECT_EQ(m_view.GetCaretBox()->page, box->page - 1);
 }
+
+TEST_F(HwpViewTest, ABookmarkedSpaceAtTheEndIsDeletedBackwardsThroughTheActions)
+{
+    // The main window's guarded paste: a space and a bookmark at the caret, a block inserted
+    // before them, then the space deleted from the bookmark's place and the bookmark removed.
+    m_view.TypeText("글");
+    ASSERT_TRUE(m_control.RunAction("InsertSpace"));
+    CHwpActionPtr action = m_control.NewAction("Bookmark");
+    CHwpSetPtr set = m_control.NewParameterSet("BookMark");
+    set->PutItemValue("Name", CHwpVariant("__GOTO__"));
+    ASSERT_EQ(action->ApplyParameters(set), 1);
+    CHwpControlPtr mark = m_control.LastControl();
+    ASSERT_TRUE(mark);
+    ASSERT_TRUE(m_control.MoveCaretToPosition(mark->AnchorPosition(0)));
+    EXPECT_TRUE(m_control.RunAction("DeleteBack"));
+    EXPECT_TRUE(m_control.RemoveControl(mark));
+    EXPECT_EQ(Text(), "글");
+}
