@@ -18,9 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* kSmallBookTree = "고등 국어|표지|목차|[1단원] 문학의 갈래|[소단원] 서정 갈래의 이해|개념|"
-                             "[기출] 기출 문제(2문제)|[단원평가] 단원 평가|[평가] 단원 평가(2문제)|정답|"
-                             "[기출 문제] 기출";
 const char* kTestSection = "[평가] 단원 평가(2문제)";
 
 class ChapterRunTest : public CKestrinRunTest {

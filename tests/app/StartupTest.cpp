@@ -20,14 +20,6 @@ const std::string kExampleBlock[] = {"--clg", "7", "--pri", "12", "--book", "AB1
 const std::string kLaunchLine = "실행 정보: clg_no=7 pri_no=12 book=AB12 mode=create_velmora version=0 format_set=set";
 const std::string kBroughtForward = "이미 실행 중인 창을 앞으로 가져옵니다.";
 
-size_t CountOccurrences(const std::string& text, const std::string& piece)
-{
-    size_t count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++count;
-    return count;
-}
-
 class StartupTest : public CIsolatedFolderTest {
 protected:
     StartupTest() : m_runtime("XDG_RUNTIME_DIR", m_runtimeFolder.Path())

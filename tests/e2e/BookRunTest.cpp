@@ -19,18 +19,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The tree of the small sample book once a run has ended, depth first.
-const char* kSmallBookTree = "고등 국어|표지|목차|[1단원] 문학의 갈래|[소단원] 서정 갈래의 이해|개념|"
-                             "[기출] 기출 문제(2문제)|[단원평가] 단원 평가|[평가] 단원 평가(2문제)|정답|"
-                             "[기출 문제] 기출";
-
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 
 class BookRunTest : public CKestrinRunTest {
 protected:
@@ -84,7 +72,7 @@ TEST_F(BookRunTest, SmallBookComesOutWholeAndASecondRunRebuildsOnlyWhatIsMissing
     CHwpctrl book;
     ASSERT_TRUE(OpenExtracted(BookFolder() + "/K24A.qxb", GetSetting("book_password"), book));
     const std::string contents = AnsiToUtf8Text(book.ReadFieldText("chapter_list"));
-    EXPECT_EQ(Count(contents, "\t"), 3u) << contents;
+    EXPECT_EQ(CountOccurrences(contents, "\t"), 3u) << contents;
     const std::string text = RunAndRead("pdftotext -layout " + Quote(pdf) + " -");
     std::vector<std::string> pages;
     for (size_t start = 0, feed; (feed = text.find('\f', start)) != std::string::npos; start = feed + 1)
@@ -108,7 +96,7 @@ TEST_F(BookRunTest, SmallBookComesOutWholeAndASecondRunRebuildsOnlyWhatIsMissing
     CHwpctrl answer;
     ASSERT_TRUE(OpenExtracted(BookFolder() + "/answer.qxe", chapterPassword, answer));
     const std::string answerText = AnsiToUtf8Text(answer.GetDocument().GetPlainText());
-    EXPECT_EQ(Count(answerText, "◈강의번호 "), 2u) << answerText;
+    EXPECT_EQ(CountOccurrences(answerText, "◈강의번호 "), 2u) << answerText;
     EXPECT_NE(answerText.find("◈강의번호 1001"), std::string::npos);
     EXPECT_NE(answerText.find("◈강의번호 1002"), std::string::npos);
     int qrPictures = 0;

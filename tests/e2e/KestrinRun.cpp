@@ -9,24 +9,6 @@
 
 namespace fs = std::filesystem;
 
-std::string RunAndRead(const std::string& command)
-{
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            text.append(buffer, read);
-        pclose(pipe);
-    }
-    return text;
-}
-
-std::string Quote(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
 CKestrinRunTest::CKestrinRunTest()
     : m_runtime("XDG_RUNTIME_DIR", m_folder.Path()), m_headless("KESTRIN_HEADLESS", "1"),
       m_script("KESTRIN_AUTOMATION", m_folder / "script.txt")

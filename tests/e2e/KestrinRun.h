@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-// The standard output of a shell command.
-std::string RunAndRead(const std::string& command);
-// The text in single quotes for a shell command.
-std::string Quote(const std::string& text);
+// The tree of the small sample book once a run has ended, depth first.
+inline constexpr const char* kSmallBookTree =
+    "고등 국어|표지|목차|[1단원] 문학의 갈래|[소단원] 서정 갈래의 이해|개념|"
+    "[기출] 기출 문제(2문제)|[단원평가] 단원 평가|[평가] 단원 평가(2문제)|정답|"
+    "[기출 문제] 기출";
 
 // How kestrin is started: the launch values that differ between the tests.
 struct CKestrinLaunch {

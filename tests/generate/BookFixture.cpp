@@ -67,15 +67,7 @@ std::vector<std::string> CBookTest::PdfPageTexts(CHwpctrl& control, const std::s
 
 std::string CBookTest::DecodeQrPicture(const std::string& path)
 {
-    const std::string command = "zbarimg --raw -q '" + path + "' 2>/dev/null";
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            text.append(buffer, read);
-        pclose(pipe);
-    }
+    std::string text = RunAndRead("zbarimg --raw -q " + Quote(path) + " 2>/dev/null");
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text;

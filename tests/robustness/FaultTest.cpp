@@ -55,14 +55,6 @@ protected:
     }
 };
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 // The process id of the program's only child.
 pid_t ChildOf(pid_t parent)
 {
@@ -107,7 +99,7 @@ TEST_F(FaultTest, ContentServerCutOffMidDownloadNeverPassesForAWholeArchiveAndAL
         << log;
     EXPECT_NE(log.find("content archive failed to unpack and is deleted: " + ItemCacheFolder() + kItem1001Archive),
               std::string::npos) << log;
-    EXPECT_EQ(Count(log, "[message] 한글 파일 다운로드중 ERROR 발생"), 1u) << log;
+    EXPECT_EQ(CountOccurrences(log, "[message] 한글 파일 다운로드중 ERROR 발생"), 1u) << log;
     EXPECT_FALSE(PathExists(ItemCacheFolder() + kItem1001Archive));
     EXPECT_EQ(ListFolder(ItemCacheFolder() + "/exam/d6-000/d4-00/d2-10/ek-1001"), std::vector<std::string>{});
     const std::string section = ChapterText("unit1_s-exam");
@@ -124,7 +116,7 @@ TEST_F(FaultTest, ContentServerCutOffMidDownloadNeverPassesForAWholeArchiveAndAL
     ExpectWholeBook();
     EXPECT_NE(ChapterText("unit1_s-exam").find(kItem1001Question), std::string::npos);
     EXPECT_NE(ChapterText("unit1_s-exam_answer").find("◈강의번호 1001"), std::string::npos);
-    EXPECT_EQ(Count(Log(), "[message] 한글 파일 다운로드중 ERROR 발생"), 1u);
+    EXPECT_EQ(CountOccurrences(Log(), "[message] 한글 파일 다운로드중 ERROR 발생"), 1u);
 }
 
 TEST_F(FaultTest, ArchiveWithAnotherPasswordIsDeletedAndTheSectionBuiltOnceItIsRight)
@@ -138,7 +130,7 @@ TEST_F(FaultTest, ArchiveWithAnotherPasswordIsDeletedAndTheSectionBuiltOnceItIsR
     EXPECT_EQ(ListFolder(itemFolder), std::vector<std::string>{}) << Log();
     EXPECT_NE(Log().find("content archive failed to unpack and is deleted: " + itemFolder + "/1002.zip"),
               std::string::npos);
-    EXPECT_EQ(Count(Log(), "[message] 한글 파일 다운로드중 ERROR 발생"), 1u) << Log();
+    EXPECT_EQ(CountOccurrences(Log(), "[message] 한글 파일 다운로드중 ERROR 발생"), 1u) << Log();
     EXPECT_FALSE(PathExists(BookFolder() + "/unit1_s-exam.qxe"));
     for (const char* chapter : {"cover", "index", "unit1", "unit1_concept", "unit1_s-test", "answer"})
         EXPECT_TRUE(PathExists(BookFolder() + "/" + chapter + ".qxe")) << chapter;
@@ -276,7 +268,7 @@ TEST_F(FaultTest, WebServerGoneDuringTheUploadKeepsEverythingAndARetrySendsIt)
     const std::string received = Service().StateFolder() + "/uploads/" + kBookCode + ".bundle";
     for (const auto& [name, bytes] : chapters)
         EXPECT_TRUE(RunAndRead("unzip -p " + Quote(received) + " " + Quote(name)) == bytes) << name;
-    EXPECT_EQ(Count(RunAndRead("unzip -Z1 " + Quote(received)), ".qxe\n"), chapters.size());
+    EXPECT_EQ(CountOccurrences(RunAndRead("unzip -Z1 " + Quote(received)), ".qxe\n"), chapters.size());
 }
 
 } // namespace

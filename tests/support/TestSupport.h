@@ -70,3 +70,10 @@ std::vector<std::string> ListFolder(const std::string& path);
 // The folder of the built programs (bin/ of the build tree).
 std::string BinaryFolder();
 std::string SourceFolder();
+
+// The standard output of a shell command.
+std::string RunAndRead(const std::string& command);
+// The text in single quotes for a shell command.
+std::string Quote(const std::string& text);
+// How many times the part stands in the text, without overlaps.
+size_t CountOccurrences(const std::string& text, const std::string& part);

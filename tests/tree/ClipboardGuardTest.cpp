@@ -3,23 +3,11 @@
 #include "docengine/Document.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Desktop.h"
+#include "TestSupport.h"
 
 #include <cstdio>
 
 namespace {
-
-std::string RunAndRead(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, read);
-        pclose(pipe);
-    }
-    return output;
-}
 
 class ClipboardGuardTest : public CCommandTest {
 protected:
