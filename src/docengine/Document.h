@@ -220,6 +220,9 @@ public:
     CPosition LineEnd(CPosition position);
 
     // --- for the layout and the file format ---------------------------------------
+    // A header or footer field's text on one page. The page is counted from the first page
+    // of the area's section, so the text stays with its page when pages come or go before
+    // the section.
     struct AreaInstanceKey {
         uint32_t areaId;
         uint32_t fieldId;
@@ -231,11 +234,16 @@ public:
         return m_areaTexts;
     }
     size_t ConsumeLayoutDirtyFrom();
+    // How the pages of the header and footer texts that a loader read are counted: from the
+    // first page of their section, or (files of the first format version) from the first
+    // page of the document.
+    enum class AreaTextPages : uint8_t { FromSectionStart, FromDocumentStart };
     // Builds a document from parts already checked by the loader.
     static Result<CDocument> CreateFromParts(std::vector<CCharShape> charShapes,
                                              std::vector<CParagraph> paragraphs,
                                              std::map<uint32_t, CDocumentObject> objects,
-                                             std::map<AreaInstanceKey, std::vector<CCell>> areaTexts);
+                                             std::map<AreaInstanceKey, std::vector<CCell>> areaTexts,
+                                             AreaTextPages areaTextPages = AreaTextPages::FromSectionStart);
 
 private:
     friend class CContentCopier;
@@ -254,7 +262,8 @@ private:
     struct AreaCaret {
         uint32_t areaId;
         uint32_t fieldId;
-        int page;
+        int page;        // the page of the document
+        int sectionPage; // the same page counted from the first page of its section
         size_t offset;
         bool replaceAll;
     };
@@ -273,7 +282,10 @@ private:
     void DeleteRange(CPosition from, CPosition to);
     bool DeleteSelectionIfAny();
     void InsertTextIntoArea(std::string_view utf8);
-    void CopyAreaInstanceTexts(const CDocument& source, CContentCopier& copier, size_t firstInserted);
+    void CopyAreaInstanceTexts(const CDocument& source, CContentCopier& copier);
+    // Recounts the pages of the header and footer texts from the first page of their section
+    // instead of the document's.
+    void CountAreaTextPagesFromSections();
     std::vector<CCell>& AreaInstanceCells(const AreaCaret& caret);
     const FieldIndex& GetFieldIndex() const;
     const FieldIndex::Entry* FindBodyField(std::string_view name, std::string& base, size_t& areaInstance) const;

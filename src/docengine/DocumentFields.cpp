@@ -207,7 +207,7 @@ bool CDocument::ResolveAreaField(std::string_view base, size_t instance, AreaCar
                     if (!field || field->name != base)
                         continue;
                     if (instance-- == 0) {
-                        out = AreaCaret{area->id, cell.value, page, 0, false};
+                        out = AreaCaret{area->id, cell.value, page, page - layout.GetSectionFirstPage(page), 0, false};
                         return true;
                     }
                 }
@@ -219,15 +219,19 @@ bool CDocument::ResolveAreaField(std::string_view base, size_t instance, AreaCar
 
 std::vector<CCell>& CDocument::AreaInstanceCells(const AreaCaret& caret)
 {
-    AreaInstanceKey key{caret.areaId, caret.fieldId, caret.page};
+    AreaInstanceKey key{caret.areaId, caret.fieldId, caret.sectionPage};
     auto found = m_areaTexts.find(key);
     if (found != m_areaTexts.end())
         return found->second;
-    // A page's instance starts as the field's content in the area itself.
+    // A page's instance starts as the text the page shows: what the area of the other
+    // parity holds for it, or else the field's content in the area itself.
     std::vector<CCell> cells;
     const CPageArea* area = Layout().FindArea(caret.areaId);
+    const std::vector<CCell>* shown = area ? Layout().FindAreaPageText(caret.page, *area, caret.fieldId) : nullptr;
     bool inside = false;
-    if (area) {
+    if (shown) {
+        cells = *shown;
+    } else if (area) {
         for (size_t p = 0; p < area->paragraphs.size(); ++p) {
             for (const CCell& cell : area->paragraphs[p].cells) {
                 if (cell.value == caret.fieldId && cell.kind == InlineKind::FieldBegin) {

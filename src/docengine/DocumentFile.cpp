@@ -256,8 +256,12 @@ public:
             if (!areaTexts.emplace(key, std::move(cells)).second)
                 return MakeError(ErrorKind::Invalid, "a page field text is given twice");
         }
+        // The first version counted the pages of header and footer texts from the document's
+        // first page; later ones count them from the first page of the text's section.
+        const auto areaTextPages = version.Value() == 1 ? CDocument::AreaTextPages::FromDocumentStart
+                                                        : CDocument::AreaTextPages::FromSectionStart;
         return CDocument::CreateFromParts(std::move(m_shapes), std::move(paragraphs), std::move(m_objects),
-                                          std::move(areaTexts));
+                                          std::move(areaTexts), areaTextPages);
     }
 
 private:

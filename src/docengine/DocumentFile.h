@@ -16,7 +16,7 @@
 #include <vector>
 
 inline constexpr char kDocumentMimeType[] = "application/x-kestrin-document";
-inline constexpr int kDocumentFormatVersion = 1;
+inline constexpr int kDocumentFormatVersion = 2;
 
 // Caps on what a file may make the loader read into memory.
 inline constexpr size_t kMaxDocumentXmlSize = 64u << 20;

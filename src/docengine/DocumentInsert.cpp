@@ -110,19 +110,15 @@ private:
 };
 
 // The per-page texts of the inserted document's headers and footers move along with their
-// areas: the inserted sections start a page of their own, so the source's page n becomes the
-// target's page n + the page on which the first inserted paragraph lands.
-void CDocument::CopyAreaInstanceTexts(const CDocument& source, CContentCopier& copier, size_t firstInserted)
+// areas. Their pages count from the first page of their section, and the inserted sections
+// stay sections of their own, so the numbers hold as they are.
+void CDocument::CopyAreaInstanceTexts(const CDocument& source, CContentCopier& copier)
 {
-    if (source.m_areaTexts.empty())
-        return;
-    const auto& slots = Layout().GetPlacement(firstInserted).slots;
-    const int firstPage = slots.empty() ? 0 : slots.front().page;
     for (const auto& [key, cells] : source.m_areaTexts) {
         const std::optional<uint32_t> area = copier.MappedArea(key.areaId);
         if (!area)
             continue;
-        const AreaInstanceKey mapped{*area, copier.MapObject(key.fieldId), key.page + firstPage};
+        const AreaInstanceKey mapped{*area, copier.MapObject(key.fieldId), key.page};
         m_areaTexts[mapped] = copier.CopyCells(cells, 0, cells.size());
     }
 }
@@ -183,7 +179,7 @@ Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOpt
         TouchStructure(std::min(first, at));
         for (size_t p = at; p < std::min(after + 1, m_paragraphs.size()); ++p)
             Touch(p);
-        CopyAreaInstanceTexts(source, copier, at);
+        CopyAreaInstanceTexts(source, copier);
         return Ok();
     }
 
@@ -343,7 +339,8 @@ Result<void> CheckStory(const std::vector<CParagraph>& paragraphs, size_t shapeC
 
 Result<CDocument> CDocument::CreateFromParts(std::vector<CCharShape> charShapes, std::vector<CParagraph> paragraphs,
                                              std::map<uint32_t, CDocumentObject> objects,
-                                             std::map<AreaInstanceKey, std::vector<CCell>> areaTexts)
+                                             std::map<AreaInstanceKey, std::vector<CCell>> areaTexts,
+                                             AreaTextPages areaTextPages)
 {
     if (charShapes.empty() || charShapes.size() > 0xFFFF)
         return MakeError(ErrorKind::Invalid, "the char shape table is empty or too large");
@@ -389,5 +386,31 @@ Result<CDocument> CDocument::CreateFromParts(std::vector<CCharShape> charShapes,
     document.m_areaTexts = std::move(areaTexts);
     document.m_nextObjectId = maxId + 1;
     document.m_modified = false;
+    if (areaTextPages == AreaTextPages::FromDocumentStart)
+        document.CountAreaTextPagesFromSections();
     return document;
+}
+
+void CDocument::CountAreaTextPagesFromSections()
+{
+    if (m_areaTexts.empty() || GetSectionCount() == 1)
+        return;
+    std::map<uint32_t, int> firstPageOfArea;
+    for (size_t p = 0; p < m_paragraphs.size(); ++p) {
+        if (!m_paragraphs[p].sectionStart)
+            continue;
+        const auto& slots = Layout().GetPlacement(p).slots;
+        const int firstPage = slots.empty() ? 0 : slots.front().page;
+        for (const CPageArea& area : m_paragraphs[p].sectionStart->areas)
+            firstPageOfArea[area.id] = firstPage;
+    }
+    std::map<AreaInstanceKey, std::vector<CCell>> recounted;
+    for (auto& [key, cells] : m_areaTexts) {
+        auto firstPage = firstPageOfArea.find(key.areaId);
+        // A text for a page before its own section could never show.
+        if (firstPage == firstPageOfArea.end() || key.page < firstPage->second)
+            continue;
+        recounted.emplace(AreaInstanceKey{key.areaId, key.fieldId, key.page - firstPage->second}, std::move(cells));
+    }
+    m_areaTexts = std::move(recounted);
 }

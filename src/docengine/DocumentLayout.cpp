@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
+#include <string>
+#include <variant>
 
 namespace {
 
@@ -60,14 +63,17 @@ const CParagraphLines& CDocumentLayout::LinesFor(const CParagraph& paragraph, do
     return *paragraph.lines;
 }
 
-void CDocumentLayout::StartPage(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph)
+void CDocumentLayout::StartPage(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph,
+                                PageStart start)
 {
     if (!m_pages.empty())
         ++state.page;
     state.column = 0;
     state.lineInColumn = 0;
     state.y = BodyTop(section->geometry);
-    m_pages.push_back({section, paragraph});
+    const int sectionFirstPage =
+        start == PageStart::NewSection || m_pages.empty() ? state.page : m_pages.back().sectionFirstPage;
+    m_pages.push_back({section, paragraph, sectionFirstPage});
 }
 
 void CDocumentLayout::NextColumn(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph)
@@ -78,7 +84,7 @@ void CDocumentLayout::NextColumn(CFlowState& state, const std::shared_ptr<const 
         state.y = BodyTop(section->geometry);
         return;
     }
-    StartPage(state, section, paragraph);
+    StartPage(state, section, paragraph, PageStart::SameSection);
 }
 
 void CDocumentLayout::Update()
@@ -99,7 +105,7 @@ void CDocumentLayout::UpdateThrough(int lastPage)
     CFlowState state;
     if (from == 0) {
         m_pages.clear();
-        StartPage(state, paragraphs[0].sectionStart, 0);
+        StartPage(state, paragraphs[0].sectionStart, 0, PageStart::NewSection);
     } else {
         state = m_placements[from - 1].end;
         m_pages.resize(static_cast<size_t>(state.page) + 1);
@@ -109,9 +115,9 @@ void CDocumentLayout::UpdateThrough(int lastPage)
         const CParagraph& paragraph = paragraphs[i];
         if (i > 0 && paragraph.sectionStart) {
             ++state.section;
-            StartPage(state, paragraph.sectionStart, i);
+            StartPage(state, paragraph.sectionStart, i, PageStart::NewSection);
         } else if (i > 0 && paragraph.shape.pageBreakBefore) {
-            StartPage(state, m_pages[state.page].section, i);
+            StartPage(state, m_pages[state.page].section, i, PageStart::SameSection);
         }
         std::shared_ptr<const CSection> section = m_pages[state.page].section;
         const CPageGeometry& geometry = section->geometry;
@@ -208,24 +214,105 @@ std::vector<const CPageArea*> CDocumentLayout::GetAreasOfPage(int page)
 std::vector<const CPageArea*> CDocumentLayout::AreasOfPage(int page) const
 {
     std::vector<const CPageArea*> areas;
-    if (page < 0 || page >= static_cast<int>(m_pages.size()))
-        return areas;
-    const CSection& section = *m_pages[page].section;
     AreaPages parity = (page + 1) % 2 == 1 ? AreaPages::Odd : AreaPages::Even;
     for (AreaKind kind : {AreaKind::Header, AreaKind::Footer}) {
-        const CPageArea* chosen = nullptr;
-        for (const CPageArea& area : section.areas) {
-            if (area.kind != kind)
-                continue;
-            if (area.pages == parity)
-                chosen = &area;
-            else if (area.pages == AreaPages::All && !chosen)
-                chosen = &area;
-        }
-        if (chosen)
-            areas.push_back(chosen);
+        if (const CPageArea* area = AreaOfPage(page, kind, parity))
+            areas.push_back(area);
     }
     return areas;
+}
+
+const CPageArea* CDocumentLayout::AreaOfPage(int page, AreaKind kind, AreaPages parity) const
+{
+    if (page < 0 || page >= static_cast<int>(m_pages.size()))
+        return nullptr;
+    const CPageArea* chosen = nullptr;
+    for (const CPageArea& area : m_pages[page].section->areas) {
+        if (area.kind != kind)
+            continue;
+        if (area.pages == parity)
+            chosen = &area;
+        else if (area.pages == AreaPages::All && !chosen)
+            chosen = &area;
+    }
+    return chosen;
+}
+
+int CDocumentLayout::GetSectionFirstPage(int page)
+{
+    Update();
+    if (page < 0 || page >= static_cast<int>(m_pages.size()))
+        return 0;
+    return m_pages[page].sectionFirstPage;
+}
+
+namespace {
+
+// The fields of an area in their order.
+std::vector<uint32_t> FieldsOfArea(const CPageArea& area)
+{
+    std::vector<uint32_t> fields;
+    for (const CParagraph& paragraph : area.paragraphs) {
+        for (const CCell& cell : paragraph.cells) {
+            if (cell.kind == InlineKind::FieldBegin)
+                fields.push_back(cell.value);
+        }
+    }
+    return fields;
+}
+
+std::string FieldName(const CDocument& document, uint32_t fieldId)
+{
+    const auto* field = std::get_if<CField>(document.FindObject(fieldId));
+    return field ? field->name : std::string();
+}
+
+// The field of `other` that stands for `fieldId` of `area`: the one of the same name, or
+// else the one in the same place in field order. The odd-page and even-page versions of a
+// running header are mirror images of each other, often with fields named after the side.
+std::optional<uint32_t> MatchingField(const CDocument& document, const CPageArea& area, uint32_t fieldId,
+                                      const CPageArea& other)
+{
+    const std::vector<uint32_t> fields = FieldsOfArea(area);
+    const std::vector<uint32_t> otherFields = FieldsOfArea(other);
+    const std::string name = FieldName(document, fieldId);
+    for (uint32_t candidate : otherFields) {
+        if (FieldName(document, candidate) == name)
+            return candidate;
+    }
+    auto place = std::find(fields.begin(), fields.end(), fieldId);
+    const auto index = static_cast<size_t>(place - fields.begin());
+    if (place == fields.end() || index >= otherFields.size())
+        return std::nullopt;
+    return otherFields[index];
+}
+
+} // namespace
+
+const std::vector<CCell>* CDocumentLayout::FindAreaPageText(int page, const CPageArea& area, uint32_t fieldId)
+{
+    Update();
+    return AreaPageText(page, area, fieldId);
+}
+
+const std::vector<CCell>* CDocumentLayout::AreaPageText(int page, const CPageArea& area, uint32_t fieldId) const
+{
+    if (page < 0 || page >= static_cast<int>(m_pages.size()))
+        return nullptr;
+    const auto& texts = m_document.GetAreaInstanceTexts();
+    const int sectionPage = page - m_pages[page].sectionFirstPage;
+    auto found = texts.find({area.id, fieldId, sectionPage});
+    if (found != texts.end())
+        return &found->second;
+    AreaPages otherParity = (page + 1) % 2 == 1 ? AreaPages::Even : AreaPages::Odd;
+    const CPageArea* other = AreaOfPage(page, area.kind, otherParity);
+    if (!other || other == &area)
+        return nullptr;
+    std::optional<uint32_t> otherField = MatchingField(m_document, area, fieldId, *other);
+    if (!otherField)
+        return nullptr;
+    found = texts.find({other->id, *otherField, sectionPage});
+    return found == texts.end() ? nullptr : &found->second;
 }
 
 const CPageArea* CDocumentLayout::FindArea(uint32_t areaId)

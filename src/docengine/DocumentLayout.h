@@ -22,6 +22,14 @@ public:
     CPosition GetPageStartOfCaret();
     // The headers and footers shown on the page (0-based), header first.
     std::vector<const CPageArea*> GetAreasOfPage(int page);
+    // The page on which the section of page `page` begins.
+    int GetSectionFirstPage(int page);
+    // The text of a header or footer field as page `page` shows it: the text written for
+    // that page, or else the text that the area of the same kind showing on pages of the
+    // other parity holds for the page; none when neither was written. A section that moved
+    // to a page of the other parity (joined into a book, or pushed on by a longer section
+    // before it) so keeps its running texts on its own pages.
+    const std::vector<CCell>* FindAreaPageText(int page, const CPageArea& area, uint32_t fieldId);
     const CPageArea* FindArea(uint32_t areaId);
     Result<CPageFrame> BuildPageFrame(int page);
     // Page size in points without building the page's frame.
@@ -52,6 +60,7 @@ public:
     struct CPageInfo {
         std::shared_ptr<const CSection> section;
         size_t firstParagraph = 0;
+        int sectionFirstPage = 0;
     };
     struct CPlacement {
         std::vector<CLineSlot> slots;
@@ -72,7 +81,13 @@ private:
     // page of a long document does not wait for the last one.
     void UpdateThrough(int page);
     std::vector<const CPageArea*> AreasOfPage(int page) const;
-    void StartPage(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph);
+    // The area of the kind that the page shows when its number has the given parity.
+    const CPageArea* AreaOfPage(int page, AreaKind kind, AreaPages parity) const;
+    // FindAreaPageText on the pages laid out so far.
+    const std::vector<CCell>* AreaPageText(int page, const CPageArea& area, uint32_t fieldId) const;
+    enum class PageStart : uint8_t { SameSection, NewSection };
+    void StartPage(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph,
+                   PageStart start);
     void NextColumn(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph);
     const CParagraphLines& LinesFor(const CParagraph& paragraph, double width, int pageNumber);
     // A body line: paragraph and line number within the paragraph.

@@ -8,6 +8,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -68,17 +69,17 @@ struct CFrameBuilder {
 
 // The cells of an area paragraph as they show on one page: each field's content replaced
 // by that page's instance text when one was written.
-std::vector<CCell> AreaCellsForPage(const CDocument& document, const CPageArea& area, const CParagraph& paragraph,
-                                    int page, std::vector<uint32_t>& openFields)
+using PageTextLookup = std::function<const std::vector<CCell>*(uint32_t fieldId)>;
+
+std::vector<CCell> AreaCellsForPage(const PageTextLookup& pageText, const CParagraph& paragraph,
+                                    std::vector<uint32_t>& openFields)
 {
     std::vector<CCell> cells;
-    const auto& texts = document.GetAreaInstanceTexts();
     for (const CCell& cell : paragraph.cells) {
         if (cell.kind == InlineKind::FieldBegin) {
             cells.push_back(cell);
-            auto found = texts.find({area.id, cell.value, page});
-            if (found != texts.end()) {
-                cells.insert(cells.end(), found->second.begin(), found->second.end());
+            if (const std::vector<CCell>* text = pageText(cell.value)) {
+                cells.insert(cells.end(), text->begin(), text->end());
                 openFields.push_back(cell.value);
             }
             continue;
@@ -146,8 +147,9 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
         double top = area->kind == AreaKind::Header ? geometry.marginTop
                                                     : geometry.height - geometry.marginBottom - geometry.footerHeight;
         std::vector<uint32_t> openFields;
+        const PageTextLookup pageText = [&](uint32_t fieldId) { return AreaPageText(page, *area, fieldId); };
         for (const CParagraph& paragraph : area->paragraphs) {
-            std::vector<CCell> cells = AreaCellsForPage(m_document, *area, paragraph, page, openFields);
+            std::vector<CCell> cells = AreaCellsForPage(pageText, paragraph, openFields);
             CShapeInput input{&cells, &paragraph.shape, paragraph.endShape, areaWidth, page + 1};
             CShapedParagraph shaped = ShapeParagraph(m_document, input, true);
             shaped.metrics.segments = std::move(shaped.segments);
