@@ -3,6 +3,7 @@
 #include "app/LaunchValues.h"
 #include "book/BookKinds.h"
 #include "book/BookRecords.h"
+#include "generate/FrontMatter.h"
 #include "generate/Generation.h"
 #include "generate/ItemLayout.h"
 #include "hwp/HwpPrimitives.h"
@@ -86,8 +87,7 @@ void BuildSectionAnswerSheet(CSectionContext& context, const std::string& label,
     }
 
     CHwpctrl& control = context.workControl;
-    control.OpenDocument(context.state.answerTemplatePath, "", kDocumentOptions);
-    control.RunAction("MoveDocBegin");
+    OpenChapterTemplate(control, context.state.answerTemplatePath);
     InsertHwpFile(GetInstalledDocumentPath("section_name_format.hwp"), kInsertAdoptHostShapes, control);
     SetAnswerLineSpacing(control);
     if (control.GoToField("section_name", 0, 0, 0))

@@ -131,7 +131,10 @@ int32_t MeasureContentsPages(CBuildContext& context)
         return 0;
 
     CHwpctrl& work = context.workControl;
-    work.OpenDocument(document, "", kDocumentOptions);
+    // A contents document that does not open cannot be measured; the work control's
+    // previous document would give a page count that is none of the contents'.
+    if (!work.OpenDocument(document, "", kDocumentOptions))
+        return 0;
     // Every line gets a three-digit page number, the widest a book has.
     std::string trialLines;
     for (const std::string& name : state.sectionNames)
@@ -156,6 +159,9 @@ void AppendAnswerChapter(CBuildContext& context, int32_t progressFlag, int32_t c
     std::string answerDocument;
     if (!FileExists(bookFolder + "/" + answerFile + ".qxe")) {
         CHwpctrl& work = context.workControl;
+        // The first sheet that opens starts the chapter; should none open, the chapter is
+        // empty rather than the document the work control held.
+        work.ResetDocument(1);
         bool opened = false;
         for (const auto& entry : state.answerEntries) {
             const std::string sheet = UnpackChapter(bookFolder, entry->fileName);

@@ -4,6 +4,7 @@
 #include "book/BookKinds.h"
 #include "book/BookRecords.h"
 #include "generate/AnswerSheet.h"
+#include "generate/FrontMatter.h"
 #include "generate/Generation.h"
 #include "generate/ItemLayout.h"
 #include "hwp/HwpPrimitives.h"
@@ -89,8 +90,7 @@ bool BuildSectionDocument(CSectionContext& context, const CSectionRecord& sectio
     }
 
     CHwpctrl& control = context.workControl;
-    control.OpenDocument(templatePath, "", kDocumentOptions);
-    control.RunAction("MoveDocBegin");
+    OpenChapterTemplate(control, templatePath);
     AddBookmark(section.fileName, control);
     LayoutExamItems(context, section.isExamKey, section.isDifficulty);
     WriteRunningHeaders(control, section);

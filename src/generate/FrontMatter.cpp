@@ -87,8 +87,7 @@ int32_t BuildFrontMatterChapter(CBuildContext& context, const JsonObject& record
             (void)GetIntValue(record, "order_no"); // carried by the description, not used
             const std::string templatePath = GetFormatFile(kind, GetIntValue(record, "format_file_key"));
             CHwpctrl& control = context.workControl;
-            control.OpenDocument(templatePath, "", kDocumentOptions);
-            control.RunAction("MoveDocBegin");
+            OpenChapterTemplate(control, templatePath);
             AddBookmark(fileName, control);
             if (coverFields == CoverFields::Fill)
                 FillCoverFields(context, record);
@@ -104,6 +103,16 @@ int32_t BuildFrontMatterChapter(CBuildContext& context, const JsonObject& record
 bool HasCoverQrCode(const std::string& bookCode)
 {
     return Cp949ByteLength(bookCode) == 4;
+}
+
+void OpenChapterTemplate(CHwpctrl& control, const std::string& templatePath)
+{
+    if (!control.OpenDocument(templatePath, "", kDocumentOptions)) {
+        control.ResetDocument(1);
+        WriteActionLog((templatePath.empty() ? std::string("no page template") : templatePath + " cannot be opened") +
+                       "; the chapter starts from an empty document");
+    }
+    control.RunAction("MoveDocBegin");
 }
 
 void FillField(CHwpctrl& control, const char* field, const std::string& text)

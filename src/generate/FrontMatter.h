@@ -23,3 +23,9 @@ bool HasCoverQrCode(const std::string& bookCode);
 
 // Moves to the field and writes the text into it; a template without the field is skipped.
 void FillField(CHwpctrl& control, const char* field, const std::string& text);
+
+// Opens a chapter's page template in the control with the caret at its start. A template
+// that cannot be opened (none was fetched, or the file is damaged) leaves the control empty,
+// so that the chapter is built on an empty document and never on the one the control held
+// before; the action log says so.
+void OpenChapterTemplate(CHwpctrl& control, const std::string& templatePath);

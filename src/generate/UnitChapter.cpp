@@ -12,11 +12,30 @@
 #include "storage/ActionLog.h"
 #include "storage/Folders.h"
 
+#include <limits>
+#include <string>
+
 namespace {
 
 // Each item of a unit counts four steps: its archive, its passage, its layout and its
 // answer block.
 constexpr int32_t kStepsPerItem = 4;
+
+// The unit's step total: four steps per item, or one for a unit without items. The item
+// count comes from the book description; one too large for a total is held at the largest
+// total there is.
+int32_t GetUnitStepTotal(int32_t examCount)
+{
+    if (examCount <= 0)
+        return 1;
+    constexpr int32_t kLargestTotal = std::numeric_limits<int32_t>::max();
+    if (examCount > kLargestTotal / kStepsPerItem) {
+        WriteActionLog("exam_count " + std::to_string(examCount) + " is too large; the unit counts " +
+                       std::to_string(kLargestTotal) + " progress steps");
+        return kLargestTotal;
+    }
+    return kStepsPerItem * examCount;
+}
 
 void BuildUnitPage(CBuildContext& context, const CChapterRecord& unit)
 {
@@ -25,8 +44,7 @@ void BuildUnitPage(CBuildContext& context, const CChapterRecord& unit)
     if (templatePath.empty())
         return;
     CHwpctrl& control = context.workControl;
-    control.OpenDocument(templatePath, "", kDocumentOptions);
-    control.RunAction("MoveDocBegin");
+    OpenChapterTemplate(control, templatePath);
     AddBookmark(unit.fileName, control);
     FillField(control, "chapter_name", unit.chapterName);
     FillField(control, "bunit_list", MakeBigUnitText(unit.bunitNames));
@@ -54,8 +72,7 @@ int32_t BuildTemplateSection(CBuildContext& context, const JsonObject& record, C
             const std::string templatePath = GetFormatFile(templateKind, section.formatFileKey);
             (void)GetIntValue(record, "order_no"); // carried by the description, not used
             CHwpctrl& control = context.workControl;
-            control.OpenDocument(templatePath, "", kDocumentOptions);
-            control.RunAction("MoveDocBegin");
+            OpenChapterTemplate(control, templatePath);
             AddBookmark(section.fileName, control);
             context.storeChapter(section.fileName, control);
         }
@@ -91,7 +108,7 @@ int32_t BuildUnitChapter(CBuildContext& context, const JsonObject& record)
     CMainWindowState& state = context.state;
     const CChapterRecord unit = ReadChapterRecord(record);
     (void)GetIntValue(record, "unit_create"); // carried by the description, not used
-    ResetChapterProgress(state, unit.examCount > 0 ? kStepsPerItem * unit.examCount : 1);
+    ResetChapterProgress(state, GetUnitStepTotal(unit.examCount));
 
     const std::string& mode = GetLaunchValues().mode;
     CTreeItem* unitEntry = AddChapterEntry(state, mode, GetBookRootItem(state),

@@ -12,8 +12,15 @@
 #include "platform/text/Text.h"
 #include "storage/PackedFiles.h"
 
+#include "docengine/DocumentLayout.h"
+#include "docengine/PageFrame.h"
+
+#include <pango/pango.h>
+
+#include <cctype>
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -22,6 +29,30 @@ namespace {
 std::string SourceFile(const std::string& relative)
 {
     return SourceFolder() + "/" + relative;
+}
+
+// The texts of the header and footer lines of a page, without digits and white space: the
+// running texts, apart from the page number and the side of the page it stands on.
+std::string RunningTexts(CHwpctrl& control, int page, const CPageGeometry& geometry)
+{
+    auto frame = control.GetDocument().BuildPageFrame(page);
+    EXPECT_TRUE(frame.IsOk()) << page;
+    if (!frame)
+        return "";
+    std::set<PangoLayout*> seen;
+    std::string texts;
+    for (const CFrameText& text : frame->texts) {
+        const bool inArea = text.baseline < CDocumentLayout::BodyTop(geometry) ||
+                            text.baseline > CDocumentLayout::BodyBottom(geometry);
+        if (!inArea || !seen.insert(text.layout.get()).second)
+            continue;
+        for (const char* c = pango_layout_get_text(text.layout.get()); *c; ++c) {
+            if (!std::isdigit(static_cast<unsigned char>(*c)) && !std::isspace(static_cast<unsigned char>(*c)))
+                texts += *c;
+        }
+        texts += "|";
+    }
+    return texts;
 }
 
 size_t Count(const std::string& text, const std::string& part)
@@ -35,9 +66,11 @@ size_t Count(const std::string& text, const std::string& part)
 class BookAssemblyTest : public CBookTest {
 protected:
     // Builds every chapter of the description as a run does, then the answer part and the book.
-    void RunBook(const std::string& descriptionPath)
+    void RunBook(const std::string& descriptionPath) { RunBookDescription(ReadFile(descriptionPath)); }
+
+    void RunBookDescription(const std::string& utf8Description)
     {
-        const JsonObject& root = Record(ReadFile(descriptionPath));
+        const JsonObject& root = Record(utf8Description);
         for (const JsonObject* chapter : GetRecordList(root, "chapter_list")) {
             switch (GetChapterKind(GetTextValue(*chapter, "chapter_type_id"))) {
             case ChapterKind::Cover: BuildCoverChapter(Context(), *chapter); break;
@@ -173,6 +206,55 @@ TEST_F(BookAssemblyTest, SecondRunOpensTheBookAndARemovedChapterIsTheOnlyOneRebu
     EXPECT_EQ(times, expected);
     EXPECT_EQ(m_view.DocumentPageCount(), pageCount);
     EXPECT_EQ(ContentsLines().size(), 3u);
+}
+
+// Section names long enough to need a second page of contents move every later chapter on
+// by a page, so the exam section begins on an even page: every page of each section shows
+// the running header and footer texts it had in the section's own chapter.
+TEST_F(BookAssemblyTest, PagesKeepTheirChaptersRunningTextsAfterTwoPagesOfContents)
+{
+    std::string description = ReadFile(SourceFile("data/books/small.json"));
+    std::string longName;
+    for (int i = 0; i < 80; ++i)
+        longName += "아주 긴 이름 ";
+    for (const std::string name : {"\"section_name\": \"기출 문제\"", "\"section_name\": \"단원 평가\""}) {
+        const size_t at = description.find(name);
+        ASSERT_NE(at, std::string::npos) << name;
+        description.insert(at + name.size() - 1, " " + longName);
+    }
+    RunBookDescription(description);
+    const auto lines = ContentsLines();
+    ASSERT_EQ(lines.size(), 3u);
+    // The unit page follows the cover and two pages of contents.
+    ASSERT_TRUE(m_view.GetDocument().JumpToBookmark("unit1"));
+    ASSERT_EQ(m_view.GetDocument().GetCaretStatus().page, 4);
+
+    // The long names stand in the headers too; one of each keeps a failure readable.
+    auto runningTexts = [](CHwpctrl& control, int page, const CPageGeometry& geometry) {
+        std::string texts = RunningTexts(control, page, geometry);
+        const std::string repeated = "아주긴이름";
+        for (size_t at = texts.find(repeated + repeated); at != std::string::npos; at = texts.find(repeated + repeated))
+            texts.erase(at, repeated.size());
+        return texts;
+    };
+    bool evenStart = false;
+    const char* sections[] = {"unit1_s-exam", "unit1_s-test"};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(sections[i]);
+        CHwpctrl alone;
+        ASSERT_TRUE(OpenPackedChapter(sections[i], alone));
+        const CPageGeometry geometry = alone.GetDocument().GetSectionOf(0).geometry;
+        const int firstPage = lines[i].second - 1;
+        evenStart = evenStart || lines[i].second % 2 == 0;
+        for (int page = 0; page < alone.DocumentPageCount(); ++page) {
+            SCOPED_TRACE("page " + std::to_string(page) + " of the section, " + std::to_string(firstPage + page + 1) +
+                         " of the book");
+            const std::string own = runningTexts(alone, page, geometry);
+            EXPECT_NE(own.find(i == 0 ? "서정갈래" : "문학의갈래"), std::string::npos) << own;
+            EXPECT_EQ(runningTexts(m_view, firstPage + page, geometry), own);
+        }
+    }
+    EXPECT_TRUE(evenStart) << "no section begins on an even page";
 }
 
 TEST_F(BookAssemblyTest, ContentsThatOverflowTheirPageMoveEveryPageOn)

@@ -1,14 +1,20 @@
 #include "BookFixture.h"
 
 #include "app/LaunchValues.h"
+#include "book/BookRecords.h"
+#include "generate/AnswerSheet.h"
+#include "generate/ExamSection.h"
 #include "generate/FrontMatter.h"
 #include "generate/Generation.h"
+#include "generate/ItemLayout.h"
+#include "generate/UnitChapter.h"
 #include "hwp/HwpPrimitives.h"
 #include "net/ServiceRequests.h"
 #include "platform/text/Text.h"
 #include "tree/ChapterStore.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -89,6 +95,51 @@ TEST_F(FrontMatterTest, EachKindBuildsItsTemplateWithABookmark)
     EXPECT_EQ(StoredChapters(), (std::vector<std::string>{"inside", "index", "memo"}));
     EXPECT_TRUE(m_state.storedChapters.size() == 3 && fs::exists(BookFolder() + "/index.qxe"));
     EXPECT_EQ(DescribeChildren(m_state.tree->GetRootItem()).back(), "쪽|memo|memo|");
+}
+
+// A chapter whose template cannot be had (an unknown template number, an answer chapter
+// not declared yet) is built on an empty document, not on the one the work control still
+// holds, as it does after a chapter was reopened.
+TEST_F(FrontMatterTest, EveryBuilderStartsFromAnEmptyDocumentWithoutItsTemplate)
+{
+    const std::string item = R"({"exam_key": 1003, "exam_type": "obj", "difficulty": 1})";
+    struct Case {
+        const char* what;
+        const char* fileName;
+        std::function<void()> build;
+    };
+    const Case cases[] = {
+        {"divider", "inside",
+         [&] { BuildDividerChapter(Context(), Record(R"({"file_name": "inside", "format_file_key": 999})")); }},
+        {"memo section", "unit1_memo",
+         [&] {
+             BuildMemoSection(Context(), Record(R"({"section_type_id": "s-memo", "file_name": "unit1_memo",
+                 "format_file_name": "메모", "format_file_key": 999})"), SmallUnitItem());
+         }},
+        {"exam section", "unit1_s-exam",
+         [&] {
+             BuildExamSection(Context(), Record(R"({"section_type_id": "s-exam", "file_name": "unit1_s-exam",
+                 "section_name": "기출", "format_file_key": 999, "exam_list": [)" + item + "]}"), SmallUnitItem());
+         }},
+        {"answer sheet", "unit2_s-exam_answer",
+         [&] {
+             LoadItemJobs(Context(), GetRecordList(Record("{\"exam_list\": [" + item + "]}"), "exam_list"));
+             BuildSectionAnswerSheet(Context(), "label", "unit2_s-exam");
+             FreeItemJobs(Context());
+         }},
+    };
+    ASSERT_TRUE(m_state.answerTemplatePath.empty());
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        m_work.ResetDocument(1);
+        PutText(Utf8ToAnsiText("앞서 열린 장"), m_work);
+        test.build();
+        CHwpctrl chapter;
+        ASSERT_TRUE(OpenPackedChapter(test.fileName, chapter));
+        const std::string text = AnsiToUtf8Text(chapter.GetDocument().GetPlainText());
+        EXPECT_EQ(text.find("앞서 열린 장"), std::string::npos) << text;
+    }
+    EXPECT_NE(ActionLog().find("no page template; the chapter starts from an empty document"), std::string::npos);
 }
 
 TEST_F(FrontMatterTest, BookFilePresentOnlyRegistersAndCounts)

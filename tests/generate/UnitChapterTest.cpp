@@ -5,6 +5,8 @@
 #include "generate/UnitChapter.h"
 #include "platform/text/Text.h"
 
+#include <limits>
+
 namespace {
 
 const char* kUnitRecord = R"({"chapter_type_id": "unit", "file_name": "unit1", "format_file_name": "1단원",
@@ -94,6 +96,37 @@ TEST_F(UnitChapterTest, BookFilePresentRegistersTheWholeTreeAndBuildsNothing)
     CTreeItem* unit = m_state.tree->GetNextSiblingItem(Unit());
     EXPECT_EQ(DescribeChildren(unit).size(), 2u);
     EXPECT_EQ(DescribeChildren(m_state.tree->GetChildItem(unit)).size(), 2u);
+}
+
+// Four steps per item; an item count too large for a step total is held at the largest
+// total, and the action log says so.
+TEST_F(UnitChapterTest, StepTotalHoldsItemCountsTooLargeForIt)
+{
+    constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* examCount;
+        int32_t total;
+        const char* logged; // empty: nothing logged
+    };
+    const Case cases[] = {
+        {"-5", 1, ""},
+        {"2", 8, ""},
+        {"536870911", 2147483644, ""},
+        {"536870912", kLargest, "exam_count 536870912 is too large; the unit counts 2147483647 progress steps"},
+        {"1e15", kLargest, "exam_count 2147483647 is too large"},
+    };
+    m_state.bookFilePresent = true; // the tree and the progress only
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.examCount);
+        BuildUnitChapter(Context(), Record(std::string(R"({"file_name": "unit9", "format_file_key": 105, "exam_count": )") +
+                                           test.examCount + "}"));
+        EXPECT_EQ(m_state.stepTotal, test.total);
+        const std::string log = ActionLog();
+        if (*test.logged)
+            EXPECT_NE(log.find(test.logged), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("is too large"), std::string::npos) << log;
+    }
 }
 
 TEST_F(UnitChapterTest, UnitWithoutFileNameIsBuiltButNotStored)
