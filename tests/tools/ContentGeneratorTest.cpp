@@ -200,6 +200,24 @@ TEST_F(ContentGeneratorTest, EveryTemplateKindAndKeyOfTheSampleBooksExists)
     }
 }
 
+// A template or item frame that is taller than its page makes every chapter built from it
+// spill onto a page of its own; each is exactly one page.
+TEST_F(ContentGeneratorTest, EveryTemplateAndItemFrameFitsItsPage)
+{
+    int documents = 0;
+    for (const std::string& folder : {Content() + "/websvr/contents/common/velmoraformatfile", HwpFiles()}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (entry.path().extension() != ".hwp")
+                continue;
+            auto document = LoadDocumentFile(entry.path().string());
+            ASSERT_TRUE(document) << entry.path();
+            EXPECT_EQ(document->GetPageCount(), 1) << entry.path();
+            ++documents;
+        }
+    }
+    EXPECT_GE(documents, 15);
+}
+
 // Laid out the way the book generator lays them out, items and answer blocks land in the
 // right areas: numbering, the choice counter that only objective items advance, the hidden
 // key, and explanations after an item without one.

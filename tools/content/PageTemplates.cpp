@@ -3,6 +3,10 @@
 #include "Artwork.h"
 #include "Styles.h"
 
+#include "docengine/DocumentLayout.h"
+
+#include <cmath>
+
 namespace {
 
 #define TRY_PICTURE(name, expression)                                                            \
@@ -133,10 +137,17 @@ Result<CDocBuilder> BuildContents()
     return contents;
 }
 
-// Ruled writing lines: dotted leaders from margin to margin.
-void AddRuledLines(CDocBuilder& document, double width, int count)
+// Ruled writing lines, dotted leaders from margin to margin, from the end of what the page
+// holds down to its bottom: as many as fit, so that the page never spills onto a second one.
+void FillWithRuledLines(CDocBuilder& document, double width)
 {
-    CParaShape ruled = StyleWithTab(StyleSpacer(26), width, TabAlign::Right, TabLeader::Dot);
+    constexpr double kRuledLineHeight = 26;
+    CDocument& page = document.Document();
+    const size_t last = page.GetParagraphCount() - 1;
+    const double top = page.Layout().GetPlacement(last).end.y;
+    const double bottom = CDocumentLayout::BodyBottom(page.GetSectionOf(last).geometry);
+    const int count = static_cast<int>(std::floor((bottom - top) / kRuledLineHeight));
+    CParaShape ruled = StyleWithTab(StyleSpacer(kRuledLineHeight), width, TabAlign::Right, TabLeader::Dot);
     for (int i = 0; i < count; ++i) {
         document.Paragraph(ruled);
         document.Tab(StyleChar(kSans, 9, kLightGray));
@@ -155,7 +166,7 @@ Result<CDocBuilder> BuildMemoPage(bool asSection)
     memo.Text("   ", StyleChar(kSans, 10, kGray));
     memo.Text(asSection ? "틀린 문제와 새로 알게 된 점을 정리해 봅시다." : "자유롭게 적어 봅시다.",
               StyleChar(kSans, 10, kGray));
-    AddRuledLines(memo, width, asSection ? 27 : 26);
+    FillWithRuledLines(memo, width);
     return memo;
 }
 
