@@ -33,7 +33,9 @@ private:
 
 // The multipart body, produced piece by piece as the connection asks for it: the field
 // parts and the file part header from memory, then the file from disk in blocks of
-// kInetBlockSize bytes with a progress message for each, then "\r\n" and the closing line.
+// kInetBlockSize bytes, then "\r\n" and the closing line. Each block of the file gets its
+// progress message once the server has received it, not when it is read: on a slow line the
+// connection holds a good part of the file that the server has not seen yet.
 class CMultipartSource : public IInetBodySource {
 public:
     CMultipartSource(std::string fieldsAndHeader, int fileFd, uint64_t fileSize, IProgressWindow* progressWindow)
@@ -64,10 +66,22 @@ public:
             if (got == 0)
                 return MakeError(ErrorKind::Io, "the file became shorter while it was sent");
             m_fileSent += static_cast<uint64_t>(got);
-            Notify(kUploadBlockSentMessage, static_cast<uint64_t>(got));
             return static_cast<size_t>(got);
         }
         return Copy(m_tail, m_tailSent, buffer);
+    }
+
+    void OnSent(uint64_t bytesReceivedByServer) override
+    {
+        const uint64_t fileReceived =
+            std::min(m_fileSize, bytesReceivedByServer > m_head.size() ? bytesReceivedByServer - m_head.size() : 0);
+        while (m_fileReported < fileReceived) {
+            const uint64_t block = std::min<uint64_t>(kInetBlockSize, m_fileSize - m_fileReported);
+            if (m_fileReported + block > fileReceived)
+                break;
+            m_fileReported += block;
+            Notify(kUploadBlockSentMessage, block);
+        }
     }
 
 private:
@@ -92,6 +106,7 @@ private:
     int m_fileFd;
     uint64_t m_fileSize;
     uint64_t m_fileSent = 0;
+    uint64_t m_fileReported = 0;
     bool m_fileStarted = false;
     IProgressWindow* m_progressWindow;
 };

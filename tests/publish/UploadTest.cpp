@@ -1,10 +1,14 @@
 #include "publish/Upload.h"
 
 #include "LocalService.h"
+#include "net/HttpClient.h"
+#include "net/ServiceRequests.h"
 #include "publish/WaitDlg.h"
 #include "platform/settings/Settings.h"
 #include "storage/ActionLog.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -19,6 +23,29 @@ std::string MakeBundleBytes(size_t size)
         byte = static_cast<char>(random());
     return bytes;
 }
+
+// Notes, with every block the upload reports, how much of the body the service had read by
+// then (its slow reading keeps count in a file of its state folder).
+class CServiceReadingWindow : public IProgressWindow {
+public:
+    explicit CServiceReadingWindow(std::string countPath) : m_countPath(std::move(countPath)) {}
+
+    intptr_t SendProgressMessage(uint32_t message, uintptr_t wParam, intptr_t) override
+    {
+        if (message == kUploadBlockSentMessage) {
+            reported += wParam;
+            const std::string count = PathExists(m_countPath) ? ReadFile(m_countPath) : "0";
+            ahead = std::max<int64_t>(ahead, static_cast<int64_t>(reported) - std::atoll(count.c_str()));
+        }
+        return 0;
+    }
+
+    uint64_t reported = 0;
+    int64_t ahead = 0; // the most the reported blocks were ever ahead of the service's reading
+
+private:
+    std::string m_countPath;
+};
 
 class UploadTest : public CServiceTest {
 protected:
@@ -141,4 +168,18 @@ TEST_F(UploadTest, DialogShowsTheProgressInOrderAndEndsWithTheResult)
         EXPECT_EQ(lines[lines.size() - 2], "파일 전송 끝: " + std::to_string(succeeded ? 1000 : 1001));
         EXPECT_EQ(lines.back(), "업로드 결과: " + std::to_string(succeeded ? 1000 : 1001));
     }
+}
+
+TEST_F(UploadTest, ProgressFollowsWhatTheServiceHasReadNotWhatTheConnectionHolds)
+{
+    // The service reads the bundle over a few seconds; the sending side's buffers could take
+    // most of it at once, so a block counts only once the service has it. What it has
+    // received but not read yet stays within its small receive buffer.
+    constexpr int64_t kServiceBuffers = 48 * 1024;
+    Service().SetFaults(R"([{"server": "web", "path": "UploadWorBookFile", "fault": "upload_slow", "seconds": 4}])");
+    std::filesystem::remove(Service().StateFolder() + "/upload_read");
+    CServiceReadingWindow window(Service().StateFolder() + "/upload_read");
+    EXPECT_EQ(UploadBookBundle(&window, "K24A", 7, 12, 53, -3, m_bundle), R"({"result": "OK"})");
+    EXPECT_EQ(window.reported, m_bytes.size());
+    EXPECT_LE(window.ahead, kServiceBuffers) << "progress ran ahead of the service by " << window.ahead << " bytes";
 }

@@ -33,7 +33,8 @@ password), redirect_loop (a redirect to the same path, for ever). Faults of the 
 server: upload_empty (the upload is answered with an empty body), upload_no
 ({"result":"NO"}), upload_answer (the upload is answered with the rule's "answer" text as
 it stands, e.g. "OK"), upload_slow (the upload's body is read slowly, over the rule's
-"seconds", 5 by default), upload_drop (half the upload's body is read, then the
+"seconds", 5 by default; while it is read, upload_read in the state folder holds the number
+of body bytes read so far), upload_drop (half the upload's body is read, then the
 connection is reset), school_no (the school-name answer has "result" "NO"), stall_head.
 
 School names come from schools.json in the content folder when present:
@@ -85,6 +86,15 @@ class ServiceState:
 
     def path(self, *parts):
         return os.path.join(self.state_root, *parts)
+
+    def note_upload_read(self, received):
+        """How much of a slowly read upload's body has been read, for the tests that follow
+        the client's progress against it."""
+        path = self.path("upload_read")
+        partial = "%s.%d.tmp" % (path, threading.get_ident())
+        with open(partial, "w") as progress_file:
+            progress_file.write(str(received))
+        os.replace(partial, path)
 
     def record(self, server, head, body):
         with self.lock:
@@ -184,12 +194,16 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
             piece = SLOW_PIECE
             pause = min(seconds / max(1, length // piece), 1.0)
         chunks = []
+        received = 0
         while length > 0:
             chunk = self.rfile.read(min(length, piece))
             if not chunk:
                 break
             chunks.append(chunk)
             length -= len(chunk)
+            received += len(chunk)
+            if seconds > 0:
+                self.server.state.note_upload_read(received)
             if pause and stop_event.wait(pause):
                 break
         return b"".join(chunks)

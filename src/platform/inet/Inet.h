@@ -69,6 +69,12 @@ public:
     virtual uint64_t GetLength() const = 0;
     // Fills up to buffer.size() bytes and tells how many; 0 only at the end.
     virtual Result<size_t> Read(std::span<char> buffer) = 0;
+    // How much of the body has reached the server so far: the bytes handed to the connection
+    // less those the system still holds unacknowledged in the socket's send queue. Read runs
+    // ahead of it by whatever the connection buffers. Called on the exchange's thread while
+    // the exchange runs, with a count that never decreases; once the answer has come, with
+    // every byte that was written (the whole body, unless the server answered early).
+    virtual void OnSent(uint64_t bytesReceivedByServer) { (void)bytesReceivedByServer; }
 };
 
 struct CInetRequest {

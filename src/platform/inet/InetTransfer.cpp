@@ -2,7 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <linux/sockios.h>
 #include <strings.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -41,6 +44,8 @@ struct CExchange {
     bool sinkStopped = false;
     bool sourceFailed = false;
     std::string sourceError;
+    curl_socket_t socket = CURL_SOCKET_BAD; // the connection's socket while it is open
+    uint64_t bodyReceived = 0;              // what the source was last told has arrived
 
     InetVerdict DeliverHead()
     {
@@ -106,6 +111,44 @@ size_t SendBody(char* buffer, size_t size, size_t count, void* context)
         return CURL_READFUNC_ABORT;
     }
     return *read;
+}
+
+// The connection's socket is remembered so that the progress can ask how much of what was
+// written to it the server has not acknowledged yet.
+int OnSocketOpened(void* context, curl_socket_t socket, curlsocktype)
+{
+    static_cast<CExchange*>(context)->socket = socket;
+    return CURL_SOCKOPT_OK;
+}
+
+int OnSocketClosing(void* context, curl_socket_t socket)
+{
+    auto& exchange = *static_cast<CExchange*>(context);
+    if (exchange.socket == socket)
+        exchange.socket = CURL_SOCKET_BAD;
+    return ::close(socket);
+}
+
+void ReportBodyReceived(CExchange& exchange, uint64_t received)
+{
+    if (received <= exchange.bodyReceived)
+        return;
+    exchange.bodyReceived = received;
+    exchange.source->OnSent(received);
+}
+
+// libcurl counts the body bytes it has written to the socket; on a slow line most of them may
+// still wait in the socket's send queue, so what the server has is that count less the queue.
+// Over TLS the queue holds records a little longer than their text: the count errs low.
+int OnTransferProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
+{
+    auto& exchange = *static_cast<CExchange*>(context);
+    int queued = 0;
+    if (exchange.socket == CURL_SOCKET_BAD || ::ioctl(exchange.socket, SIOCOUTQ, &queued) != 0 || queued < 0)
+        return 0;
+    if (uploaded > queued)
+        ReportBodyReceived(exchange, static_cast<uint64_t>(uploaded - queued));
+    return 0;
 }
 
 bool IsTlsFailure(CURLcode code)
@@ -265,6 +308,13 @@ CInetOutcome PerformInetRequest(const CInetRequest& request, IInetResponseSink& 
         set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodySource->GetLength()));
         if (request.method != "POST")
             set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        set(CURLOPT_SOCKOPTFUNCTION, &OnSocketOpened);
+        set(CURLOPT_SOCKOPTDATA, &exchange);
+        set(CURLOPT_CLOSESOCKETFUNCTION, &OnSocketClosing);
+        set(CURLOPT_CLOSESOCKETDATA, &exchange);
+        set(CURLOPT_XFERINFOFUNCTION, &OnTransferProgress);
+        set(CURLOPT_XFERINFODATA, &exchange);
+        set(CURLOPT_NOPROGRESS, 0L);
     } else if (!request.body.empty() || request.method == "POST") {
         set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         set(CURLOPT_POSTFIELDS, request.body.data());
@@ -294,6 +344,11 @@ CInetOutcome PerformInetRequest(const CInetRequest& request, IInetResponseSink& 
         return outcome;
     }
     if (code == CURLE_OK) {
+        // The answer has come: what was written to the connection has reached the server.
+        curl_off_t uploaded = 0;
+        if (request.bodySource && curl_easy_getinfo(handle, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK &&
+            uploaded > 0)
+            ReportBodyReceived(exchange, static_cast<uint64_t>(uploaded));
         outcome.stage = InetStage::Complete;
         return outcome;
     }
