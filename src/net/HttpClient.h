@@ -46,9 +46,9 @@ public:
 // failure gives the empty text.
 std::string HttpPostForm(const std::string& host, const std::string& path, const std::string& body);
 
-// GETs the path over TLS into the local file and returns a transfer code. An answer that is
-// not a success status, announces no length or a length below 1024 leaves an existing local
-// file untouched. On 1010 and 1011 the part written so far stays on disk.
+// GETs the path over TLS into the local file and returns a transfer code. The body goes to a
+// temporary file beside the local file and replaces it only on 1000: any other code leaves
+// an existing local file untouched and no partial body on disk.
 uint32_t HttpDownloadToFile(const std::string& host, const std::string& path, const std::string& body,
                             const std::string& localPath);
 

@@ -3,6 +3,8 @@
 #include "net/HttpCommon.h"
 #include "storage/Folders.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,13 +24,19 @@ bool IsSuccessStatus(long status)
     return status >= 200 && status <= 299;
 }
 
-// Streams the body of a download into the local file. The file is touched only once the
-// answer has shown a success status and an acceptable length, so an error page never
-// replaces a good copy.
+// Streams the body of a download into a temporary file beside the local file, and puts it
+// in the local file's place only once the whole body has arrived. An error page, a body
+// that breaks off or a full disk therefore never replaces a good copy, and never leaves a
+// truncated file where a cache would take it for a complete one.
 class CDownloadFileSink : public IInetResponseSink {
 public:
     explicit CDownloadFileSink(const std::string& localPath) : m_localPath(localPath) {}
-    ~CDownloadFileSink() override { CloseFile(); }
+    ~CDownloadFileSink() override
+    {
+        CloseFile();
+        if (!m_temporaryPath.empty())
+            ::unlink(m_temporaryPath.c_str());
+    }
 
     InetVerdict OnHead(const CInetResponseHead& head) override
     {
@@ -41,13 +49,13 @@ public:
             return Refuse(kTransferHeadFailed);
         if (head.contentLength < kMinimumDownloadLength)
             return Refuse(kTransferRefused);
-        // A read-only copy must go too: make it writable, then remove it. Failures show
-        // up when the new file is made.
-        ::chmod(m_localPath.c_str(), 0644);
-        ::unlink(m_localPath.c_str());
-        m_fd = ::open(m_localPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        std::string temporaryPath = m_localPath + ".partXXXXXX";
+        m_fd = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
         if (m_fd < 0)
             return Refuse(kTransferCreateFailed);
+        m_temporaryPath = std::move(temporaryPath);
+        // mkostemp makes the file private; the downloaded copy is an ordinary file.
+        (void)::fchmod(m_fd, 0644);
         return InetVerdict::Continue;
     }
 
@@ -67,6 +75,22 @@ public:
         return InetVerdict::Continue;
     }
 
+    // Moves the complete body to the local path, replacing what was there (a read-only copy
+    // too, as renaming needs only the folder to be writable). False when the body did not
+    // reach the disk whole or could not take its place; the temporary file then goes.
+    bool Commit()
+    {
+        if (m_temporaryPath.empty() || !CloseFile())
+            return false;
+        if (::rename(m_temporaryPath.c_str(), m_localPath.c_str()) != 0)
+            return false;
+        m_temporaryPath.clear();
+        return true;
+    }
+
+    uint32_t RefusalCode() const { return m_refusal; }
+
+private:
     // Closes the file; false when the last writes did not reach it.
     bool CloseFile()
     {
@@ -77,9 +101,6 @@ public:
         return result == 0;
     }
 
-    uint32_t RefusalCode() const { return m_refusal; }
-
-private:
     InetVerdict Refuse(uint32_t code)
     {
         m_refusal = code;
@@ -87,6 +108,7 @@ private:
     }
 
     std::string m_localPath;
+    std::string m_temporaryPath; // while it holds a body that has not taken its place
     int m_fd = -1;
     uint32_t m_refusal = kTransferHeadFailed;
 };
@@ -135,12 +157,11 @@ uint32_t HttpDownloadToFile(const std::string& host, const std::string& path, co
             return kTransferRequestFailed;
         CDownloadFileSink sink(localPath);
         const CInetOutcome outcome = PerformInetRequest(WithFormHeaders(*request, body), sink);
-        const bool closed = sink.CloseFile();
         if (outcome.stage == InetStage::Stopped)
             return sink.RefusalCode();
         if (outcome.stage != InetStage::Complete)
             return TransferCodeOfStage(outcome.stage);
-        return closed ? kTransferOk : kTransferWriteFailed;
+        return sink.Commit() ? kTransferOk : kTransferWriteFailed;
     } catch (...) {
         return kTransferReadFailed;
     }

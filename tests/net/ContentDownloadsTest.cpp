@@ -145,7 +145,7 @@ TEST_F(ContentDownloadsTest, AWrongPasswordDeletesTheArchiveAndStops)
     EXPECT_FALSE(PathExists(second[0]->archivePath));
 }
 
-TEST_F(ContentDownloadsTest, APartialArchiveIsSkippedThenDeletedOnTheNextCall)
+TEST_F(ContentDownloadsTest, ABrokenOffArchiveLeavesNothingAndIsFetchedWholeNextTime)
 {
     PublishExamItem(500, "obj");
     CExamJobList jobs;
@@ -153,14 +153,12 @@ TEST_F(ContentDownloadsTest, APartialArchiveIsSkippedThenDeletedOnTheNextCall)
     Service().SetFaults(R"([{"server": "content", "fault": "cut_body"}])");
     EXPECT_TRUE(DownloadExamArchives(jobs, advance));
     EXPECT_EQ(steps, 0);
-    EXPECT_TRUE(PathExists(jobs[0]->archivePath)) << "the partial file stays";
+    EXPECT_TRUE(ListFolder(GetFolderPart(jobs[0]->archivePath)).empty()) << "no partial or temporary file";
 
     Service().SetFaults("[]");
-    EXPECT_FALSE(DownloadExamArchives(jobs, advance));
-    EXPECT_FALSE(PathExists(jobs[0]->archivePath));
-    EXPECT_EQ(RequestedPaths().size(), 1u);
-    // And the run after that fetches it whole.
     EXPECT_TRUE(DownloadExamArchives(jobs, advance));
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(RequestedPaths().size(), 2u);
     EXPECT_TRUE(PathExists(GetExamItemFolder(500) + "/obj-exam.hwp"));
 }
 
@@ -207,4 +205,20 @@ TEST_F(ContentDownloadsTest, FormatDocumentsAreFetchedOnceIntoTheFormatCache)
 
     EXPECT_EQ(GetFormatFile("s-exam", 13), "");
     EXPECT_FALSE(PathExists(GetFormatFileLocalPath(13)));
+}
+
+TEST_F(ContentDownloadsTest, ABrokenOffFormatDocumentStaysOutOfTheFormatCache)
+{
+    const std::string serverPath = "/websvr/contents/common/velmoraformatfile/set A/s-exam/14.hwp";
+    Service().PutContent(serverPath, NoiseBytes(40000, 14));
+    Service().SetFaults(R"([{"server": "content", "fault": "cut_body"}])");
+    EXPECT_EQ(GetFormatFile("s-exam", 14), "");
+    EXPECT_TRUE(ListFolder(GetFolderPart(GetFormatFileLocalPath(14))).empty()) << "no partial or temporary file";
+
+    // The next call asks the server again and gets the whole document.
+    Service().SetFaults("[]");
+    const std::string path = GetFormatFile("s-exam", 14);
+    EXPECT_EQ(path, GetFormatFileLocalPath(14));
+    EXPECT_EQ(ReadFile(path), NoiseBytes(40000, 14));
+    EXPECT_EQ(RequestedPaths().size(), 2u);
 }

@@ -139,7 +139,7 @@ TEST_F(HttpClientTest, DownloadReportsEachFailureWithItsCode)
         const char* path;
         const char* fault; // on the content server, or nullptr
         uint32_t code;
-        enum { Untouched, Replaced, Partial } file;
+        enum { Untouched, Replaced } file;
     };
     const Case cases[] = {
         {"/d/1024.bin", nullptr, kTransferOk, Case::Replaced},
@@ -149,14 +149,16 @@ TEST_F(HttpClientTest, DownloadReportsEachFailureWithItsCode)
         {"/d/big.bin", "not_found", kTransferRefused, Case::Untouched},
         {"/d/big.bin", "no_length", kTransferHeadFailed, Case::Untouched},
         {"/d/big.bin", "stall_head", kTransferHeadFailed, Case::Untouched},
-        {"/d/big.bin", "cut_body", kTransferReadFailed, Case::Partial},
-        {"/d/big.bin", "stall_body", kTransferReadFailed, Case::Partial},
+        // A body that breaks off never takes the place of the earlier copy.
+        {"/d/big.bin", "cut_body", kTransferReadFailed, Case::Untouched},
+        {"/d/big.bin", "stall_body", kTransferReadFailed, Case::Untouched},
         {"/d/big.bin", "redirect_loop", kTransferHeadFailed, Case::Untouched},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + (c.fault ? c.fault : ""));
         Service().SetFaults(c.fault ? std::string(R"([{"server": "content", "fault": ")") + c.fault + "\"}]" : "[]");
-        const std::string local = Roaming() + "/local.bin";
+        const std::string folder = Roaming() + "/downloads";
+        const std::string local = folder + "/local.bin";
         WriteFile(local, earlier);
         EXPECT_EQ(HttpDownloadToFile(ContentHost(), c.path, "", local), c.code);
         const std::string stored = ReadFile(local);
@@ -167,10 +169,8 @@ TEST_F(HttpClientTest, DownloadReportsEachFailureWithItsCode)
         case Case::Replaced:
             EXPECT_EQ(stored, ReadFile(Service().ContentFolder() + c.path));
             break;
-        case Case::Partial:
-            EXPECT_EQ(stored, ReadFile(Service().ContentFolder() + c.path).substr(0, 20000));
-            break;
         }
+        EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"local.bin"}) << "no temporary file is left";
     }
 }
 

@@ -20,7 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kItem1001Archive = "/exam/d6-000/d4-00/d2-10/ek-1001/1001.zip";
 constexpr const char* kItem1001ServerPath = "/websvr/contents/common/exam/d6-000/d4-00/d2-10/ek-1001/1001-exam.zip";
 constexpr const char* kItem1001Question = "윗글의 '진달래꽃'에 대한 설명으로";
 const char* const kSmallBookChapters[] = {"cover", "index", "unit1", "unit1_concept", "unit1_s-exam",
@@ -91,32 +90,31 @@ TEST_F(FaultTest, ContentServerCutOffMidDownloadNeverPassesForAWholeArchiveAndAL
     Service().SetFaults(R"([{"server": "content", "path": "/1001-exam.zip", "fault": "cut_body"}])");
     ASSERT_EQ(RunBook(SmallBook()), 0) << Log();
 
-    // The section is built with an empty place for the item whose download broke off; its
-    // answer sheet finds the partial archive, cannot open it, deletes it and is given up with
-    // the download message. Everything the book folder holds is whole.
+    // The download that broke off leaves nothing in the item folder, so the section and its
+    // answer sheet (which asks again and is cut off again) are built with an empty place for
+    // the item, as for any item that could not be fetched. Everything the book folder holds
+    // is whole.
     const std::string log = Log();
-    EXPECT_NE(log.find("content download failed (1010): " + std::string(kItem1001ServerPath)), std::string::npos)
+    EXPECT_EQ(CountOccurrences(log, "content download failed (1010): " + std::string(kItem1001ServerPath)), 2u)
         << log;
-    EXPECT_NE(log.find("content archive failed to unpack and is deleted: " + ItemCacheFolder() + kItem1001Archive),
-              std::string::npos) << log;
-    EXPECT_EQ(CountOccurrences(log, "[message] 한글 파일 다운로드중 ERROR 발생"), 1u) << log;
-    EXPECT_FALSE(PathExists(ItemCacheFolder() + kItem1001Archive));
+    EXPECT_EQ(log.find("content archive failed to unpack"), std::string::npos) << log;
+    EXPECT_EQ(CountOccurrences(log, "[message] 한글 파일 다운로드중 ERROR 발생"), 0u) << log;
     EXPECT_EQ(ListFolder(ItemCacheFolder() + "/exam/d6-000/d4-00/d2-10/ek-1001"), std::vector<std::string>{});
     const std::string section = ChapterText("unit1_s-exam");
     EXPECT_EQ(section.find(kItem1001Question), std::string::npos) << section;
     EXPECT_NE(section.find("윗글의 화자의 태도로"), std::string::npos) << section;
-    EXPECT_FALSE(PathExists(BookFolder() + "/unit1_s-exam_answer.qxe"));
+    EXPECT_TRUE(PathExists(BookFolder() + "/unit1_s-exam_answer.qxe"));
     EXPECT_TRUE(PathExists(BookFolder() + "/" + std::string(kBookCode) + ".qxb"));
     EXPECT_EQ(DamagedFinalFiles(), std::vector<std::string>{});
 
-    // Regenerating the section with the server whole again brings the item back.
+    // Regenerating the section and its answer sheet with the server whole again brings the
+    // item back.
     Service().SetFaults("[]");
-    Regenerate({"unit1_s-exam", "answer"});
+    Regenerate({"unit1_s-exam", "unit1_s-exam_answer", "answer"});
     ASSERT_EQ(RunBook(SmallBook()), 0) << Log();
     ExpectWholeBook();
     EXPECT_NE(ChapterText("unit1_s-exam").find(kItem1001Question), std::string::npos);
     EXPECT_NE(ChapterText("unit1_s-exam_answer").find("◈강의번호 1001"), std::string::npos);
-    EXPECT_EQ(CountOccurrences(Log(), "[message] 한글 파일 다운로드중 ERROR 발생"), 1u);
 }
 
 TEST_F(FaultTest, ArchiveWithAnotherPasswordIsDeletedAndTheSectionBuiltOnceItIsRight)
