@@ -48,13 +48,17 @@ protected:
         return false;
     }
 
-    pid_t StartHost()
+    // A host for the example block with its own copy of the description, and further options.
+    pid_t StartHost(const std::string& description = R"({"chapter_list":[]})",
+                    const std::vector<std::string>& options = {})
     {
-        WriteFile(m_runtimeFolder / "description.json", R"({"chapter_list":[]})");
+        const std::string descriptionPath = m_runtimeFolder / ("description" + std::to_string(++m_hosts) + ".json");
+        WriteFile(descriptionPath, description);
         std::vector<std::string> argv = {BinaryFolder() + "/velmora-host", "kestrin"};
         argv.insert(argv.end(), std::begin(kExampleBlock), std::end(kExampleBlock));
         argv.push_back("--description");
-        argv.push_back(m_runtimeFolder / "description.json");
+        argv.push_back(descriptionPath);
+        argv.insert(argv.end(), options.begin(), options.end());
         auto host = SpawnProgram(argv, SpawnWindow::Normal);
         EXPECT_TRUE(host.IsOk());
         return host.IsOk() ? *host : -1;
@@ -69,6 +73,7 @@ protected:
 
     CTempFolder m_runtimeFolder;
     CScopedEnvironment m_runtime;
+    int m_hosts = 0;
 };
 
 } // namespace
@@ -100,6 +105,47 @@ TEST_F(StartupTest, SecondStartBringsTheRunningInstanceForwardAndEnds)
 
     kill(host, SIGTERM);
     EXPECT_EQ(WaitWithWatchdog(host, 30s), 0);
+}
+
+TEST_F(StartupTest, SecondHostLeavesTheRunningBooksDescriptionAndEndsWithKestrin)
+{
+    const pid_t host = StartHost();
+    ASSERT_TRUE(WaitForLog(kLaunchLine)) << Log();
+
+    // The second kestrin ends at once without reading its block; its host does not wait out
+    // the time-out, and the running book's description stays as it is.
+    const pid_t second = StartHost(R"({"chapter_type_id":"memo","file_name":"m1"})", {"--timeout", "600"});
+    EXPECT_EQ(WaitWithWatchdog(second, 30s), 0);
+    EXPECT_EQ(ReadFile(Roaming() + "/drennick/sorvane/velmora/AB12/velmora.dat"), R"({"chapter_list":[]})");
+
+    kill(host, SIGTERM);
+    EXPECT_EQ(WaitWithWatchdog(host, 30s), 0);
+}
+
+TEST_F(StartupTest, HostEndsWithTheStatusOfAProgramThatEndsBeforeReading)
+{
+    struct Case {
+        const char* program;
+        int status;
+    };
+    for (const Case c : {Case{"/bin/false", 1}, Case{"/bin/true", 0}}) {
+        const pid_t host = StartHost(R"({"chapter_list":[]})", {"--program", c.program, "--timeout", "600"});
+        EXPECT_EQ(WaitWithWatchdog(host, 30s), c.status) << c.program;
+        EXPECT_FALSE(CSharedBlock::Open(kLaunchBlockName).IsOk()) << c.program;
+    }
+}
+
+TEST_F(StartupTest, HostRefusesAValueHoldingTheFieldSeparator)
+{
+    for (const std::string option : {"--title", "--format-set"}) {
+        std::string command = Quote(BinaryFolder() + "/velmora-host") + " kestrin";
+        for (size_t i = 0; i < std::size(kExampleBlock); i += 2)
+            command += " " + kExampleBlock[i] + " " + Quote(kExampleBlock[i] == option ? "a|,|b" : kExampleBlock[i + 1]);
+        const std::string output = RunAndRead(command + " --program /bin/true 2>&1; echo status=$?");
+        EXPECT_NE(output.find("the value of " + option + " holds \"|,|\""), std::string::npos) << output;
+        EXPECT_NE(output.find("status=2"), std::string::npos) << output;
+        EXPECT_FALSE(CSharedBlock::Open(kLaunchBlockName).IsOk()) << "nothing was handed over";
+    }
 }
 
 TEST_F(StartupTest, StartWithoutBlockReportsQuitsAndStillSignals)

@@ -1,8 +1,10 @@
 // velmora-host: stands in for the host program of the web service. It writes the launch
-// block and the book description, starts kestrin, waits until kestrin has read the block and
-// then until it ends, and exits with kestrin's status. `velmora-host tessaly PATH` hands a
-// document to tessaly the same way and reports whether its picture appeared.
+// block and the book description, starts kestrin, waits until kestrin has read the block (or
+// has ended without reading it) and then until it ends, and exits with kestrin's status.
+// `velmora-host tessaly PATH` hands a document to tessaly the same way and reports whether
+// its picture appeared.
 
+#include "LaunchHandshake.h"
 #include "app/LaunchBlock.h"
 #include "app/LaunchValues.h"
 #include "converter/TessalyNames.h"
@@ -76,6 +78,10 @@ void RequireLaunchOptions(HostOptions& options)
     for (const char* required : kLaunchOptions) {
         if (!options.values.count(required))
             options.error = std::string("missing ") + required;
+        // The separator inside a value would make it two fields and shift every later one.
+        else if (options.values.at(required).find(kLaunchFieldSeparator) != std::string::npos)
+            options.error = std::string("the value of ") + required + " holds \"" + kLaunchFieldSeparator +
+                            "\", which separates the launch fields";
     }
 }
 
@@ -96,21 +102,33 @@ std::string LaunchText(const HostOptions& options)
     return text;
 }
 
-// Puts the description where kestrin looks for it: velmora.dat in the book folder.
-bool InstallDescription(const std::string& source, const std::string& bookCode, std::string& error)
+enum class Installation { Installed, LeftToRunningInstance, Failed };
+
+// Puts the description where kestrin looks for it: velmora.dat in the book folder. A running
+// kestrin reads its book's description during its whole run, and a second start only brings
+// it forward, so the description is written only while this host holds kestrin's instance
+// lock: then no kestrin runs, and the one started next is the one that reads it.
+Installation InstallDescription(const std::string& source, const std::string& bookCode, std::string& error)
 {
     if (!IsSafePathComponent(bookCode)) {
         error = "the book code must be one plain folder name";
-        return false;
+        return Installation::Failed;
+    }
+    auto instanceLock = CInstanceLock::TryAcquire(kInstanceMutexName);
+    if (!instanceLock && instanceLock.GetError().kind == ErrorKind::Busy)
+        return Installation::LeftToRunningInstance;
+    if (!instanceLock) {
+        error = "cannot check for a running kestrin: " + instanceLock.GetError().message;
+        return Installation::Failed;
     }
     std::error_code copyError;
     const std::string target = GetBookFolder(bookCode) + "/velmora.dat";
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, copyError);
     if (copyError) {
         error = "cannot copy " + source + " to " + target + ": " + copyError.message();
-        return false;
+        return Installation::Failed;
     }
-    return true;
+    return Installation::Installed;
 }
 
 // Makes the launch block with the text and its terminating NUL. A block left behind by an
@@ -133,8 +151,15 @@ int RunKestrin(const HostOptions& options)
     const auto& values = options.values;
     if (values.count("--description")) {
         std::string error;
-        if (!InstallDescription(values.at("--description"), values.at("--book"), error))
+        switch (InstallDescription(values.at("--description"), values.at("--book"), error)) {
+        case Installation::Installed:
+            break;
+        case Installation::LeftToRunningInstance:
+            std::printf("velmora-host: kestrin is already running; its description is left as it is\n");
+            break;
+        case Installation::Failed:
             return Fail(error);
+        }
     }
 
     const std::string blockName = kLaunchBlockName;
@@ -161,8 +186,8 @@ int RunKestrin(const HostOptions& options)
     std::fflush(stdout);
 
     const int timeoutSeconds = TimeoutSeconds(options);
-    const bool read = readDone->Wait(std::chrono::seconds(timeoutSeconds));
-    if (!read) {
+    const HandshakeResult handshake = WaitForReadOrEnd(*readDone, *child, std::chrono::seconds(timeoutSeconds));
+    if (handshake == HandshakeResult::TimedOut) {
         std::fprintf(stderr, "velmora-host: kestrin did not read the launch block within %d seconds\n",
                      timeoutSeconds);
         kill(*child, SIGTERM);
@@ -173,7 +198,7 @@ int RunKestrin(const HostOptions& options)
     (void)CNamedEvent::Remove(eventName);
     if (!status)
         return Fail(status.GetError().message);
-    if (!read)
+    if (handshake == HandshakeResult::TimedOut)
         return 3;
     return *status;
 }
