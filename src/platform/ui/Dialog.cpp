@@ -1,6 +1,7 @@
 #include "platform/ui/Dialog.h"
 
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/TreeView.h"
 
 namespace {
@@ -43,21 +44,19 @@ std::unique_ptr<CWindow> CDialog::MakeControl(const CDialogItemTemplate& item)
 
 bool CDialog::CreateFromTemplate()
 {
-    const CRect client = DialogUnitsToPixels(0, 0, m_template.width, m_template.height);
-    const CFrameInsets frame = GetFrameInsets(m_template.style);
-    const int width = client.Width() + frame.left + frame.right;
-    const int height = client.Height() + frame.top + frame.bottom;
-    const CRect desktop = GetDesktopRect();
-    const CRect rect = MakeRect(desktop.left + (desktop.Width() - width) / 2,
-                                desktop.top + (desktop.Height() - height) / 2, width, height);
+    // A layout larger than the work area is scaled down to fit it, and the window stays on it.
+    const CDialogFit fit = FitDialogToWorkArea(m_template.width, m_template.height, GetFrameInsets(m_template.style),
+                                               GetDesktopRect(), GetWorkArea());
+    const CRect rect = fit.windowRect;
     // The dialog appears once WM_INITDIALOG has set it up (DoModal shows it), never before.
     if (!Create(WindowKind::TopLevel, nullptr, m_template.resourceId, rect, m_template.style & ~WS_VISIBLE,
                 m_template.caption))
         return false;
     for (const CDialogItemTemplate& item : m_template.items) {
         std::unique_ptr<CWindow> control = MakeControl(item);
-        control->Create(item.kind, this, item.id, DialogUnitsToPixels(item.x, item.y, item.width, item.height),
-                        item.style, item.text);
+        control->Create(item.kind, this, item.id,
+                        ScaledDialogUnitsToPixels(item.x, item.y, item.width, item.height, fit.scale), item.style,
+                        item.text);
         m_controls.push_back(std::move(control));
     }
     return true;

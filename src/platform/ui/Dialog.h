@@ -4,7 +4,8 @@
 // pixels with fixed base units of the dialog font: 7 pixels across per 4 horizontal units
 // and 14 pixels down per 8 vertical units, rounded to the nearest pixel. Those are the
 // average character width and the line height of a 9-point sans-serif font at 96 dots per
-// inch; fixed values keep every backend and every machine on the same pixels.
+// inch; fixed values keep every backend and every machine on the same pixels. Only a layout
+// that would not fit the work area is scaled down to fit it (DialogFit.h).
 
 #include "platform/ui/Window.h"
 
