@@ -14,6 +14,7 @@
 #include "platform/ui/UiBackend.h"
 #include "publish/Upload.h"
 #include "storage/ActionLog.h"
+#include "storage/Folders.h"
 
 #include <csignal>
 #include <cstdio>
@@ -132,7 +133,7 @@ int CKestrinApp::Run()
             RequestBringForward(kInstanceMutexName);
             return 0;
         }
-        ShowMessageBox("프로그램 실행에 실패하였습니다.", MessageBoxButtons::Ok, MessageBoxIcon::Warning);
+        ShowMessageBox(Utf8ToAnsi("프로그램 실행에 실패하였습니다."), MessageBoxButtons::Ok, MessageBoxIcon::Warning);
         return 1;
     }
 
@@ -150,7 +151,7 @@ int CKestrinApp::Run()
     InstallSchoolInfoRequester();
     // Without the listener the program still works; only a second start cannot raise it.
     auto listener = CForwardListener::Start(*instanceLock, [] {
-        WriteActionLog("이미 실행 중인 창을 앞으로 가져옵니다.");
+        WriteActionLog(Utf8ToAnsi("이미 실행 중인 창을 앞으로 가져옵니다."));
         BringToForeground(GetForegroundWindow());
     });
     const int result = dialog.DoModal();

@@ -101,7 +101,7 @@ bool CKestrinDlg::StartMainWindow()
     startupComplete->store(1);
     EnableActionLog();
     SetMessageLogSink([](const std::string& text) { WriteActionLog(text); });
-    WriteActionLog("화면: " + std::string(GetUiBackendName()));
+    WriteActionLog(Utf8ToAnsi("화면: ") + std::string(GetUiBackendName()));
 
     if (tree)
         SetUpChapterTree(*tree, GetIconFolder());
@@ -126,14 +126,12 @@ bool CKestrinDlg::StartMainWindow()
     }
 
     const CLaunchValues& values = GetLaunchValues();
-    WriteActionLog("실행 정보: clg_no=" + std::to_string(values.clgNo) + " pri_no=" + std::to_string(values.priNo) +
-                   " book=" + values.bookCode + " mode=" + values.mode +
-                   " version=" + std::to_string(values.updateVersion) + " format_set=" + values.formatSetName);
+    WriteActionLog(DescribeLaunchValues(values));
 
     // The book code names the book folder, which the upload later removes whole: a code
     // that is not one plain folder name must never reach a path.
     if (!IsSafePathComponent(values.bookCode)) {
-        WriteActionLog("사용할 수 없는 교재 코드: [" + values.bookCode + "]");
+        WriteActionLog(Utf8ToAnsi("사용할 수 없는 교재 코드: [") + ShowValueInLog(values.bookCode) + "]");
         FailStartup(Utf8ToAnsi("교재 코드가 올바르지 않아 스마트북을 만들 수 없습니다."));
         return true;
     }

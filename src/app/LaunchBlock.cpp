@@ -2,6 +2,8 @@
 
 #include "app/LaunchValues.h"
 #include "platform/kernel/Kernel.h"
+#include "storage/ActionLog.h"
+#include "storage/Folders.h"
 
 LaunchReadOutcome ReadLaunchParameters()
 {
@@ -19,4 +21,12 @@ LaunchReadOutcome ReadLaunchParameters()
     outcome.fieldCount = StoreLaunchFields(SplitText(text, kLaunchFieldSeparator), GetLaunchValues());
     outcome.result = outcome.fieldCount < 8 ? LaunchReadResult::TooFewFields : LaunchReadResult::Stored;
     return outcome;
+}
+
+std::string DescribeLaunchValues(const CLaunchValues& values)
+{
+    return Utf8ToAnsi("실행 정보: ") + "clg_no=" + std::to_string(values.clgNo) +
+           " pri_no=" + std::to_string(values.priNo) + " book=" + ShowValueInLog(values.bookCode) +
+           " mode=" + ShowValueInLog(values.mode) + " version=" + std::to_string(values.updateVersion) +
+           " format_set=" + ShowValueInLog(values.formatSetName);
 }

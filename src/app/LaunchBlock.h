@@ -5,6 +5,8 @@
 
 #include <string>
 
+struct CLaunchValues;
+
 inline constexpr const char* kInstanceMutexName = "KESTRIN_MUTEX";
 inline constexpr const char* kLaunchBlockName = "__VELMORA_MEM_SHARE_MAPPING_NAME__";
 inline constexpr const char* kReadDoneEventName = "__VELMORA_MEM_SHARE_TO_SERVER_HANDLE_NAME__";
@@ -24,3 +26,7 @@ struct LaunchReadOutcome {
 // missing) and stores the launch values. The eight values were stored when the result is
 // Stored.
 LaunchReadOutcome ReadLaunchParameters();
+
+// The action-log line that records the launch values read: its fixed text in the ANSI code
+// page, and every value, which comes from the host, escaped as outside values are.
+std::string DescribeLaunchValues(const CLaunchValues& values);

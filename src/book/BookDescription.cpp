@@ -1,7 +1,6 @@
 #include "book/BookDescription.h"
 
 #include "app/LaunchValues.h"
-#include "book/LoggedValue.h"
 #include "platform/text/Text.h"
 #include "storage/ActionLog.h"
 #include "storage/Folders.h"

@@ -1,6 +1,5 @@
 #include "book/BookRecords.h"
 
-#include "book/LoggedValue.h"
 #include "storage/ActionLog.h"
 #include "storage/Folders.h"
 

@@ -12,6 +12,9 @@ namespace {
 
 std::atomic<bool> g_logEnabled{false};
 
+// Long enough to recognise a logged value, short enough to keep one log line readable.
+constexpr size_t kLoggedValueLimit = 80;
+
 } // namespace
 
 void EnableActionLog()
@@ -43,4 +46,16 @@ bool WriteActionLog(const std::string& message)
     const ssize_t written = write(file, line.data(), line.size());
     close(file);
     return written >= 0;
+}
+
+std::string ShowValueInLog(const std::string& value)
+{
+    std::string shown;
+    for (char c : value.substr(0, kLoggedValueLimit)) {
+        const auto byte = static_cast<unsigned char>(c);
+        shown.push_back(byte < 0x20 || byte == 0x7F ? '?' : c);
+    }
+    if (value.size() > kLoggedValueLimit)
+        shown += "...";
+    return shown;
 }

@@ -14,3 +14,8 @@ bool WriteActionLog(const std::string& message);
 
 // The log file's path.
 std::string GetActionLogPath();
+
+// A value from outside (a launch value, a name from the book description) as it may appear
+// inside one log line: control characters become "?" so that the value cannot break the line
+// or forge another one, and a long value is cut. Every outside value is logged through this.
+std::string ShowValueInLog(const std::string& value);

@@ -87,7 +87,7 @@ std::string UnpackDocument(const std::string& folder, const std::string& name, c
         }
     }
     if (document.empty())
-        WriteActionLog(folder + "압축 해제 실패");
+        WriteActionLog(folder + Utf8ToAnsi("압축 해제 실패"));
     std::this_thread::sleep_for(std::chrono::milliseconds(g_unpackPauseMilliseconds.load()));
     return document;
 }
@@ -114,7 +114,7 @@ bool PackChapter(const std::string& bookFolder, const std::string& chapterFileNa
     const std::string source = JoinPath(bookFolder, chapterFileName + ".hwp");
     const std::string target = JoinPath(bookFolder, chapterFileName + ".qxe");
     if (!IsSafePathComponent(chapterFileName) || !PackDocument(source, target, GetSetting("chapter_password"))) {
-        WriteActionLog(target + "압축 실패");
+        WriteActionLog(JoinPath(bookFolder, ShowValueInLog(chapterFileName) + ".qxe") + Utf8ToAnsi("압축 실패"));
         return false;
     }
     if (afterPack == SourceDocument::Delete)
@@ -160,12 +160,12 @@ std::string MakeUploadBundle(const std::vector<std::string>& chapterFileNames, c
     for (const std::string& name : chapterFileNames) {
         if (AddPackedChapter(zip, bookFolder, name))
             continue;
-        WriteActionLog(name + " addzip fail");
+        WriteActionLog(ShowValueInLog(name) + " addzip fail");
         if (AddPackedChapter(zip, GetBookBackupFolder(), name)) {
-            WriteActionLog(name + " backup 파일 add");
+            WriteActionLog(ShowValueInLog(name) + Utf8ToAnsi(" backup 파일 add"));
             continue;
         }
-        WriteActionLog(name + " backup 파일도 없음");
+        WriteActionLog(ShowValueInLog(name) + Utf8ToAnsi(" backup 파일도 없음"));
         result.clear();
         break;
     }
@@ -183,13 +183,13 @@ void BackupChapterFile(const std::string& packedChapterPath)
         return;
     const std::string target = JoinPath(folder, GetFileNamePart(packedChapterPath));
     if (!FileExists(packedChapterPath)) {
-        WriteActionLog(packedChapterPath + " backup 불가");
+        WriteActionLog(packedChapterPath + Utf8ToAnsi(" backup 불가"));
         return;
     }
     std::error_code error;
     std::filesystem::copy_file(packedChapterPath, target, std::filesystem::copy_options::overwrite_existing, error);
     if (error)
-        WriteActionLog(packedChapterPath + " backup 실패");
+        WriteActionLog(packedChapterPath + Utf8ToAnsi(" backup 실패"));
 }
 
 void SetUnpackPause(std::chrono::milliseconds pause)

@@ -1,6 +1,7 @@
 #include "app/LaunchBlock.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/shell/Shell.h"
+#include "platform/text/Text.h"
 
 #include "TestSupport.h"
 
@@ -146,6 +147,27 @@ TEST_F(StartupTest, HostRefusesAValueHoldingTheFieldSeparator)
         EXPECT_NE(output.find("status=2"), std::string::npos) << output;
         EXPECT_FALSE(CSharedBlock::Open(kLaunchBlockName).IsOk()) << "nothing was handed over";
     }
+}
+
+TEST_F(StartupTest, LaunchValuesAreLoggedEscapedAndInTheAnsiCodePage)
+{
+    CScopedEnvironment codepage("KESTRIN_ANSI_CODEPAGE", "CP949");
+    // The block is ANSI text; its format set tries to start a log line of its own.
+    const std::string text = Utf8ToAnsiText("7|,|12|,|AB12|,|create_velmora|,|제목|,|고1|,|0|,|") +
+                             "set\r\n2099-01-01 00:00:00 -- FORGED";
+    auto block = CSharedBlock::Create(kLaunchBlockName, text.size() + 1);
+    ASSERT_TRUE(block.IsOk());
+    ASSERT_TRUE(block->Write(text).IsOk());
+
+    // Without a description the run ends with its message.
+    EXPECT_EQ(WaitWithWatchdog(StartKestrin(), 30s), 0);
+    const std::string log = AnsiToUtf8Text(Log());
+    EXPECT_NE(log.find("화면: headless"), std::string::npos) << log;
+    EXPECT_NE(log.find("실행 정보: clg_no=7 pri_no=12 book=AB12 mode=create_velmora version=0 "
+                       "format_set=set??2099-01-01 00:00:00 -- FORGED \r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("\n2099-01-01"), std::string::npos) << "a forged line:\n" << log;
 }
 
 TEST_F(StartupTest, StartWithoutBlockReportsQuitsAndStillSignals)

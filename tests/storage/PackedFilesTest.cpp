@@ -1,6 +1,7 @@
 #include "storage/PackedFiles.h"
 
 #include "platform/settings/Settings.h"
+#include "platform/text/Text.h"
 #include "platform/zip/ZipArchive.h"
 #include "storage/ActionLog.h"
 #include "storage/Folders.h"
@@ -231,6 +232,33 @@ TEST_F(PackedFilesTest, BackupCopiesOverAnOlderBackupAndLogsFailures)
     SetBookBackupFolder("");
     BackupChapterFile(Path("missing.qxe"));
     EXPECT_EQ(LoggedMessages().size(), 2u);
+}
+
+TEST_F(PackedFilesTest, LogLinesAreWhollyInTheAnsiCodePage)
+{
+    CScopedEnvironment codepage("KESTRIN_ANSI_CODEPAGE", "CP949");
+    EXPECT_EQ(UnpackChapter(m_folder, "missing"), "");
+    EXPECT_FALSE(PackChapter(m_folder, "missing", SourceDocument::Delete));
+    WriteFile(GetBookBackupFolder() + "/c2.qxe", "backup of c2");
+    EXPECT_EQ(MakeUploadBundle({"c2", "c3"}, m_folder, "B1", 1, {}), "");
+    BackupChapterFile(Path("gone.qxe"));
+
+    // Read back through the code page, every line is the text it was written as.
+    std::vector<std::string> messages;
+    for (const std::string& message : LoggedMessages())
+        messages.push_back(AnsiToUtf8Text(message));
+    EXPECT_EQ(messages, (std::vector<std::string>{m_folder + "압축 해제 실패", Path("missing.qxe") + "압축 실패",
+                                                  "c2 addzip fail", "c2 backup 파일 add", "c3 addzip fail",
+                                                  "c3 backup 파일도 없음", Path("gone.qxe") + " backup 불가"}));
+}
+
+TEST_F(PackedFilesTest, OutsideNamesCannotForgeALogLine)
+{
+    EXPECT_FALSE(PackChapter(m_folder, "c1\r\n2099-01-01 00:00:00 -- FORGED", SourceDocument::Delete));
+    EXPECT_EQ(MakeUploadBundle({"c2\r\n2099-01-01 00:00:00 -- FORGED"}, m_folder, "B1", 2, {}), "");
+    const std::string log = ReadFile(GetActionLogPath());
+    EXPECT_EQ(CountOccurrences(log, "\r\n"), LoggedMessages().size()) << log;
+    EXPECT_EQ(log.find("\n2099-01-01"), std::string::npos) << log;
 }
 
 } // namespace
