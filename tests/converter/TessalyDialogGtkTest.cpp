@@ -124,7 +124,8 @@ CRect ScreenRectOf(GtkWidget* widget)
 
 void ClickAt(const CRect& rect, int button = 1)
 {
-    Xdotool({"mousemove", "--sync", std::to_string(rect.left + rect.Width() / 2),
+    // No --sync: it waits for a movement that never comes when the pointer is there already.
+    Xdotool({"mousemove", std::to_string(rect.left + rect.Width() / 2),
              std::to_string(rect.top + rect.Height() / 2), "click", std::to_string(button)});
 }
 
