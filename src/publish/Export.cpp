@@ -35,6 +35,18 @@ std::string RemoveAll(std::string text, const std::string& part)
     return text;
 }
 
+// The folder of the chosen file with its trailing separator; a name chosen without a folder
+// part stands in the current folder.
+std::string GetChosenFolder(const std::string& chosenPath)
+{
+    const std::string folder = GetFolderPart(chosenPath);
+    if (!folder.empty())
+        return folder;
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? std::string("./") : current.string() + "/";
+}
+
 void ShowFailure(const char* utf8Text)
 {
     ShowMessageBox(Utf8ToAnsi(utf8Text), MessageBoxButtons::Ok);
@@ -67,12 +79,14 @@ bool ExportPageImages(CHwpctrl& view, const std::string& bookTitle)
     std::string path = *chosen;
     if (path.find(".jpg") == std::string::npos)
         path += ".jpg";
-    // The book title comes from the launch values: one that is not a plain folder name must
-    // not lead the pictures out of the chosen folder, so they then go into that folder.
-    std::string folder = GetFolderPart(path) + bookTitle;
+    // The pictures go into a folder named after the book title beside the chosen file. The
+    // title comes from the launch values: one that is not a plain folder name must not lead
+    // the pictures out of the chosen folder, so they then go into that folder itself.
+    const std::string chosenFolder = GetChosenFolder(path);
+    std::string folder = chosenFolder + bookTitle;
     if (!IsSafePathComponent(bookTitle)) {
-        WriteActionLog("그림 폴더로 쓸 수 없는 교재 제목: [" + bookTitle + "]");
-        folder = GetFolderPart(path);
+        WriteActionLog(Utf8ToAnsi("그림 폴더로 쓸 수 없는 교재 제목: [") + ShowValueInLog(bookTitle) + "]");
+        folder = chosenFolder;
     }
     MakeFolderTree(folder);
     const std::string baseName = RemoveAll(GetFileNamePart(path), ".jpg");

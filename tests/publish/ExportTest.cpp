@@ -46,6 +46,19 @@ protected:
     std::vector<std::string> m_messages;
 };
 
+// Makes a folder the current one while it lives.
+class CScopedCurrentFolder {
+public:
+    explicit CScopedCurrentFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~CScopedCurrentFolder() { std::filesystem::current_path(m_previous); }
+
+private:
+    std::filesystem::path m_previous;
+};
+
 } // namespace
 
 TEST_F(ExportTest, PdfNamesGetPdfAddedUnlessTheyHoldItInExactCase)
@@ -155,4 +168,28 @@ TEST_F(ExportTest, TitleThatIsNoFolderNameKeepsThePicturesInTheChosenFolder)
     EXPECT_TRUE(PathExists(m_folder / "pages_1.jpg"));
     EXPECT_FALSE(PathExists(m_folder / "../../escape"));
     EXPECT_NE(ReadFile(GetActionLogPath()).find("[../../escape]"), std::string::npos);
+}
+
+TEST_F(ExportTest, ANameWithoutAFolderPutsThePicturesInTheCurrentFolder)
+{
+    CScopedCurrentFolder current(m_folder.Path());
+    struct Case {
+        const char* title;
+        std::string folder; // where the pictures belong
+    };
+    const Case cases[] = {
+        {"../../escape", m_folder.Path()},
+        {"Title", m_folder / "Title"},
+    };
+    for (const Case& c : cases) {
+        AnswerFiles("nofolderpart.jpg");
+        EXPECT_TRUE(ExportPageImages(m_view, c.title)) << c.title;
+        for (int page = 1; page <= 3; ++page) {
+            const std::string name = "nofolderpart_" + std::to_string(page) + ".jpg";
+            EXPECT_TRUE(PathExists(c.folder + "/" + name)) << c.title << " " << name;
+            EXPECT_FALSE(PathExists("/" + name)) << c.title << ": written into the root folder";
+            std::error_code ignored;
+            std::filesystem::remove("/" + name, ignored);
+        }
+    }
 }
