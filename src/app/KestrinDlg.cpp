@@ -106,6 +106,8 @@ bool CKestrinDlg::StartMainWindow()
     if (tree)
         SetUpChapterTree(*tree, GetIconFolder());
     SetUpEditingControls();
+    // The control's print dialog is modal to this window, as every dialog of the program is.
+    m_viewControl.SetPrintParentWindow(GetNativeTopLevel(*this));
     // Copies and pastes go through the guard: the window watches the clipboard and filters
     // the keys of itself and its children.
     m_clipboardGuard.Join(GetHandle());
@@ -189,7 +191,9 @@ void CKestrinDlg::OnClose()
         WriteActionLog("생성 중에는 창을 닫을 수 없어, 생성이 끝난 뒤 닫습니다.");
         return;
     }
-    SaveCurrentChapter();
+    // Unsaved edits in the view are offered for saving; a cancel keeps the window open.
+    if (OfferToSaveViewChapter(*this, m_viewControl) == UnsavedEdits::Cancelled)
+        return;
     const size_t cleared = tree ? ClearChapterTree(*tree) : 0;
     if (cleared == 0 && currentChapter) {
         untreedChapter.reset();
@@ -211,7 +215,7 @@ void CKestrinDlg::OnClose()
 void CKestrinDlg::OnAssembleBook(MessageParam progressFlag)
 {
     AssembleBook(m_buildContext, static_cast<int32_t>(progressFlag));
-    viewChapterFileName.clear(); // the view shows the book now
+    SetViewContent(*this, &m_viewControl, ""); // the view shows the book now, read only
     if (auto* view = dynamic_cast<CControlHost*>(Control(IDC_VIEW_CONTROL)))
         view->RefreshPages();
 }

@@ -16,6 +16,11 @@ void CKestrinDlg::SaveCurrentChapter()
 
 void CKestrinDlg::RegenerateCurrentChapter(RegenerateCommand command)
 {
+    // The run replaces what the view holds: unsaved edits of another chapter than the one
+    // rebuilt are offered for saving first (the rebuilt one's are dropped, as its question says).
+    if (GetViewChapter(*this) != currentChapter &&
+        OfferToSaveViewChapter(*this, m_viewControl) == UnsavedEdits::Cancelled)
+        return;
     ::RegenerateCurrentChapter(*this, command);
 }
 
@@ -24,15 +29,18 @@ void CKestrinDlg::CopyGuarded()
     m_clipboardGuard.CopyGuarded(m_viewControl);
 }
 
+// A read-only view (the whole book) takes no paste, and a cut only copies.
 void CKestrinDlg::PasteGuarded()
 {
-    m_clipboardGuard.PasteGuarded(m_viewControl);
+    if (m_viewControl.IsEditable())
+        m_clipboardGuard.PasteGuarded(m_viewControl);
 }
 
 void CKestrinDlg::CutGuarded()
 {
     m_clipboardGuard.CopyGuarded(m_viewControl);
-    m_viewControl.RunAction("Delete");
+    if (m_viewControl.IsEditable())
+        m_viewControl.RunAction("Delete");
 }
 
 bool CKestrinDlg::IsOwnWindow(WindowHandle window) const

@@ -77,7 +77,10 @@ void CKestrinDlg::OnSaveAndUploadButton()
         WriteActionLog("업로드 중에는 다시 업로드하지 않습니다.");
         return;
     }
-    SaveCurrentChapter();
+    // The upload removes the book folder: unsaved edits in the view are settled first, and a
+    // cancel keeps the book as it is.
+    if (OfferToSaveViewChapter(*this, m_viewControl) == UnsavedEdits::Cancelled)
+        return;
     const CLaunchValues& values = GetLaunchValues();
     const std::string bookFolder = GetBookFolder("");
     std::vector<std::string> answerFileNames;

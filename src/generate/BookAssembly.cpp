@@ -102,8 +102,9 @@ void FinishAssembly(CBuildContext& context)
     if (context.store.showViewControl)
         context.store.showViewControl();
     context.viewControl.RunAction("MoveDocBegin");
-    // FIXME: the tree view of the ui layer has no scroll position yet; the view keeps its
-    // own, which is at the top after a run has filled it.
+    // The tree shows its first rows again, whatever the author had scrolled to before.
+    if (state.tree)
+        state.tree->SetVerticalScrollPosition(0);
     state.bookFilePresent = false;
 }
 

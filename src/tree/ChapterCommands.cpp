@@ -36,6 +36,10 @@ constexpr CKindStatus kKindStatuses[] = {
 
 constexpr char kReadOnlyStatus[] = "본인이 제작한 스마트북만 수정할수 있습니다.";
 constexpr char kSavePrompt[] = "변경된 내용을 저장하시겠습니까?";
+constexpr char kNotOpenedForEditing[] = "선택하신 챕터는 파일 수정으로 열려 있지 않아 저장하지 않았습니다.";
+constexpr char kEditsBelongTo[] = "\n지금 수정 중인 챕터는 \"%s\"입니다. 그 챕터를 선택하고 저장하세요.";
+constexpr char kHowToEdit[] = "\n챕터를 수정하려면 트리에서 챕터를 오른쪽 클릭하고 파일 수정을 선택하세요.";
+constexpr char kNotStored[] = "변경된 내용을 저장하지 못했습니다. 내용은 화면에 그대로 있습니다.";
 constexpr char kPromptCaption[] = "확인";
 constexpr char kRegeneratePrompt[] = "선택하신 %s 를 재생성 합니다.\n해당 챕터에서 이전에 편집하신 내용은 모두 "
                                      "삭제됩니다.\n재생성 하시겠습니까?";
@@ -77,6 +81,54 @@ void DeletePackedChapter(const std::string& fileName)
         std::remove(GetPackedChapterPath(fileName).c_str());
 }
 
+// The book root and the answer chapter are joined from the others and never written back.
+bool IsStorableKind(const std::string& kind)
+{
+    return kind != kKindBookRoot && kind != kKindAnswer;
+}
+
+CChapterInfo* FindEntryByFileName(const CChapterTreeCtrl& tree, const CTreeItem* item, const std::string& fileName)
+{
+    for (; item; item = tree.GetNextSiblingItem(item)) {
+        CChapterInfo* entry = CChapterTreeCtrl::GetEntry(item);
+        if (entry && entry->fileName == fileName)
+            return entry;
+        if (CChapterInfo* found = FindEntryByFileName(tree, tree.GetChildItem(item), fileName))
+            return found;
+    }
+    return nullptr;
+}
+
+// Writes the view back as the chapter, which the view then shows as stored; a section's
+// answer sheet also drops the book's answer chapter. True when the chapter was stored.
+bool StoreChapterFromView(CMainWindowState& state, CHwpctrl& view, const CChapterInfo& chapter)
+{
+    const std::string documentPath =
+        TestSectionKeepsItsItems(chapter, view) ? StoreViewChapter(chapter.fileName, view) : std::string();
+    if (!documentPath.empty()) {
+        // The author goes on with the chapter as it was stored.
+        view.OpenDocument(documentPath, "", kDocumentOptions);
+        std::remove(documentPath.c_str());
+    }
+    // The book's answer chapter is joined from the answer sheets: a changed sheet has it made
+    // again by the next run.
+    if (chapter.kind == kKindAnswerSheet)
+        DeletePackedChapter(state.answerChapterFileName);
+    return !documentPath.empty();
+}
+
+// Why a save of the current chapter did not happen, and where the changes are.
+std::string DescribeRefusedSave(const CChapterInfo* viewChapter)
+{
+    std::string text = Utf8ToAnsi(kNotOpenedForEditing);
+    if (!viewChapter)
+        return text + Utf8ToAnsi(kHowToEdit);
+    const std::string format = Utf8ToAnsi(kEditsBelongTo);
+    char line[512];
+    std::snprintf(line, sizeof line, format.c_str(), viewChapter->label.c_str());
+    return text + line;
+}
+
 } // namespace
 
 std::string GetChapterStatusText(const std::string& mode, const std::string& kind)
@@ -96,40 +148,80 @@ void ShowChapterStatus(CMainWindowState& state, const std::string& kind)
         state.statusText->SetWindowText(GetChapterStatusText(GetLaunchValues().mode, kind));
 }
 
+void SetViewContent(CMainWindowState& state, CHwpctrl* view, const std::string& chapterFileName)
+{
+    state.viewChapterFileName = chapterFileName;
+    if (view)
+        view->SetEditMode(IsBookMode(GetLaunchValues().mode) && chapterFileName.empty() ? 0 : 1);
+}
+
+CChapterInfo* GetViewChapter(CMainWindowState& state)
+{
+    if (!IsBookMode(GetLaunchValues().mode))
+        return state.currentChapter ? state.currentChapter : state.untreedChapter.get();
+    if (state.viewChapterFileName.empty())
+        return nullptr;
+    if (state.currentChapter && state.currentChapter->fileName == state.viewChapterFileName)
+        return state.currentChapter;
+    return state.tree ? FindEntryByFileName(*state.tree, state.tree->GetRootItem(), state.viewChapterFileName)
+                      : nullptr;
+}
+
 void EditCurrentChapter(CMainWindowState& state, CChapterStoreTarget& store)
 {
     CChapterInfo* chapter = state.currentChapter;
     if (!chapter)
         return;
+    // Opening a chapter replaces what the view holds (even the same chapter, from its packed
+    // file): its unsaved edits are settled first. A chapter without a packed file replaces
+    // nothing.
+    if (store.viewControl && FileExists(GetPackedChapterPath(chapter->fileName)) &&
+        OfferToSaveViewChapter(state, *store.viewControl) == UnsavedEdits::Cancelled)
+        return;
     ShowChapterStatus(state, chapter->kind);
     if (OpenExistingChapter(store, chapter->fileName, kModeModifyChapter, chapter->kind))
-        state.viewChapterFileName = chapter->fileName;
+        SetViewContent(state, store.viewControl, chapter->fileName);
 }
 
 void SaveCurrentChapter(CMainWindowState& state, CHwpctrl& view)
 {
     CChapterInfo* chapter = state.currentChapter;
-    if (!chapter || chapter->kind == kKindBookRoot || chapter->kind == kKindAnswer || view.ModifiedFlag() != 1)
+    if (!chapter || !IsStorableKind(chapter->kind) || view.ModifiedFlag() != 1)
         return;
     if (!ViewHoldsChapter(state, *chapter)) {
         WriteActionLog(chapter->fileName + Utf8ToAnsi(" 챕터가 열려 있지 않아 저장하지 않습니다."));
+        ShowMessageBox(DescribeRefusedSave(GetViewChapter(state)), MessageBoxButtons::Ok, MessageBoxIcon::None,
+                       Utf8ToAnsi(kPromptCaption));
         return;
     }
     if (!Confirm(Utf8ToAnsi(kSavePrompt)))
         return;
-
-    const std::string documentPath =
-        TestSectionKeepsItsItems(*chapter, view) ? StoreViewChapter(chapter->fileName, view) : std::string();
-    if (!documentPath.empty()) {
-        // The author goes on with the chapter as it was stored.
-        view.OpenDocument(documentPath, "", kDocumentOptions);
-        std::remove(documentPath.c_str());
-    }
-    // The book's answer chapter is joined from the answer sheets: a changed sheet has it made
-    // again by the next run.
-    if (chapter->kind == kKindAnswerSheet)
-        DeletePackedChapter(state.answerChapterFileName);
+    (void)StoreChapterFromView(state, view, *chapter);
     view.SetModifiedFlag(0);
+}
+
+UnsavedEdits OfferToSaveViewChapter(CMainWindowState& state, CHwpctrl& view)
+{
+    const CChapterInfo* chapter = GetViewChapter(state);
+    if (!chapter || !IsStorableKind(chapter->kind) || view.ModifiedFlag() != 1)
+        return UnsavedEdits::Settled;
+    switch (ShowMessageBox(Utf8ToAnsi(kSavePrompt), MessageBoxButtons::YesNoCancel, MessageBoxIcon::None,
+                           Utf8ToAnsi(kPromptCaption))) {
+    case MessageBoxAnswer::Yes:
+        break;
+    case MessageBoxAnswer::No:
+        return UnsavedEdits::Settled;
+    default:
+        return UnsavedEdits::Cancelled;
+    }
+    if (!StoreChapterFromView(state, view, *chapter)) {
+        // The edits are still only in the view: whatever was about to replace them waits.
+        ShowMessageBox(Utf8ToAnsi(kNotStored), MessageBoxButtons::Ok, MessageBoxIcon::None,
+                       Utf8ToAnsi(kPromptCaption));
+        return UnsavedEdits::Cancelled;
+    }
+    view.SetModifiedFlag(0);
+    return UnsavedEdits::Settled;
 }
 
 void RegenerateCurrentChapter(CMainWindowState& state, RegenerateCommand command)

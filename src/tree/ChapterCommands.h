@@ -19,14 +19,30 @@ std::string GetChapterStatusText(const std::string& mode, const std::string& kin
 // Writes the status text of the kind into text 1004.
 void ShowChapterStatus(CMainWindowState& state, const std::string& kind);
 
+// What the view holds: in the book modes the chapter the edit command opened, or the whole
+// book (empty name), which the author may read but not change; in the single-chapter modes
+// the chapter, always editable. The view may be null (no window).
+void SetViewContent(CMainWindowState& state, CHwpctrl* view, const std::string& chapterFileName);
+
+// The chapter whose document the view holds (none while it shows the book).
+CChapterInfo* GetViewChapter(CMainWindowState& state);
+
 // Opens the current chapter's packed file on its own in the view control, after showing its
-// status; the view keeps what it shows when there is no packed file.
+// status; the view keeps what it shows when there is no packed file. Unsaved edits of the
+// chapter the view holds are offered for saving first, and a cancel leaves everything.
 void EditCurrentChapter(CMainWindowState& state, CChapterStoreTarget& store);
 
 // When the current chapter is a chapter (not the book root or the answer chapter) and the
 // view holds unsaved changes to it, asks whether to save and writes the view back as the
-// chapter, which the view then shows as stored.
+// chapter, which the view then shows as stored. When the changes are not the current
+// chapter's (it was not opened with the edit command), says so in a message box.
 void SaveCurrentChapter(CMainWindowState& state, CHwpctrl& view);
+
+// Before the view's chapter is replaced or the window closes: when the view holds a chapter
+// with unsaved changes, asks whether to save them (Yes saves, No drops them). Cancelled when
+// the author cancels, or when the changes could not be stored.
+enum class UnsavedEdits { Settled, Cancelled };
+UnsavedEdits OfferToSaveViewChapter(CMainWindowState& state, CHwpctrl& view);
 
 // The menu's command keeps a backup of the chapter, also drops the book's answer chapter
 // when a section's answer sheet is regenerated, and has the whole book joined again; the

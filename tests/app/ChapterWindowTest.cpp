@@ -8,11 +8,13 @@
 #include "book/BookKinds.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/PageEditor.h"
 #include "platform/ui/TreeView.h"
 #include "storage/PackedFiles.h"
 #include "tree/ClipboardGuard.h"
 
 #include <deque>
+#include <memory>
 
 namespace {
 
@@ -79,6 +81,41 @@ protected:
 
 const char* kSavePrompt = "변경된 내용을 저장하시겠습니까?";
 
+// Steps that open a chapter with the edit command and change it in the view.
+std::function<bool(CRecordingDlg&)> EditChapter(const std::string& label)
+{
+    return [label](CRecordingDlg& window) {
+        auto* tree = static_cast<CTreeView*>(window.Item(IDC_CHAPTER_TREE));
+        tree->OnUserSelection(tree->FindItemByText(label));
+        PostMessage(window.GetHandle(), WM_COMMAND, MakeCommandParam(ID_CHAPTER_EDIT, 0), 0);
+        return true;
+    };
+}
+// A step that acts once what the steps before it posted has been handled: its first call
+// only lets the loop take the posted messages.
+std::function<bool(CRecordingDlg&)> ThenAfterPosted(std::function<void(CRecordingDlg&)> action)
+{
+    auto called = std::make_shared<bool>(false);
+    return [called, action](CRecordingDlg& window) {
+        if (!*called) {
+            *called = true;
+            return false;
+        }
+        action(window);
+        return true;
+    };
+}
+std::function<bool(CRecordingDlg&)> ChangeOpenedChapter(const std::string& fileName)
+{
+    return [fileName](CRecordingDlg& window) {
+        if (window.viewChapterFileName != fileName)
+            return false; // the edit command has not arrived yet
+        window.GetViewControl().RunAction("MoveDocEnd");
+        PutText(Utf8ToAnsiText(" 고침"), window.GetViewControl());
+        return true;
+    };
+}
+
 TEST_F(ChapterWindowTest, EditCtrlSAndClosingAskToSaveAndTheKeyStillReachesTheView)
 {
     PrepareBook("modify_velmora");
@@ -124,6 +161,146 @@ TEST_F(ChapterWindowTest, EditCtrlSAndClosingAskToSaveAndTheKeyStillReachesTheVi
     // Closing asked again and stored the chapter (answered OK).
     EXPECT_EQ(messages, (std::vector<std::string>{kSavePrompt, kSavePrompt}));
     EXPECT_EQ(ReadPackedChapterText(BookFolder(), "c1"), "표지 글 고침");
+}
+
+TEST_F(ChapterWindowTest, ASaveRefusedForAnotherChapterIsToldAndClosingStillOffersTheEdits)
+{
+    PrepareBook("modify_velmora");
+    CRecordingDlg dialog;
+    int closePrompts = 0;
+    RunWindow(dialog,
+              {WaitForWorkingLayout(), EditChapter("Cover"), ChangeOpenedChapter("c1"),
+               [&](CRecordingDlg& window) {
+                   // Another chapter becomes current while the view still holds the cover:
+                   // Ctrl+S cannot save the cover's edits as the divider.
+                   SelectInTree(window, "Divider");
+                   PostChord(window.ViewHost()->GetHandle(), {VK_CONTROL, 'S'});
+                   return true;
+               },
+               [&](CRecordingDlg& window) {
+                   if (window.ViewHost()->keysDown.empty())
+                       return false;
+                   ReleaseKeys();
+                   EXPECT_EQ(messages, std::vector<std::string>{
+                                           "선택하신 챕터는 파일 수정으로 열려 있지 않아 저장하지 않았습니다.\n"
+                                           "지금 수정 중인 챕터는 \"Cover\"입니다. 그 챕터를 선택하고 저장하세요."});
+                   EXPECT_EQ(window.GetViewControl().ModifiedFlag(), 1);
+                   EXPECT_EQ(ReadPackedChapterText(BookFolder(), "c1"), "표지 글");
+                   EXPECT_EQ(ReadPackedChapterText(BookFolder(), "c2"), "간지 글");
+                   // Closing offers the cover's edits; Cancel keeps the window.
+                   answers = {MessageBoxAnswer::Cancel};
+                   PostMessage(window.GetHandle(), WM_CLOSE);
+                   return true;
+               },
+               [&](CRecordingDlg& window) {
+                   if (messages.size() < 2)
+                       return false;
+                   closePrompts = static_cast<int>(messages.size()) - 1;
+                   EXPECT_EQ(messages.back(), kSavePrompt);
+                   EXPECT_EQ(window.layoutState, 2) << "the window is still open";
+                   EXPECT_EQ(GetControlText(window.GetViewControl()), "표지 글 고침");
+                   return true;
+               },
+               Close()});
+    EXPECT_EQ(closePrompts, 1);
+    // The second close was answered Yes: the cover was stored, not the divider.
+    EXPECT_EQ(messages.size(), 3u);
+    EXPECT_EQ(ReadPackedChapterText(BookFolder(), "c1"), "표지 글 고침");
+    EXPECT_EQ(ReadPackedChapterText(BookFolder(), "c2"), "간지 글");
+}
+
+TEST_F(ChapterWindowTest, OpeningAnotherChapterOffersToSaveTheChangedOne)
+{
+    struct CSwitchCase {
+        const char* name;
+        MessageBoxAnswer answer;
+        const char* storedCover;
+        const char* shownAfter;
+        const char* viewChapterAfter;
+    };
+    const CSwitchCase cases[] = {
+        {"yes saves, then switches", MessageBoxAnswer::Yes, "표지 글 고침", "간지 글", "c2"},
+        {"no drops the edits", MessageBoxAnswer::No, "표지 글", "간지 글", "c2"},
+        {"cancel stays", MessageBoxAnswer::Cancel, "표지 글", "표지 글 고침", "c1"},
+    };
+    for (const CSwitchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareBook("modify_velmora");
+        messages.clear();
+        CRecordingDlg dialog;
+        RunWindow(dialog,
+                  {WaitForWorkingLayout(), EditChapter("Cover"), ChangeOpenedChapter("c1"),
+                   [&](CRecordingDlg& window) {
+                       answers = {c.answer};
+                       return EditChapter("Divider")(window);
+                   },
+                   [&](CRecordingDlg& window) {
+                       if (messages.empty() && window.viewChapterFileName == "c1")
+                           return false;
+                       EXPECT_EQ(messages, std::vector<std::string>{kSavePrompt});
+                       EXPECT_EQ(ReadPackedChapterText(BookFolder(), "c1"), c.storedCover);
+                       EXPECT_EQ(GetControlText(window.GetViewControl()), c.shownAfter);
+                       EXPECT_EQ(window.viewChapterFileName, c.viewChapterAfter);
+                       answers = {MessageBoxAnswer::No};
+                       return true;
+                   },
+                   Close()});
+    }
+}
+
+TEST_F(ChapterWindowTest, TheWholeBookViewTakesNoEditsAndAnOpenedChapterDoes)
+{
+    PrepareBook("modify_velmora");
+    CRecordingDlg dialog;
+    std::string book;
+    const auto editor = [](CRecordingDlg& window) {
+        return dynamic_cast<CPageEditor*>(window.ViewHost()->GetPageSource());
+    };
+    RunWindow(dialog,
+              {WaitForWorkingLayout(),
+               [&](CRecordingDlg& window) {
+                   CHwpctrl& view = window.GetViewControl();
+                   book = GetControlText(view);
+                   EXPECT_NE(book.find("간지 글"), std::string::npos) << book;
+                   EXPECT_EQ(view.EditMode(), 0);
+                   // Typing, keys, formatting, undo and the control's own commands.
+                   CPageEditor* pages = editor(window);
+                   EXPECT_TRUE(pages->PressKey(EditorKey::Right, {})) << "the caret still moves";
+                   pages->TypeText("x");
+                   pages->PressKey(EditorKey::Enter, {});
+                   EXPECT_FALSE(pages->PressKey(EditorKey::Delete, {}));
+                   EXPECT_FALSE(pages->PressShortcut('Z', CEditorModifiers{false, true}));
+                   EXPECT_TRUE(pages->PressShortcut('A', CEditorModifiers{false, true})) << "selecting works";
+                   pages->RunToolCommand("Bold");
+                   pages->RunToolCommand("AlignCenter");
+                   EXPECT_FALSE(view.RunUserCommand("DeleteBack"));
+                   // The guarded paste and cut of the window's key filter.
+                   SetForeignClipboardText("밖의 글");
+                   PostChord(window.GetHandle(), {VK_CONTROL, 'V'});
+                   return true;
+               },
+               ThenAfterPosted([&](CRecordingDlg& window) {
+                   ReleaseKeys();
+                   PostChord(window.GetHandle(), {VK_CONTROL, 'X'});
+               }),
+               ThenAfterPosted([&](CRecordingDlg& window) {
+                   ReleaseKeys();
+                   CHwpctrl& view = window.GetViewControl();
+                   EXPECT_EQ(GetControlText(view), book);
+                   EXPECT_EQ(view.ModifiedFlag(), 0);
+                   EditChapter("Cover")(window);
+               }),
+               [&](CRecordingDlg& window) {
+                   if (window.viewChapterFileName != "c1")
+                       return false;
+                   EXPECT_EQ(window.GetViewControl().EditMode(), 1);
+                   window.GetViewControl().RunAction("MoveDocEnd");
+                   editor(window)->TypeText("!");
+                   EXPECT_EQ(GetControlText(window.GetViewControl()), "표지 글!");
+                   answers = {MessageBoxAnswer::No};
+                   return true;
+               },
+               Close()});
 }
 
 TEST_F(ChapterWindowTest, GuardedCopyCutAndPasteKeysInTheView)
@@ -277,10 +454,19 @@ TEST_F(ChapterWindowTest, RegenerateWithoutAPackedFileStillRunsAndCancelDoesNoth
                                return false;
                            EXPECT_EQ(runs, 0);
                            EXPECT_NE(window.currentChapter, nullptr) << "cancelled: nothing changed";
+                           // Where the author had scrolled the tree to.
+                           static_cast<CTreeView*>(window.Item(IDC_CHAPTER_TREE))->SetVerticalScrollPosition(60);
                            PostMessage(window.GetHandle(), WM_COMMAND, MakeCommandParam(ID_CHAPTER_REGENERATE, 0), 0);
                            return true;
                        },
-                       [&](CRecordingDlg& window) { return runs == 1 && window.layoutState == 2; }, Close()});
+                       [&](CRecordingDlg& window) {
+                           if (runs != 1 || window.layoutState != 2)
+                               return false;
+                           EXPECT_EQ(static_cast<CTreeView*>(window.Item(IDC_CHAPTER_TREE))->GetVerticalScrollPosition(), 0)
+                               << "the assembly shows the tree from its top";
+                           return true;
+                       },
+                       Close()});
     EXPECT_NE(Log().find(BookFolder() + "/c2.qxe backup 불가"), std::string::npos) << Log();
     EXPECT_EQ(messages.size(), 2u);
 }

@@ -5,10 +5,17 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 
@@ -47,6 +54,50 @@ void Stop(pid_t pid)
 CXvfb::~CXvfb()
 {
     Stop(m_pid);
+    StopErrorCapture();
+}
+
+void CXvfb::StartErrorCapture()
+{
+    char path[] = "/tmp/kestrin-stderr-XXXXXX";
+    const int file = mkstemp(path);
+    if (file < 0)
+        return;
+    std::fflush(stderr);
+    m_savedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    m_capturePath = path;
+}
+
+std::string CXvfb::CapturedErrors() const
+{
+    if (m_capturePath.empty())
+        return "";
+    std::ifstream file(m_capturePath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void CXvfb::StopErrorCapture()
+{
+    if (m_savedStderr < 0)
+        return;
+    std::fflush(stderr);
+    dup2(m_savedStderr, STDERR_FILENO);
+    close(m_savedStderr);
+    m_savedStderr = -1;
+    const std::string captured = CapturedErrors();
+    std::remove(m_capturePath.c_str());
+    m_capturePath.clear();
+    std::fwrite(captured.data(), 1, captured.size(), stderr);
+    std::string criticals;
+    std::istringstream lines(captured);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("-CRITICAL **") != std::string::npos)
+            criticals += line + "\n";
+    }
+    if (!criticals.empty())
+        ADD_FAILURE() << "critical warnings on stderr while the display ran:\n" << criticals;
 }
 
 bool CXvfb::Start(int width, int height)
@@ -65,8 +116,10 @@ bool CXvfb::Start(int width, int height)
         m_display = ":" + number;
         const std::string expected = std::to_string(width) + " " + std::to_string(height) + "\n";
         for (int i = 0; i < 100; ++i) {
-            if (ReadCommand("DISPLAY=" + m_display + " xdotool getdisplaygeometry 2>/dev/null") == expected)
+            if (ReadCommand("DISPLAY=" + m_display + " xdotool getdisplaygeometry 2>/dev/null") == expected) {
+                StartErrorCapture();
                 return true;
+            }
             std::this_thread::sleep_for(50ms);
         }
         Stop(m_pid);
@@ -93,6 +146,38 @@ std::optional<CWindowGeometry> FindWindowByName(const std::string& name)
     if (!found || geometry.width == 0)
         return std::nullopt;
     return geometry;
+}
+
+std::vector<CVisibleWindow> ListVisibleWindows()
+{
+    std::vector<CVisibleWindow> windows;
+    std::istringstream ids(ReadCommand("xdotool search --onlyvisible --name '.*' 2>/dev/null"));
+    for (std::string line; std::getline(ids, line);) {
+        CVisibleWindow window;
+        window.id = std::strtoul(line.c_str(), nullptr, 10);
+        if (window.id == 0)
+            continue;
+        const std::string id = std::to_string(window.id);
+        window.name = ReadCommand("xdotool getwindowname " + id + " 2>/dev/null");
+        if (!window.name.empty() && window.name.back() == '\n')
+            window.name.pop_back();
+        std::istringstream geometry(ReadCommand("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
+        for (std::string field; std::getline(geometry, field);) {
+            std::sscanf(field.c_str(), "X=%d", &window.geometry.x);
+            std::sscanf(field.c_str(), "Y=%d", &window.geometry.y);
+            std::sscanf(field.c_str(), "WIDTH=%d", &window.geometry.width);
+            std::sscanf(field.c_str(), "HEIGHT=%d", &window.geometry.height);
+        }
+        windows.push_back(window);
+    }
+    return windows;
+}
+
+unsigned long GetTransientFor(unsigned long window)
+{
+    const std::string output = ReadCommand("xprop -id " + std::to_string(window) + " WM_TRANSIENT_FOR 2>/dev/null");
+    const size_t hash = output.find("# ");
+    return hash == std::string::npos ? 0 : std::strtoul(output.c_str() + hash + 2, nullptr, 16);
 }
 
 CScreenshot::CScreenshot(const std::string& path)

@@ -9,7 +9,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+// Everything this process and the programs it starts write to stderr while the server runs
+// is kept and passed on to the real stderr when the server stops; a GLib or GTK critical
+// warning among it ("-CRITICAL **") fails the running test, since it means a toolkit object
+// was used wrongly even when the window looked right.
 class CXvfb {
 public:
     CXvfb() = default;
@@ -24,8 +29,15 @@ public:
     const std::string& Display() const { return m_display; }
 
 private:
+    void StartErrorCapture();
+    // What was written to stderr since the server started.
+    std::string CapturedErrors() const;
+    void StopErrorCapture();
+
     pid_t m_pid = -1;
     std::string m_display;
+    int m_savedStderr = -1;
+    std::string m_capturePath;
 };
 
 // The first visible window with that exact name on the DISPLAY of the environment, as
@@ -34,6 +46,17 @@ struct CWindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 std::optional<CWindowGeometry> FindWindowByName(const std::string& name);
+
+// Every visible top-level window on the DISPLAY of the environment: its X id, name (as
+// UTF-8; empty for an untitled dialog) and client area.
+struct CVisibleWindow {
+    unsigned long id = 0;
+    std::string name;
+    CWindowGeometry geometry;
+};
+std::vector<CVisibleWindow> ListVisibleWindows();
+// The window a dialog is transient for (WM_TRANSIENT_FOR, read with xprop), 0 for none.
+unsigned long GetTransientFor(unsigned long window);
 
 // A screenshot of the whole screen of the DISPLAY of the environment (ImageMagick's import),
 // kept as a PNG file and read back with Cairo.

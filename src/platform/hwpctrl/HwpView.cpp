@@ -68,6 +68,8 @@ void CHwpView::MoveCaret(CPosition to, bool extend, bool keepColumn)
 
 void CHwpView::EditAtCaret(UndoGrouping grouping, bool withNeighbours, const std::function<void(CDocument&)>& edit)
 {
+    if (!m_control.IsEditable())
+        return; // a read-only view takes no edits
     CDocument& document = Document();
     size_t first = document.GetCaret().paragraph;
     size_t last = first;
@@ -223,12 +225,12 @@ void CHwpView::DragPointer(int page, double x, double y)
 
 bool CHwpView::Undo()
 {
-    return AfterHistoryStep(Document().Undo());
+    return m_control.IsEditable() && AfterHistoryStep(Document().Undo());
 }
 
 bool CHwpView::Redo()
 {
-    return AfterHistoryStep(Document().Redo());
+    return m_control.IsEditable() && AfterHistoryStep(Document().Redo());
 }
 
 bool CHwpView::AfterHistoryStep(bool stepped)

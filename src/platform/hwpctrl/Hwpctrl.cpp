@@ -342,6 +342,12 @@ bool CHwpctrl::RunUserCommand(std::string_view command)
 {
     if (IsCommandLocked(command))
         return false;
+    // Read only: what moves the caret, selects or prints, nothing that edits.
+    static constexpr std::string_view kReadingCommands[] = {"Print",     "MoveDocBegin", "MoveDocEnd",
+                                                            "MovePageBegin", "SelectAll", "Cancel"};
+    if (!IsEditable() &&
+        std::find(std::begin(kReadingCommands), std::end(kReadingCommands), command) == std::end(kReadingCommands))
+        return false;
     if (command == "Print")
         return SendToPrinter();
     if (command == "PrintToImage")

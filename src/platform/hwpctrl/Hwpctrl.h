@@ -232,7 +232,8 @@ public:
     void SetCommandLock(const std::string& command, int32_t lock);
     bool IsCommandLocked(std::string_view command) const;
     // The view's own command path (menus and keys of the hosted view): refused when the
-    // command is locked. "Print" prints, actions run as RunAction.
+    // command is locked, and for every command that would change the document while the
+    // edit mode is read-only. "Print" prints, actions run as RunAction.
     bool RunUserCommand(std::string_view command);
     // Refused while "Print" is locked. Without a display the pages go to a PDF in the
     // print folder (setting print_folder).
@@ -249,6 +250,12 @@ public:
     // --- properties --------------------------------------------------------------------
     int16_t ModifiedFlag() const;
     void SetModifiedFlag(int16_t modified);
+    // What the author may do in the view: 1 (the default) edit, 0 read only (the caret, the
+    // selection, zoom and printing still work). The program's own operations are not
+    // affected; the view asks IsEditable before each of the author's edits.
+    int32_t EditMode() const { return m_editMode; }
+    void SetEditMode(int32_t mode) { m_editMode = mode == 0 ? 0 : 1; }
+    bool IsEditable() const { return m_editMode != 0; }
     int32_t DocumentPageCount();
     int32_t ControlVersion() const;
     CHwpSetPtr ViewSettings() const;
@@ -271,4 +278,5 @@ public:
 
 private:
     std::shared_ptr<CHwpEngine> m_engine;
+    int32_t m_editMode = 1;
 };

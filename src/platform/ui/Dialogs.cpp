@@ -21,7 +21,10 @@ MessageBoxAnswer ShowMessageBox(const std::string& text, MessageBoxButtons butto
     CMessageBoxRequest request{text, caption, buttons, icon};
     if (request.caption.empty() && owner)
         request.caption = owner->GetWindowText();
-    return GetUiBackend().RunMessageBox(owner, request);
+    const MessageBoxAnswer answer = GetUiBackend().RunMessageBox(owner, request);
+    if (buttons == MessageBoxButtons::YesNoCancel && answer == MessageBoxAnswer::Ok)
+        return MessageBoxAnswer::Yes;
+    return answer;
 }
 
 std::optional<std::string> ShowFileDialog(const CFileDialogRequest& request)

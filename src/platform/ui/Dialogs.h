@@ -7,15 +7,22 @@
 // action log) and to stderr; boxes and file dialogs are answered by the installed answerer
 // (the automation script), polled while the modal loop runs. Without an answerer a message
 // box is answered with its first button and a file dialog is cancelled.
+//
+// Every box and dialog is modal to its owner (the active top-level window): the owner takes
+// no input until it is answered.
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-enum class MessageBoxButtons { Ok, OkCancel };
+class CWindow;
+
+enum class MessageBoxButtons { Ok, OkCancel, YesNoCancel };
 enum class MessageBoxIcon { None, Information, Warning, Error, Question };
-enum class MessageBoxAnswer { Ok = 1, Cancel = 2 };
+// A box with Yes, No and Cancel answers Yes, No or Cancel; an answerer's Ok stands for its
+// first button, Yes.
+enum class MessageBoxAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 struct CMessageBoxRequest {
     std::string text;
@@ -49,6 +56,10 @@ struct CFileDialogRequest {
 
 // The chosen path, or nothing when the dialog was cancelled.
 std::optional<std::string> ShowFileDialog(const CFileDialogRequest& request);
+
+// The backend's own top-level window behind a window (a GtkWindow* with the gtk backend,
+// null headless), for a dialog of another library that must be modal to it (printing).
+void* GetNativeTopLevel(const CWindow& window);
 
 // Where every message box text ("[message] " and the text) and every automation report
 // goes, besides stderr: the program's action log.

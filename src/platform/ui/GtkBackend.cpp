@@ -46,6 +46,25 @@ void OnResponse(GtkDialog*, gint response, gpointer data)
     *static_cast<gint*>(data) = response;
 }
 
+// Escape or the window's close button answers a dialog with GTK_RESPONSE_DELETE_EVENT and
+// would then destroy it; the dialog stays for its owner to destroy once answered.
+gboolean KeepDialogOnDelete(GtkWidget*, GdkEvent*, gpointer)
+{
+    return TRUE;
+}
+
+// GTK's file chooser restarts a short timer of its own at every change of its name entry
+// (setting the proposed name is one) and that timer is not stopped when the chooser is
+// destroyed: it would then work on the chooser's destroyed file list. An answered chooser
+// is hidden at once and destroyed once such a timer has run.
+constexpr guint kChooserDestroyDelayMilliseconds = 1000;
+
+gboolean DestroyAnsweredChooser(gpointer dialog)
+{
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    return G_SOURCE_REMOVE;
+}
+
 struct CMenuTracking {
     int chosen = 0;
     bool closed = false;
@@ -170,6 +189,7 @@ public:
         gtk_window_set_title(GTK_WINDOW(dialog), ToGtkText(request.caption).c_str());
         gint response = GTK_RESPONSE_NONE;
         g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &response);
+        g_signal_connect(dialog, "delete-event", G_CALLBACK(KeepDialogOnDelete), nullptr);
         gtk_widget_show_all(dialog);
         const MessageBoxAnswerer answerer = GetMessageBoxAnswerer();
         std::optional<MessageBoxAnswer> scripted;
@@ -193,6 +213,9 @@ public:
             ToGtkText(request.title).c_str(), ParentWindow(owner),
             save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
             save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+        // Modal as the message boxes are: its owner takes no input while it is open, so no
+        // other command (nor a second chooser) can start behind it.
+        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, request.overwritePrompt == OverwritePrompt::Ask);
         if (!request.initialFolder.empty())
@@ -207,6 +230,7 @@ public:
         }
         gint response = GTK_RESPONSE_NONE;
         g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &response);
+        g_signal_connect(dialog, "delete-event", G_CALLBACK(KeepDialogOnDelete), nullptr);
         gtk_widget_show_all(dialog);
         const FileDialogAnswerer answerer = GetFileDialogAnswerer();
         std::optional<std::optional<std::string>> scripted;
@@ -224,7 +248,8 @@ public:
                 g_free(chosen);
             }
         }
-        gtk_widget_destroy(dialog);
+        gtk_widget_hide(dialog);
+        g_timeout_add(kChooserDestroyDelayMilliseconds, DestroyAnsweredChooser, dialog);
         return path;
     }
 

@@ -184,6 +184,17 @@ CTreeHit HitTestWidget(const CTreeView& tree, CPoint point)
     return CTreeHit{item, TreeHitPart::Right};
 }
 
+GtkAdjustment* VerticalAdjustment(const CGtkPeer& peer)
+{
+    return gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(peer.widget));
+}
+
+int ReadScrollPosition(const CTreeView& tree)
+{
+    CGtkPeer* peer = PeerOf(tree);
+    return peer ? static_cast<int>(gtk_adjustment_get_value(VerticalAdjustment(*peer))) : 0;
+}
+
 } // namespace
 
 void CreateGtkTree(CGtkPeer& peer, CTreeView& tree)
@@ -213,6 +224,7 @@ void CreateGtkTree(CGtkPeer& peer, CTreeView& tree)
                      G_CALLBACK(OnSelectionChanged), &tree);
     g_signal_connect(peer.inner, "button-press-event", G_CALLBACK(OnButtonPress), &tree);
     tree.SetHitTester(HitTestWidget);
+    tree.SetScrollReader(ReadScrollPosition);
 }
 
 void UpdateGtkTree(CGtkPeer& peer, CTreeView& tree, int change)
@@ -243,6 +255,11 @@ void UpdateGtkTree(CGtkPeer& peer, CTreeView& tree, int change)
     }
     if (change == kChangeTreeItemExpanded) {
         ExpandRow(peer, tree.GetLastChangedItem());
+        return;
+    }
+    if (change == kChangeTreeScroll) {
+        // The rows stay; only the part of them that the scrolled window shows moves.
+        gtk_adjustment_set_value(VerticalAdjustment(peer), tree.GetRequestedScrollPosition());
         return;
     }
     if (change == kChangeTreeItems) {

@@ -374,6 +374,7 @@ void UpdateGtkPeer(CWindow& window, int change)
     case kChangeTreeItemExpanded:
     case kChangeTreeSelection:
     case kChangeTreeLook:
+    case kChangeTreeScroll:
         if (auto* tree = dynamic_cast<CTreeView*>(&window))
             UpdateGtkTree(*peer, *tree, change);
         break;

@@ -225,6 +225,17 @@ CTreeHit CTreeView::HitTest(CPoint point) const
     return m_hitTester ? m_hitTester(*this, point) : HeadlessHitTest(point);
 }
 
+void CTreeView::SetVerticalScrollPosition(int position)
+{
+    m_scrollPosition = position < 0 ? 0 : position;
+    NotifyBackend(kChangeTreeScroll);
+}
+
+int CTreeView::GetVerticalScrollPosition() const
+{
+    return m_scrollReader ? m_scrollReader(*this) : m_scrollPosition;
+}
+
 void CTreeView::RightClick()
 {
     if (!GetParent())

@@ -106,6 +106,12 @@ public:
     // the item is inside a collapsed parent.
     CRect GetItemLabelRect(const CTreeItem* item) const;
 
+    // The vertical scroll position: how many pixels of rows lie above the visible part
+    // (0 shows the first row at the top). The gtk backend's widget scrolls and reports it;
+    // headless, the position is what was set last.
+    void SetVerticalScrollPosition(int position);
+    int GetVerticalScrollPosition() const;
+
     // A right click at the current cursor position: the parent gets NM_RCLICK.
     void RightClick();
 
@@ -119,6 +125,10 @@ public:
     void OnUserSelection(CTreeItem* item);
     using HitTester = CTreeHit (*)(const CTreeView&, CPoint);
     void SetHitTester(HitTester tester) { m_hitTester = tester; }
+    using ScrollReader = int (*)(const CTreeView&);
+    void SetScrollReader(ScrollReader reader) { m_scrollReader = reader; }
+    // The position that SetVerticalScrollPosition asked for last, for the backend to apply.
+    int GetRequestedScrollPosition() const { return m_scrollPosition; }
 
 private:
     int RowOf(const CTreeItem* item) const;
@@ -131,4 +141,6 @@ private:
     CImageList m_images;
     bool m_hasImages = false;
     HitTester m_hitTester = nullptr;
+    int m_scrollPosition = 0;
+    ScrollReader m_scrollReader = nullptr;
 };

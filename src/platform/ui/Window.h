@@ -140,6 +140,7 @@ enum WindowChange : int {
     kChangeContent,
     kChangeRaise,
     kChangeIcon,
+    kChangeTreeScroll, // a tree view's vertical scroll position was set
 };
 
 class CStaticText : public CWindow {};
