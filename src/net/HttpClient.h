@@ -28,7 +28,7 @@ inline constexpr uint32_t kTransferWriteFailed = 1011;   // the local file could
 inline constexpr int64_t kMinimumDownloadLength = 1024;
 
 // Messages of the upload to its progress window: the file's size before the file is sent,
-// then the size of every block once it has been handed to the connection. lParam is 0.
+// then the size of every block once the server has received it. lParam is 0.
 inline constexpr uint32_t kUploadFileSizeMessage = 2036;
 inline constexpr uint32_t kUploadBlockSentMessage = 2037;
 

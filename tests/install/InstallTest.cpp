@@ -52,16 +52,21 @@ TEST_F(InstallTest, InstalledKestrinBuildsTheSmallBookFromItsOwnFolders)
     const std::string velmora = Prefix() + "/share/kestrin/drennick/sorvane/velmora";
     for (const std::string& path :
          {"/bin/kestrin", "/bin/tessaly", "/bin/velmora-host", "/share/kestrin/icons/128.png",
-          "/share/kestrin/icons/142.png", "/share/tessaly/icons/128.png", "/share/applications/kestrin.desktop",
-          "/share/applications/tessaly.desktop", "/share/icons/hicolor/32x32/apps/kestrin.png",
+          "/share/kestrin/icons/142.png", "/share/tessaly/icons/128.png", "/share/applications/tessaly.desktop",
           "/share/icons/hicolor/32x32/apps/tessaly.png"})
         EXPECT_TRUE(fs::exists(Prefix() + path)) << path;
+    // Only the service's host starts kestrin, with the launch values of a real job: an entry
+    // of its own could only start it on made-up values.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Prefix() + "/share")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.ends_with(".desktop") && name != "tessaly.desktop") << entry.path();
+        if (name.ends_with(".desktop"))
+            EXPECT_EQ(ReadFile(entry.path().string()).find("kestrin"), std::string::npos) << entry.path();
+    }
     for (const char* name : {"Sigilpress.exe", "hwp_file/obj_format.hwp", "hwp_file/all_answer_line.hwp"})
         EXPECT_TRUE(fs::exists(velmora + "/" + name)) << name;
     EXPECT_TRUE((fs::status(velmora + "/Sigilpress.exe").permissions() & fs::perms::owner_exec) != fs::perms::none);
-    // The desktop entries start programs that the installation put on the path.
-    EXPECT_NE(ReadFile(Prefix() + "/share/applications/kestrin.desktop").find("Exec=velmora-host kestrin "),
-              std::string::npos);
+    // Tessaly's entry starts the program that the installation put on the path.
     EXPECT_NE(ReadFile(Prefix() + "/share/applications/tessaly.desktop").find("Exec=tessaly"), std::string::npos);
 
     WriteFile(m_folder / "script.txt", "timeout 240\nwait-layout working\nclose\n");
