@@ -16,12 +16,6 @@ SchoolInfoRequester& InstalledSchoolInfoRequester()
     return requester;
 }
 
-Error RefuseTooLarge(const std::string& path)
-{
-    WriteActionLog("Book description: " + path + " is larger than " +
-                   std::to_string(kMaxBookDescriptionSize) + " bytes and is not read");
-    return MakeError(ErrorKind::NotFound, "book description too large");
-}
 
 } // namespace
 
@@ -31,17 +25,33 @@ CBookDescription::CBookDescription(std::unique_ptr<JsonValue> root, BookShape sh
 {
 }
 
+Result<std::string> ReadBookDescriptionText(const std::string& path)
+{
+    Result<std::string> text = ReadTextFileUpTo(path, kMaxBookDescriptionSize);
+    if (!text && text.GetError().kind == ErrorKind::TooLarge) {
+        WriteActionLog("Book description: " + path + " is larger than " + std::to_string(kMaxBookDescriptionSize) +
+                       " bytes and is not read");
+        return text.GetError();
+    }
+    if (!text || text->empty())
+        return MakeError(ErrorKind::NotFound, "no book description at " + path);
+    return text;
+}
+
 Result<CBookDescription> CBookDescription::CreateFromFile(const std::string& path)
 {
-    // Look at the size first so that an oversized file is not read at all.
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error && size > kMaxBookDescriptionSize)
-        return RefuseTooLarge(path);
-    const std::string utf8Text = ReadTextFile(path);
-    if (utf8Text.size() > kMaxBookDescriptionSize)
-        return RefuseTooLarge(path);
-    return CreateFromAnsiText(Utf8ToAnsi(utf8Text));
+    Result<std::string> utf8Text = ReadBookDescriptionText(path);
+    if (!utf8Text)
+        return utf8Text.GetError();
+    return CreateFromAnsiText(Utf8ToAnsi(*utf8Text));
+}
+
+std::unique_ptr<JsonObject> CBookDescription::TakeChapterRecord(size_t index)
+{
+    auto record = std::make_unique<JsonObject>();
+    if (index < m_chapterRecords.size())
+        record->swap(*const_cast<JsonObject*>(m_chapterRecords[index]));
+    return record;
 }
 
 Result<CBookDescription> CBookDescription::CreateFromAnsiText(std::string_view ansiText)

@@ -25,6 +25,16 @@ inline constexpr const char* kBookDescriptionFileName = "velmora.dat";
 // more than a hundred bytes in memory, so a larger file is refused rather than parsed.
 inline constexpr size_t kMaxBookDescriptionSize = 16u * 1024 * 1024;
 
+// What the author is told when the description is refused for its size (UTF-8 text; a
+// missing description has a message of its own).
+inline constexpr const char* kBookDescriptionTooLargeText =
+    "스마트북 생성정보 파일이 너무 커서 읽을 수 없습니다.";
+
+// Reads the description's text as the host wrote it (UTF-8). Errors: NotFound when nothing
+// could be read (a missing, unreadable or empty file); TooLarge, logged, when the file is
+// larger than kMaxBookDescriptionSize, which is refused before any of it is read.
+Result<std::string> ReadBookDescriptionText(const std::string& path);
+
 enum class BookShape { WholeBook, SingleChapter };
 
 // A parsed description. It owns the root value, so every record taken from it stays valid
@@ -32,10 +42,9 @@ enum class BookShape { WholeBook, SingleChapter };
 // chapter is built.
 class CBookDescription {
 public:
-    // Reads the file (UTF-8), converts it to the ANSI code page and from there to UTF-16, so
-    // characters the code page lacks are replaced before parsing, and parses it.
-    // Errors: NotFound when nothing could be read (a missing, unreadable or empty file, or
-    // one over kMaxBookDescriptionSize, which is also logged): the run ends with its message.
+    // Reads the file with ReadBookDescriptionText (whose errors it passes on), converts it to
+    // the ANSI code page and from there to UTF-16, so characters the code page lacks are
+    // replaced before parsing, and parses it.
     // Invalid when the text is not JSON or its root is not an object: the run ends quietly.
     static Result<CBookDescription> CreateFromFile(const std::string& path);
     // The same from text already in the ANSI code page.
@@ -46,6 +55,9 @@ public:
     // The chapter records in order: the elements of "chapter_list" (an element that is not
     // an object gives an empty record, which builds nothing), or the root alone.
     const JsonRecordList& GetChapterRecords() const { return m_chapterRecords; }
+    // Moves chapter record `index` out of the description without copying it, for a caller
+    // that hands each record on once; the description keeps an empty record in its place.
+    std::unique_ptr<JsonObject> TakeChapterRecord(size_t index);
 
 private:
     CBookDescription(std::unique_ptr<JsonValue> root, BookShape shape, JsonRecordList chapterRecords);

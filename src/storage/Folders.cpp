@@ -171,11 +171,17 @@ void ClearFolder(const std::string& path, ClearMode mode)
         rmdir(path.c_str());
 }
 
-std::string ReadTextFile(const std::string& path)
+Result<std::string> ReadTextFileUpTo(const std::string& path, size_t maxLength)
 {
     const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0)
-        return {};
+        return MakeError(ErrorKind::NotFound, "cannot open " + path);
+    // A file over the cap is refused before any of it is read.
+    struct stat status {};
+    if (fstat(file, &status) == 0 && static_cast<uint64_t>(status.st_size) > maxLength) {
+        close(file);
+        return MakeError(ErrorKind::TooLarge, path + " is larger than " + std::to_string(maxLength) + " bytes");
+    }
     std::string text;
     char block[1024];
     for (;;) {
@@ -190,13 +196,20 @@ std::string ReadTextFile(const std::string& path)
         // The text ends at its first zero byte; what follows is not part of it.
         if (zero != std::string_view::npos)
             break;
-        if (text.size() > kMaxTextFileSize) {
-            text.clear();
-            break;
+        // A file that grows while it is read is held to the same cap.
+        if (text.size() > maxLength) {
+            close(file);
+            return MakeError(ErrorKind::TooLarge, path + " is larger than " + std::to_string(maxLength) + " bytes");
         }
     }
     close(file);
     return text;
+}
+
+std::string ReadTextFile(const std::string& path)
+{
+    Result<std::string> text = ReadTextFileUpTo(path, kMaxTextFileSize);
+    return text ? std::move(*text) : std::string();
 }
 
 std::string Utf8ToAnsi(const std::string& text)

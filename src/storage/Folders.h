@@ -4,6 +4,9 @@
 // folder, and the small file services every part of the program uses. Paths are narrow text
 // in the ANSI code page, with "/" as the separator.
 
+#include "platform/Result.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +47,9 @@ void ClearFolder(const std::string& path, ClearMode mode);
 
 // The whole file up to its first zero byte, or the empty text.
 std::string ReadTextFile(const std::string& path);
+// The same with a cap of the caller's: TooLarge when the file holds more than maxLength
+// bytes, NotFound when it cannot be opened.
+Result<std::string> ReadTextFileUpTo(const std::string& path, size_t maxLength);
 
 // UTF-8 text converted to the ANSI code page.
 std::string Utf8ToAnsi(const std::string& text);

@@ -112,13 +112,17 @@ TEST_F(CBookDescriptionTest, FileIsReadWholeAndMissingOrEmptyFilesReadAsNothing)
     ASSERT_FALSE(empty.IsOk());
     EXPECT_EQ(empty.GetError().kind, ErrorKind::NotFound);
 
-    // A file past the description's size cap is refused before it is parsed, and the
-    // refusal is logged.
-    WriteFile(path, "{\"chapter_type_id\":\"cover\"}" + std::string(kMaxBookDescriptionSize, ' '));
+    // A file past the description's size cap is refused before it is parsed, as too large
+    // rather than missing, and the refusal is logged; one at the cap is read.
+    const std::string record = "{\"chapter_type_id\":\"cover\"}";
+    WriteFile(path, record + std::string(kMaxBookDescriptionSize - record.size() + 1, ' '));
     auto oversized = CBookDescription::CreateFromFile(path);
     ASSERT_FALSE(oversized.IsOk());
-    EXPECT_EQ(oversized.GetError().kind, ErrorKind::NotFound);
+    EXPECT_EQ(oversized.GetError().kind, ErrorKind::TooLarge);
+    EXPECT_EQ(ReadBookDescriptionText(path).GetError().kind, ErrorKind::TooLarge);
     EXPECT_NE(ActionLog().find("larger than"), std::string::npos);
+    WriteFile(path, record + std::string(kMaxBookDescriptionSize - record.size(), ' '));
+    EXPECT_TRUE(CBookDescription::CreateFromFile(path).IsOk());
 
     // A description spread over many read blocks comes in whole.
     std::string big = R"({"chapter_list":[)";
@@ -130,6 +134,30 @@ TEST_F(CBookDescriptionTest, FileIsReadWholeAndMissingOrEmptyFilesReadAsNothing)
     ASSERT_TRUE(whole.IsOk());
     ASSERT_EQ(whole->GetChapterRecords().size(), 5000u);
     EXPECT_EQ(GetTextValue(*whole->GetChapterRecords()[4999], "file_name"), "m4999");
+}
+
+TEST_F(CBookDescriptionTest, RecordsAreTakenOutWithoutACopy)
+{
+    struct Case {
+        const char* text;
+        size_t index;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {R"({"chapter_type_id":"unit","file_name":"u1","sunit_list":[{"chapter_name":"a"}]})", 0, "u1"},
+        {R"({"chapter_list":[{"file_name":"c1"},{"file_name":"u2","sunit_list":[{}]}]})", 1, "u2"},
+    };
+    for (const Case& c : cases) {
+        auto description = CBookDescription::CreateFromAnsiText(c.text);
+        ASSERT_TRUE(description.IsOk()) << c.text;
+        const JsonObject& inPlace = *description->GetChapterRecords()[c.index];
+        const JsonValue* units = inPlace.at(u"sunit_list").get();
+
+        std::unique_ptr<JsonObject> taken = description->TakeChapterRecord(c.index);
+        EXPECT_EQ(GetTextValue(*taken, "file_name"), c.fileName);
+        EXPECT_EQ(taken->at(u"sunit_list").get(), units) << "the same values, not copies of them";
+        EXPECT_TRUE(description->GetChapterRecords()[c.index]->empty());
+    }
 }
 
 TEST_F(CBookDescriptionTest, TextsComeOutInTheAnsiCodePage)
