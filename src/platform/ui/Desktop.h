@@ -11,6 +11,13 @@
 CRect GetDesktopRect();
 CRect GetWorkArea();
 
+// True when the desktop shows the window as the active one. With the gtk backend the window
+// system is asked, so a window of another program in front counts as such; the headless
+// backend knows only this program's windows, so there it is the foreground window. May be
+// called from any thread: the question then goes to the window's own thread, which must be
+// taking its messages.
+bool IsActiveOnDesktop(WindowHandle window);
+
 CPoint GetCursorPos();
 void SetCursorPos(CPoint screenPoint);
 

@@ -1,0 +1,81 @@
+#include "platform/ui/Desktop.h"
+
+#include "platform/shell/Shell.h"
+#include "platform/ui/MessageCore.h"
+#include "platform/ui/UiBackend.h"
+#include "platform/ui/Window.h"
+
+#include "TestSupport.h"
+#include "XvfbServer.h"
+
+#include <csignal>
+#include <future>
+#include <sys/wait.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Takes the window messages and GTK events of this thread until the condition holds or the
+// watchdog runs out.
+template <typename Condition>
+bool PumpUntil(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        CMessage message;
+        while (PeekMessage(message, PeekMode::Remove))
+            DispatchMessage(message);
+        WaitMessage(50ms);
+    }
+    return true;
+}
+
+// The answer that a worker thread gets, while this thread keeps taking its messages.
+bool AskFromWorker(WindowHandle window)
+{
+    auto answer = std::async(std::launch::async, [window] { return IsActiveOnDesktop(window); });
+    EXPECT_TRUE(PumpUntil([&] { return answer.wait_for(0ms) == std::future_status::ready; }));
+    return answer.get();
+}
+
+} // namespace
+
+// Another program's window in front is seen: the desktop, not the program's own list of
+// windows, says which window is active.
+TEST(DesktopGtkTest, AnotherProgramInFrontIsSeenAndTheWindowComesForward)
+{
+    CXvfb server;
+    ASSERT_TRUE(server.Start(800, 600));
+    CScopedEnvironment display("DISPLAY", server.Display());
+    CScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    CScopedEnvironment headless("KESTRIN_HEADLESS", std::nullopt);
+    ASSERT_EQ(GetUiBackendName(), "gtk");
+    GetUiBackend().AttachToThread();
+
+    CWindow window;
+    ASSERT_TRUE(window.Create(WindowKind::TopLevel, nullptr, 0, MakeRect(20, 20, 300, 200), WS_POPUP | WS_VISIBLE,
+                              "desktop test window"));
+    BringToForeground(window.GetHandle());
+    ASSERT_TRUE(PumpUntil([&] { return IsActiveOnDesktop(window.GetHandle()); })) << "the window never became active";
+    EXPECT_TRUE(AskFromWorker(window.GetHandle()));
+
+    // Another program takes the input focus.
+    auto other = SpawnProgram({"/usr/bin/xlogo", "-geometry", "200x200+400+300", "-title", "other program"},
+                              SpawnWindow::Normal);
+    ASSERT_TRUE(other.IsOk());
+    const std::string focused = RunAndRead("xdotool search --sync --name '^other program$' windowfocus --sync 2>&1");
+    EXPECT_TRUE(PumpUntil([&] { return !IsActiveOnDesktop(window.GetHandle()); })) << focused;
+    EXPECT_FALSE(AskFromWorker(window.GetHandle()));
+    EXPECT_EQ(GetForegroundWindow(), window.GetHandle()) << "the program's own list still has it in front";
+
+    // Brought forward, it is the active window again.
+    BringToForeground(window.GetHandle());
+    EXPECT_TRUE(PumpUntil([&] { return IsActiveOnDesktop(window.GetHandle()); }));
+
+    window.DestroyWindow();
+    kill(*other, SIGTERM);
+    EXPECT_GE(WaitWithWatchdog(*other, 30s), 0);
+}
