@@ -188,7 +188,7 @@ void CKestrinDlg::OnClose()
     // while a run is under way (through the progress pump) waits until the run has ended.
     if (runActive) {
         closePending = true;
-        WriteActionLog("생성 중에는 창을 닫을 수 없어, 생성이 끝난 뒤 닫습니다.");
+        WriteActionLog(Utf8ToAnsi("생성 중에는 창을 닫을 수 없어, 생성이 끝난 뒤 닫습니다."));
         return;
     }
     // Unsaved edits in the view are offered for saving; a cancel keeps the window open.
@@ -234,7 +234,7 @@ void CKestrinDlg::OnCommand(int id)
     // The commands edit, save or rebuild chapters: none may run inside a run's progress
     // pump, where the builders are half-way through their chapter.
     if (runActive) {
-        WriteActionLog("생성 중에는 명령 " + std::to_string(id) + "을(를) 처리하지 않습니다.");
+        WriteActionLog(Utf8ToAnsi("생성 중에는 명령 ") + std::to_string(id) + Utf8ToAnsi("을(를) 처리하지 않습니다."));
         return;
     }
     switch (id) {
@@ -262,7 +262,7 @@ void CKestrinDlg::OnCommand(int id)
     default:
         break;
     }
-    WriteActionLog("알 수 없는 명령 " + std::to_string(id));
+    WriteActionLog(Utf8ToAnsi("알 수 없는 명령 ") + std::to_string(id));
 }
 
 MessageResult CKestrinDlg::OnNotify(const CNotifyHeader& header)

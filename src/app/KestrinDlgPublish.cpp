@@ -74,7 +74,7 @@ void CKestrinDlg::OnSaveButton()
 void CKestrinDlg::OnSaveAndUploadButton()
 {
     if (IsUploadRunning()) {
-        WriteActionLog("업로드 중에는 다시 업로드하지 않습니다.");
+        WriteActionLog(Utf8ToAnsi("업로드 중에는 다시 업로드하지 않습니다."));
         return;
     }
     // The upload removes the book folder: unsaved edits in the view are settled first, and a
@@ -99,7 +99,7 @@ void CKestrinDlg::OnSaveAndUploadButton()
     if (!StartUpload(bundlePath, pageCount, identity))
         return;
     ClearFolder(bookFolder, ClearMode::RemoveFolder);
-    WriteActionLog("업로드를 마쳐 교재 폴더를 지우고 끝냅니다.");
+    WriteActionLog(Utf8ToAnsi("업로드를 마쳐 교재 폴더를 지우고 끝냅니다."));
     PostQuitMessage(0);
 }
 
@@ -110,6 +110,6 @@ void CKestrinDlg::OnPrintButton()
     m_viewControl.SetCommandLock("Print", 0);
     const bool printed = m_viewControl.SendToPrinter();
     m_viewControl.SetCommandLock("Print", 1);
-    WriteActionLog(printed ? "인쇄했습니다." : "인쇄하지 않았습니다.");
+    WriteActionLog(Utf8ToAnsi(printed ? "인쇄했습니다." : "인쇄하지 않았습니다."));
     ReportPrintCount(GetLaunchValues().bookCode);
 }

@@ -104,7 +104,7 @@ bool StartUpload(const std::string& bundlePath, uint32_t pageCount, const CUploa
         worker.detach();
     else
         worker.join();
-    WriteActionLog("업로드 결과: " + std::to_string(result));
+    WriteActionLog(Utf8ToAnsi("업로드 결과: ") + std::to_string(result));
     UploadState() = std::to_string(result);
     return result == kUploadSucceeded;
 }

@@ -106,7 +106,7 @@ void CWaitDlg::OnUploadStart(MessageParam fileTotal)
         bar->SetRange(0, 100);
         bar->SetPos(100 / total);
     }
-    WriteActionLog("파일 전송 시작: 파일 " + std::to_string(m_fileTotal) + "개");
+    WriteActionLog(Utf8ToAnsi("파일 전송 시작: 파일 ") + std::to_string(m_fileTotal) + Utf8ToAnsi("개"));
 }
 
 void CWaitDlg::OnFileSize(MessageParam fileSize)
@@ -117,7 +117,8 @@ void CWaitDlg::OnFileSize(MessageParam fileSize)
         bar->SetRange(0, 100);
         bar->SetPos(0);
     }
-    WriteActionLog("파일 전송: " + std::to_string(m_fileNumber) + "번째 파일 " + std::to_string(m_fileSize) + "바이트");
+    WriteActionLog(Utf8ToAnsi("파일 전송: ") + std::to_string(m_fileNumber) + Utf8ToAnsi("번째 파일 ") + std::to_string(m_fileSize) +
+                   Utf8ToAnsi("바이트"));
 }
 
 void CWaitDlg::OnBlockSent(MessageParam bytes)
@@ -127,7 +128,7 @@ void CWaitDlg::OnBlockSent(MessageParam bytes)
     if (CProgressBar* bar = Bar(IDC_FILE_PROGRESS)) {
         // One log line per step of the bar, not per block.
         if (bar->GetPos() != position)
-            WriteActionLog("파일 전송: " + std::to_string(position) + "%");
+            WriteActionLog(Utf8ToAnsi("파일 전송: ") + std::to_string(position) + "%");
         bar->SetPos(position);
     }
     if (m_bytesDone < m_fileSize)
@@ -141,6 +142,6 @@ void CWaitDlg::OnBlockSent(MessageParam bytes)
 
 void CWaitDlg::OnUploadDone(MessageParam result)
 {
-    WriteActionLog("파일 전송 끝: " + std::to_string(result));
+    WriteActionLog(Utf8ToAnsi("파일 전송 끝: ") + std::to_string(result));
     EndDialog(static_cast<int>(result));
 }
