@@ -130,11 +130,15 @@ TEST_F(ChapterCommandsTest, SaveDoesNothingForTheBookRootTheAnswerChapterOrAView
     EXPECT_EQ(PackedText("answer"), "정답");
 
     // The cover selected in the book, which the view still shows: writing the view back
-    // would make the whole book the cover.
+    // would make the whole book the cover. The author is told why nothing was saved.
     Select("cover", kKindCover);
     SaveCurrentChapter(m_state, m_view);
-    EXPECT_TRUE(m_messages.empty());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].rfind("선택하신 챕터는 파일 수정으로 열려 있지 않아 저장하지 않았습니다.", 0), 0u)
+        << m_messages[0];
+    EXPECT_EQ(m_view.ModifiedFlag(), 1);
     EXPECT_EQ(PackedText("cover"), "표지");
+    m_messages.clear();
 
     // In a single-chapter mode the view holds the one chapter.
     GetLaunchValues().mode = "modify_chapter";
