@@ -8,6 +8,7 @@
 #include "generate/FrontMatter.h"
 #include "generate/UnitChapter.h"
 #include "storage/ActionLog.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MessageCore.h"
 #include "platform/ui/Window.h"
@@ -19,34 +20,12 @@
 
 namespace {
 
-std::unique_ptr<JsonValue> CopyJsonValue(const JsonValue& value);
-
-JsonObject CopyJsonObject(const JsonObject& object)
+// Each record travels in wParam as an owned JsonObject, moved out of the description (not
+// copied: a single-chapter description is its own record) and deleted by the handler.
+void SendChapterRecord(WindowHandle window, CBookDescription& description, size_t index)
 {
-    JsonObject copy;
-    for (const auto& [key, member] : object)
-        copy.emplace(key, member ? CopyJsonValue(*member) : nullptr);
-    return copy;
-}
-
-std::unique_ptr<JsonValue> CopyJsonValue(const JsonValue& value)
-{
-    auto copy = std::make_unique<JsonValue>();
-    copy->kind = value.kind;
-    copy->text = value.text;
-    copy->flag = value.flag;
-    copy->number = value.number;
-    for (const auto& element : value.array)
-        copy->array.push_back(element ? CopyJsonValue(*element) : nullptr);
-    copy->object = CopyJsonObject(value.object);
-    return copy;
-}
-
-// The record travels in wParam as an owned JsonObject: made here, deleted by the handler.
-void SendChapterRecord(WindowHandle window, const JsonObject& record)
-{
-    auto copy = std::make_unique<JsonObject>(CopyJsonObject(record));
-    SendMessage(window, WM_BUILD_CHAPTER, reinterpret_cast<MessageParam>(copy.release()), kChapterRecordPart);
+    SendMessage(window, WM_BUILD_CHAPTER, reinterpret_cast<MessageParam>(description.TakeChapterRecord(index).release()),
+                kChapterRecordPart);
 }
 
 void SendRunMessages(WindowHandle window, const std::string& text)
@@ -55,13 +34,13 @@ void SendRunMessages(WindowHandle window, const std::string& text)
     if (!description)
         return;
     if (description->GetShape() == BookShape::SingleChapter) {
-        SendChapterRecord(window, description->GetRoot());
+        SendChapterRecord(window, *description, 0);
         return;
     }
-    const JsonRecordList& records = description->GetChapterRecords();
-    SendMessage(window, WM_SET_CHAPTER_COUNT, static_cast<MessageParam>(records.size() + 2), 0);
-    for (const JsonObject* record : records)
-        SendChapterRecord(window, *record);
+    const size_t count = description->GetChapterRecords().size();
+    SendMessage(window, WM_SET_CHAPTER_COUNT, static_cast<MessageParam>(count + 2), 0);
+    for (size_t index = 0; index < count; ++index)
+        SendChapterRecord(window, *description, index);
     SendMessage(window, WM_BUILD_CHAPTER, 0, kAnswerPart);
     SendMessage(window, WM_ASSEMBLE_BOOK, 1, 0);
 }
@@ -93,9 +72,11 @@ void WriteStatus(CMainWindowState& state, const char* utf8Text)
 
 void StartGeneration(CMainWindowState& state, const std::string& descriptionPath)
 {
-    std::string text = ReadTextFile(descriptionPath);
-    if (text.empty()) {
-        ShowMessageBox(Utf8ToAnsi("스마트북 생성정보가 없습니다."), MessageBoxButtons::Ok);
+    Result<std::string> text = ReadBookDescriptionText(descriptionPath);
+    if (!text) {
+        const bool tooLarge = text.GetError().kind == ErrorKind::TooLarge;
+        ShowMessageBox(Utf8ToAnsi(tooLarge ? kBookDescriptionTooLargeText : "스마트북 생성정보가 없습니다."),
+                       MessageBoxButtons::Ok);
         PostMessage(state.mainWindow, WM_CLOSE);
         return;
     }
@@ -107,7 +88,7 @@ void StartGeneration(CMainWindowState& state, const std::string& descriptionPath
     auto parameters = std::make_unique<CGenerationParameters>();
     parameters->mainWindow = state.mainWindow;
     parameters->startupComplete = state.startupComplete;
-    parameters->text = std::move(text);
+    parameters->text = std::move(*text);
     state.runActive = true;
     std::thread(GenerationWorker, std::move(parameters)).detach();
 }
@@ -122,9 +103,10 @@ void GenerationWorker(std::unique_ptr<CGenerationParameters> parameters)
     while (startupComplete && startupComplete->load() == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-    // There is no input attachment between threads here: the request to come to the top
-    // goes to the window's own thread.
-    if (GetForegroundWindow() != window)
+    // The desktop says which window is in front, another program's too. There is no input
+    // attachment between threads here: the request to come to the top goes to the window's
+    // own thread.
+    if (!IsActiveOnDesktop(window))
         BringToForeground(window);
 
     SendRunMessages(window, text);

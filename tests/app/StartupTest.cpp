@@ -1,4 +1,5 @@
 #include "app/LaunchBlock.h"
+#include "book/BookDescription.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Text.h"
@@ -168,6 +169,16 @@ TEST_F(StartupTest, LaunchValuesAreLoggedEscapedAndInTheAnsiCodePage)
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("\n2099-01-01"), std::string::npos) << "a forged line:\n" << log;
+}
+
+TEST_F(StartupTest, ADescriptionOverTheCapIsRefusedWithItsOwnMessage)
+{
+    const std::string record = R"({"chapter_type_id":"memo","file_name":"m1"})";
+    const pid_t host = StartHost(record + std::string(kMaxBookDescriptionSize, ' '));
+    EXPECT_EQ(WaitWithWatchdog(host, 60s), 0);
+    EXPECT_EQ(CountOccurrences(Log(), std::string("[message] ") + kBookDescriptionTooLargeText), 1u) << Log();
+    EXPECT_EQ(Log().find("스마트북 생성정보가 없습니다."), std::string::npos) << Log();
+    EXPECT_NE(Log().find("is larger than"), std::string::npos) << Log();
 }
 
 TEST_F(StartupTest, StartWithoutBlockReportsQuitsAndStillSignals)
