@@ -37,6 +37,9 @@ constexpr const char* kUsage =
 constexpr const char* kLaunchOptions[] = {"--clg", "--pri", "--book", "--mode",
                                           "--title", "--grade", "--version", "--format-set"};
 
+// How long a program that overran its time limit has to end after it was asked to stop.
+constexpr auto kStopGrace = std::chrono::seconds(5);
+
 volatile sig_atomic_t g_childPid = 0;
 
 // A host that is told to stop asks its program to close too, then cleans up when it has
@@ -229,26 +232,14 @@ CFileStamp StampOf(const std::string& path)
 // then killed. Nothing when it had to be stopped.
 std::optional<int> WaitWithLimit(pid_t pid, std::chrono::seconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (done < 0 && errno != EINTR)
-            return std::nullopt;
-        if (std::chrono::steady_clock::now() >= deadline)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (WaitForEnd(pid, limit) == ProgramEnd::Ended) {
+        auto status = WaitForProgram(pid);
+        return status ? std::optional<int>(*status) : std::nullopt;
     }
     kill(pid, SIGTERM);
-    for (int i = 0; i < 250; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    if (WaitForEnd(pid, kStopGrace) == ProgramEnd::StillRunning)
+        kill(pid, SIGKILL);
+    (void)WaitForProgram(pid);
     return std::nullopt;
 }
 
