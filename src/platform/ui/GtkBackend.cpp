@@ -4,6 +4,7 @@
 // popup menus are shown without GTK's own nested loops: each runs the layer's modal loop, so
 // sent and posted messages keep being handled while it is open.
 
+#include "platform/ui/ButtonTexts.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/GtkPeers.h"
 #include "platform/ui/Menu.h"
@@ -183,9 +184,16 @@ public:
     MessageBoxAnswer RunMessageBox(CWindow* owner, const CMessageBoxRequest& request) override
     {
         LogMessageBoxText(request.text);
-        const GtkButtonsType buttons = request.buttons == MessageBoxButtons::Ok ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL;
+        const GtkButtonsType buttons = request.buttons == MessageBoxButtons::Ok         ? GTK_BUTTONS_OK
+                                       : request.buttons == MessageBoxButtons::OkCancel ? GTK_BUTTONS_OK_CANCEL
+                                                                                        : GTK_BUTTONS_NONE;
         GtkWidget* dialog = gtk_message_dialog_new(ParentWindow(owner), GTK_DIALOG_MODAL, MessageTypeOf(request.icon),
                                                    buttons, "%s", ToGtkText(request.text).c_str());
+        if (request.buttons == MessageBoxButtons::YesNoCancel) {
+            gtk_dialog_add_buttons(GTK_DIALOG(dialog), kYesButtonText, GTK_RESPONSE_YES, kNoButtonText,
+                                   GTK_RESPONSE_NO, kCancelButtonText, GTK_RESPONSE_CANCEL, nullptr);
+            gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+        }
         gtk_window_set_title(GTK_WINDOW(dialog), ToGtkText(request.caption).c_str());
         gint response = GTK_RESPONSE_NONE;
         g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &response);
@@ -201,6 +209,10 @@ public:
         gtk_widget_destroy(dialog);
         if (scripted)
             return request.buttons == MessageBoxButtons::Ok ? MessageBoxAnswer::Ok : *scripted;
+        if (request.buttons == MessageBoxButtons::YesNoCancel)
+            return response == GTK_RESPONSE_YES  ? MessageBoxAnswer::Yes
+                   : response == GTK_RESPONSE_NO ? MessageBoxAnswer::No
+                                                 : MessageBoxAnswer::Cancel;
         if (response == GTK_RESPONSE_OK || request.buttons == MessageBoxButtons::Ok)
             return MessageBoxAnswer::Ok;
         return MessageBoxAnswer::Cancel;
