@@ -99,6 +99,7 @@ bool CKestrinDlg::StartMainWindow()
     // Backups last one run: the previous run's are dropped before anything else.
     ClearFolder(GetBackupRoot(), ClearMode::RemoveFolder);
     startupComplete->store(1);
+    startupComplete->notify_all();
     EnableActionLog();
     SetMessageLogSink([](const std::string& text) { WriteActionLog(text); });
     WriteActionLog(Utf8ToAnsi("화면: ") + std::string(GetUiBackendName()));

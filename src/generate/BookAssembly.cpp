@@ -5,6 +5,7 @@
 #include "generate/Generation.h"
 #include "hwp/HwpPrimitives.h"
 #include "platform/hwpctrl/Hwpctrl.h"
+#include "platform/settings/FixedPauses.h"
 #include "platform/ui/Window.h"
 #include "storage/ActionLog.h"
 #include "storage/Folders.h"
@@ -12,7 +13,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -20,7 +20,8 @@ namespace {
 constexpr const char* kContentsField = "chapter_list";
 // Blank lines between two answer sheets in the answer chapter.
 constexpr int kAnswerSheetGap = 5;
-// The pause before the view's page count is read, as the control settles its layout.
+// The view lays out its document when its page count is asked for, so the count is current
+// at once; this pause before reading it is taken only when the fixed pauses are restored.
 constexpr auto kPageCountPause = std::chrono::milliseconds(10);
 
 void WriteStatus(CMainWindowState& state, const char* utf8Text)
@@ -52,7 +53,7 @@ void JoinStoredChapters(CBuildContext& context, int32_t progressFlag, int32_t co
     auto sectionName = state.sectionNames.begin();
     bool opened = false;
     for (const std::string& fileName : state.storedChapters) {
-        std::this_thread::sleep_for(kPageCountPause);
+        TakeFixedPause(kPageCountPause);
         const int32_t pagesBefore = opened ? view.DocumentPageCount() : 0;
         if (IsItemSection(fileName)) {
             if (sectionName == state.sectionNames.end()) {

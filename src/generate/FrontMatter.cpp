@@ -9,6 +9,7 @@
 #include "net/ContentDownloads.h"
 #include "net/ServiceRequests.h"
 #include "platform/hwpctrl/Hwpctrl.h"
+#include "platform/settings/FixedPauses.h"
 #include "platform/text/Text.h"
 #include "storage/ActionLog.h"
 #include "storage/Folders.h"
@@ -29,23 +30,29 @@ std::string GetSchoolName(const CMainWindowState& state)
     return state.schoolName.empty() ? GetSchoolInfo().schoolName : state.schoolName;
 }
 
-// Waits for the encoder's picture; false when it has not appeared after the last test.
-bool WaitForQrImage(const std::string& imagePath)
+// Waits for the encoder's picture; false when it has not appeared. The encoder writes the
+// picture under its final name before it ends, so its end is what the wait is for; an encoder
+// that hangs is given up after as long as the fixed tests, a second apart, would take.
+bool WaitForQrImage(const std::string& imagePath, const std::shared_future<void>& encoderEnded)
 {
-    for (int test = 0; test < kQrImageTests; ++test) {
-        if (FileExists(imagePath))
-            return true;
-        std::this_thread::sleep_for(kQrImageTestPause);
+    if (GetPauseTiming() == PauseTiming::Fixed) {
+        for (int test = 0; test < kQrImageTests; ++test) {
+            if (FileExists(imagePath))
+                return true;
+            std::this_thread::sleep_for(kQrImageTestPause);
+        }
+        return false;
     }
-    return false;
+    (void)encoderEnded.wait_for(kQrImageTests * kQrImageTestPause);
+    return FileExists(imagePath);
 }
 
 void PlaceBookQrCode(CHwpctrl& control, const std::string& bookCode)
 {
-    MakeQrImage(bookCode);
+    const std::shared_future<void> encoderEnded = MakeQrImage(bookCode);
     const std::string imagePath = GetBookFolder("") + "/" + bookCode + ".png";
     FillField(control, "book_code", bookCode);
-    if (!WaitForQrImage(imagePath))
+    if (!WaitForQrImage(imagePath, encoderEnded))
         return;
     if (control.GoToField("book_qr_code", 1, 1, 1)) {
         PlaceFloatingPicture(imagePath, kQrPictureSize, kQrPictureSize, control);

@@ -100,8 +100,10 @@ void GenerationWorker(std::unique_ptr<CGenerationParameters> parameters)
     const auto startupComplete = parameters->startupComplete;
     parameters.reset();
 
-    while (startupComplete && startupComplete->load() == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The main window sets the flag once and wakes its waiters; a worker started after that
+    // does not wait at all.
+    if (startupComplete)
+        startupComplete->wait(0);
 
     // The desktop says which window is in front, another program's too. There is no input
     // attachment between threads here: the request to come to the top goes to the window's

@@ -24,22 +24,30 @@ std::string GetQrEncoderPath()
     return GetInstallFolder() + "/Sigilpress.exe";
 }
 
-void MakeQrImage(const std::string& text)
+std::shared_future<void> MakeQrImage(const std::string& text)
 {
+    std::promise<void> ended;
+    std::shared_future<void> result = ended.get_future().share();
     // The picture is named after the text, so the text must be one file name.
     if (!IsSafePathComponent(text + ".png")) {
         WriteActionLog("QR code not made: the text cannot name a picture file");
-        return;
+        ended.set_value();
+        return result;
     }
     const std::vector<std::string> argv = {GetQrEncoderPath(), "-o", text + ".png", text, GetBookFolder("")};
     Result<pid_t> started = SpawnProgram(argv, SpawnWindow::Hidden);
     if (!started) {
         WriteActionLog("QR encoder not started: " + started.GetError().message);
-        return;
+        ended.set_value();
+        return result;
     }
-    // Nobody waits for the encoder; a detached reaper collects its exit so that it does not
-    // linger as a zombie.
-    std::thread([pid = *started] { (void)WaitForProgram(pid); }).detach();
+    // A detached reaper collects the encoder's exit, so that it does not linger as a zombie,
+    // and tells a waiting caller that the encoder is done.
+    std::thread([pid = *started, ended = std::move(ended)]() mutable {
+        (void)WaitForProgram(pid);
+        ended.set_value();
+    }).detach();
+    return result;
 }
 
 void PlaceItemQrImage(CHwpctrl& workControl, uint32_t examKey, int32_t itemPosition)

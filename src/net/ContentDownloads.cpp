@@ -3,6 +3,7 @@
 #include "app/LaunchValues.h"
 #include "net/HttpClient.h"
 #include "platform/inet/Inet.h"
+#include "platform/settings/FixedPauses.h"
 #include "platform/settings/Settings.h"
 #include "platform/zip/ZipArchive.h"
 #include "storage/ActionLog.h"
@@ -11,17 +12,14 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
 constexpr size_t kUnpackBufferSize = 65536;
 
-std::chrono::milliseconds& UnpackPause()
-{
-    static std::chrono::milliseconds pause{10};
-    return pause;
-}
+// Every entry is written and closed when the extraction returns; this pause is taken only
+// when the fixed pauses are restored.
+constexpr auto kUnpackPause = std::chrono::milliseconds(10);
 
 std::string Format(const char* format, auto... values)
 {
@@ -50,7 +48,7 @@ bool UnpackContentArchive(const std::string& archivePath, const char* passwordKi
         std::remove(archivePath.c_str());
         return false;
     }
-    std::this_thread::sleep_for(UnpackPause());
+    TakeFixedPause(kUnpackPause);
     return true;
 }
 
@@ -167,7 +165,3 @@ std::string GetFormatFile(const std::string& kind, int32_t number)
     return localPath;
 }
 
-void SetContentUnpackPause(std::chrono::milliseconds pause)
-{
-    UnpackPause() = pause;
-}

@@ -36,6 +36,3 @@ std::string GetPassageArchiveServerPath(uint32_t passageKey);
 std::string GetFormatFileServerPath(const std::string& formatSetName, const std::string& kind, int32_t number);
 // "{root}/velmora/format_file/{number}.hwp".
 std::string GetFormatFileLocalPath(int32_t number);
-
-// The pause after each unpacked content archive; 10 ms unless changed.
-void SetContentUnpackPause(std::chrono::milliseconds pause);

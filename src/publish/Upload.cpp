@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr auto kReadyPollInterval = std::chrono::milliseconds(50);
-
 std::string& UploadState()
 {
     static std::string state = "none";
@@ -45,8 +43,13 @@ bool IsSuccessAnswer(const std::string& answer)
 // window, or none.
 WindowHandle WaitForDialog(const CWaitDlgLink& link)
 {
-    while (link.ready.load() == 0 && !link.ended.load())
-        std::this_thread::sleep_for(kReadyPollInterval);
+    for (;;) {
+        // A change after this count was read makes the wait below return at once.
+        const uint32_t seen = link.changes.load();
+        if (link.ready.load() != 0 || link.ended.load())
+            break;
+        link.changes.wait(seen);
+    }
     return link.ready.load() ? link.window.load() : kNoWindow;
 }
 

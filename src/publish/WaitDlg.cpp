@@ -50,6 +50,7 @@ bool CWaitDlg::OnInitDialog()
     Invalidate();
     m_link->window.store(GetHandle());
     m_link->ready.store(1);
+    m_link->NotifyChange();
     return true;
 }
 
@@ -57,6 +58,7 @@ int CWaitDlg::RunModal()
 {
     const int result = DoModal();
     m_link->ended.store(true);
+    m_link->NotifyChange();
     return result;
 }
 

@@ -37,14 +37,22 @@ CDialogTemplate MakeWaitDialogTemplate();
 // file under 100 bytes shows 0 until it is done, then 100.
 int GetFileBarPosition(int64_t bytesDone, int64_t fileSize);
 
-// What the upload worker polls, shared so that a worker that outlives the dialog never reads
-// freed memory: the ready flag, set to 1 once at the end of the dialog's initialisation,
+// What the upload worker waits for, shared so that a worker that outlives the dialog never
+// reads freed memory: the ready flag, set to 1 once at the end of the dialog's initialisation,
 // with the dialog's window, and the end of the dialog's modal run (a dialog that could not
-// be made is never ready).
+// be made is never ready). Every change of the two is counted in `changes`, which wakes a
+// waiting worker.
 struct CWaitDlgLink {
     std::atomic<int32_t> ready{0};
     std::atomic<WindowHandle> window{kNoWindow};
     std::atomic<bool> ended{false};
+    std::atomic<uint32_t> changes{0};
+
+    void NotifyChange()
+    {
+        changes.fetch_add(1);
+        changes.notify_all();
+    }
 };
 
 class CWaitDlg : public CDialog {

@@ -1,5 +1,6 @@
 #include "storage/PackedFiles.h"
 
+#include "platform/settings/FixedPauses.h"
 #include "platform/settings/Settings.h"
 #include "platform/zip/ZipArchive.h"
 #include "storage/ActionLog.h"
@@ -9,16 +10,16 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
 constexpr const char* kDocumentEntry = "dump.dat";
 
-std::atomic<int64_t> g_unpackPauseMilliseconds{100};
+// The extracted document is complete and closed when the extraction returns; this pause is
+// taken only when the fixed pauses are restored.
+constexpr auto kUnpackPause = std::chrono::milliseconds(100);
 
 std::string JoinPath(const std::string& folder, const std::string& name)
 {
@@ -88,7 +89,7 @@ std::string UnpackDocument(const std::string& folder, const std::string& name, c
     }
     if (document.empty())
         WriteActionLog(folder + Utf8ToAnsi("압축 해제 실패"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(g_unpackPauseMilliseconds.load()));
+    TakeFixedPause(kUnpackPause);
     return document;
 }
 
@@ -190,9 +191,4 @@ void BackupChapterFile(const std::string& packedChapterPath)
     std::filesystem::copy_file(packedChapterPath, target, std::filesystem::copy_options::overwrite_existing, error);
     if (error)
         WriteActionLog(packedChapterPath + Utf8ToAnsi(" backup 실패"));
-}
-
-void SetUnpackPause(std::chrono::milliseconds pause)
-{
-    g_unpackPauseMilliseconds = pause.count();
 }

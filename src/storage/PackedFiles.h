@@ -42,6 +42,3 @@ std::string MakeUploadBundle(const std::vector<std::string>& chapterFileNames, c
 
 // Copies a packed chapter file into the book's backup folder, over an older backup.
 void BackupChapterFile(const std::string& packedChapterPath);
-
-// The pause after every unpack that lets the file system settle; 100 ms unless changed.
-void SetUnpackPause(std::chrono::milliseconds pause);

@@ -22,9 +22,6 @@ const char* kTestSection = "[평가] 단원 평가(2문제)";
 
 class ChapterRunTest : public CKestrinRunTest {
 protected:
-    ChapterRunTest() { SetUnpackPause(0ms); }
-    ~ChapterRunTest() override { SetUnpackPause(100ms); }
-
     // One start of kestrin on the small sample book, in a mode that may change it; the
     // script goes on from the working layout.
     int Run(const std::string& script)

@@ -27,7 +27,6 @@ class ChapterWindowTest : public MainWindowTest {
 protected:
     ChapterWindowTest()
     {
-        SetUnpackPause(std::chrono::milliseconds(0));
         SetMessageBoxAnswerer([this](const CMessageBoxRequest& request) -> std::optional<MessageBoxAnswer> {
             messages.push_back(AnsiToUtf8Text(request.text));
             if (answers.empty())
@@ -40,7 +39,6 @@ protected:
     ~ChapterWindowTest() override
     {
         SetMessageBoxAnswerer(nullptr);
-        SetUnpackPause(std::chrono::milliseconds(100));
     }
 
     // A book whose two chapters are packed already: the run reopens them and joins the book.

@@ -7,18 +7,16 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
+#include <future>
 
 namespace {
 
 class QrImageTest : public CBookTest {
 protected:
-    // Waits up to five seconds for the encoder's picture.
-    bool WaitFor(const std::string& path)
+    // Waits, under a watchdog, until the encoder's run is over.
+    static bool EncoderEnded(const std::shared_future<void>& run)
     {
-        for (int i = 0; i < 50 && !PathExists(path); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return PathExists(path);
+        return run.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     }
 };
 
@@ -28,9 +26,11 @@ TEST_F(QrImageTest, EncoderGetsTheTextAsOneArgumentWhateverItHolds)
     const std::string texts[] = {"K24A", "A \"B\" C", "$(touch pwned); x", "한글 코드"};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
-        MakeQrImage(text);
+        const std::shared_future<void> run = MakeQrImage(text);
         const std::string picture = BookFolder() + "/" + text + ".png";
-        ASSERT_TRUE(WaitFor(picture));
+        // The picture is whole once the encoder has ended.
+        ASSERT_TRUE(EncoderEnded(run));
+        ASSERT_TRUE(PathExists(picture));
         EXPECT_EQ(DecodeQrPicture(picture), text);
     }
     EXPECT_FALSE(PathExists(BookFolder() + "/pwned"));
@@ -38,8 +38,7 @@ TEST_F(QrImageTest, EncoderGetsTheTextAsOneArgumentWhateverItHolds)
 
 TEST_F(QrImageTest, TextThatCannotNameAFileInTheBookFolderIsRefused)
 {
-    MakeQrImage("../K24A");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(EncoderEnded(MakeQrImage("../K24A")));
     EXPECT_FALSE(PathExists(GetWorkRoot() + "/velmora/K24A.png"));
     EXPECT_NE(ActionLog().find("QR code not made"), std::string::npos);
 }
@@ -47,8 +46,7 @@ TEST_F(QrImageTest, TextThatCannotNameAFileInTheBookFolderIsRefused)
 TEST_F(QrImageTest, MissingEncoderIsLoggedAndNothingAppears)
 {
     std::remove((GetInstallFolder() + "/Sigilpress.exe").c_str());
-    MakeQrImage("K24A");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(EncoderEnded(MakeQrImage("K24A")));
     EXPECT_FALSE(PathExists(BookFolder() + "/K24A.png"));
     EXPECT_NE(ActionLog().find("QR encoder not started"), std::string::npos);
 }

@@ -68,8 +68,6 @@ CSectionTest::CSectionTest()
 {
     setenv("KESTRIN_HEADLESS", "1", 1);
     ServeSampleContent(Service());
-    SetUnpackPause(std::chrono::milliseconds(0));
-    SetContentUnpackPause(std::chrono::milliseconds(0));
 
     const std::string install = ProgramFiles() + "/drennick/sorvane/velmora";
     fs::create_directories(install);

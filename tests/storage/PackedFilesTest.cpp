@@ -30,12 +30,10 @@ protected:
         m_folder = GetBookFolder("B1");
         SetBookBackupFolder(Roaming() + "/smart_back/B1");
         MakeFolderTree(GetBookBackupFolder());
-        SetUnpackPause(std::chrono::milliseconds(0));
     }
     ~PackedFilesTest() override
     {
         SetBookBackupFolder("");
-        SetUnpackPause(std::chrono::milliseconds(100));
     }
 
     std::string Path(const std::string& name) const { return m_folder + "/" + name; }

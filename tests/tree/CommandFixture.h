@@ -57,7 +57,6 @@ class CCommandTest : public CIsolatedFolderTest {
 protected:
     CCommandTest() : m_headless("KESTRIN_HEADLESS", "1")
     {
-        SetUnpackPause(std::chrono::milliseconds(0));
         CLaunchValues& launch = GetLaunchValues();
         launch.bookCode = "AB12";
         launch.mode = "modify_velmora";

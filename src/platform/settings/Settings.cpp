@@ -34,6 +34,7 @@ constexpr SettingDefault kDefaults[] = {
     {"zip_max_entry_size", "1073741824"},
     {"control_version", "134283264"},
     {"print_folder", ""},
+    {"fixed_pauses", "0"},
 };
 
 std::string Trim(std::string_view text)
