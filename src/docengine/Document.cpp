@@ -142,6 +142,7 @@ void CDocument::Reset()
     m_openStep.reset();
     m_cleanDepth = 0;
     m_layoutDirtyFrom = 0;
+    m_layoutUnchangedTail = 0;
     m_fieldIndexValidBefore = 0;
     m_fieldIndex.reset();
     m_layout.layout.reset();
@@ -216,6 +217,8 @@ void CDocument::Touch(size_t paragraph)
     if (paragraph < m_paragraphs.size())
         m_paragraphs[paragraph].version = NextParagraphVersion();
     m_layoutDirtyFrom = std::min(m_layoutDirtyFrom, paragraph);
+    const size_t after = paragraph < m_paragraphs.size() ? m_paragraphs.size() - paragraph - 1 : 0;
+    m_layoutUnchangedTail = std::min(m_layoutUnchangedTail, after);
 }
 
 void CDocument::TouchStructure(size_t paragraph)
@@ -224,11 +227,12 @@ void CDocument::TouchStructure(size_t paragraph)
     m_fieldIndexValidBefore = std::min(m_fieldIndexValidBefore, paragraph);
 }
 
-size_t CDocument::ConsumeLayoutDirtyFrom()
+CDocument::LayoutChanges CDocument::ConsumeLayoutChanges()
 {
-    size_t from = m_layoutDirtyFrom;
+    LayoutChanges changes{m_layoutDirtyFrom, m_layoutUnchangedTail};
     m_layoutDirtyFrom = SIZE_MAX;
-    return from;
+    m_layoutUnchangedTail = SIZE_MAX;
+    return changes;
 }
 
 // --- caret and selection ---------------------------------------------------------------
@@ -631,6 +635,9 @@ void CDocument::SetPageGeometry(const CPageGeometry& geometry)
         if (m_paragraphs[i].sectionStart) {
             m_paragraphs[i].sectionStart->geometry = geometry;
             Touch(i);
+            // The section's definition changed in place, under paragraphs that did not
+            // change themselves: the layout must not keep any of their old placements.
+            m_layoutUnchangedTail = 0;
             return;
         }
     }
@@ -643,6 +650,7 @@ CDocumentLayout& CDocument::Layout()
     if (!m_layout.layout) {
         m_layout.layout = std::make_unique<CDocumentLayout>(*this);
         m_layoutDirtyFrom = 0;
+        m_layoutUnchangedTail = 0;
     }
     return *m_layout.layout;
 }

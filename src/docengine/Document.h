@@ -233,7 +233,14 @@ public:
     {
         return m_areaTexts;
     }
-    size_t ConsumeLayoutDirtyFrom();
+    // What changed in the body since the layout last asked: the first paragraph an edit
+    // touched, and how many paragraphs at the end of the body no edit touched. Asking
+    // forgets both.
+    struct LayoutChanges {
+        size_t from = 0;
+        size_t unchangedTail = 0;
+    };
+    LayoutChanges ConsumeLayoutChanges();
     // How the pages of the header and footer texts that a loader read are counted: from the
     // first page of their section, or (files of the first format version) from the first
     // page of the document.
@@ -315,6 +322,7 @@ private:
     std::optional<size_t> m_cleanDepth = 0;
     bool m_swapping = false;
     size_t m_layoutDirtyFrom = 0;
+    size_t m_layoutUnchangedTail = 0;
     mutable size_t m_fieldIndexValidBefore = 0;
     mutable std::unique_ptr<FieldIndex> m_fieldIndex;
     // The layout refers to its document, so a moved document starts a layout of its own

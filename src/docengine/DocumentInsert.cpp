@@ -221,6 +221,8 @@ Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOpt
     m_caret = {at + inserted.size() - 2, caretOffset};
     m_anchor.reset();
     TouchStructure(first);
+    // The inserted paragraphs are new, up to the last one, which took the host's rest.
+    Touch(m_caret.paragraph);
     return Ok();
 }
 

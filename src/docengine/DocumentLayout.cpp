@@ -66,14 +66,22 @@ const CParagraphLines& CDocumentLayout::LinesFor(const CParagraph& paragraph, do
 void CDocumentLayout::StartPage(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph,
                                 PageStart start)
 {
-    if (!m_pages.empty())
+    if (start != PageStart::FirstPage)
         ++state.page;
     state.column = 0;
     state.lineInColumn = 0;
     state.y = BodyTop(section->geometry);
-    const int sectionFirstPage =
-        start == PageStart::NewSection || m_pages.empty() ? state.page : m_pages.back().sectionFirstPage;
-    m_pages.push_back({section, paragraph, sectionFirstPage});
+    if (start != PageStart::SameSection)
+        state.sectionFirstPage = state.page;
+    state.definition = section;
+    // Pages are written over in place: the pages after the ones placed again may still be
+    // those of the earlier layout, kept when the flow comes back to it.
+    CPageInfo info{section, paragraph, state.sectionFirstPage};
+    const auto index = static_cast<size_t>(state.page);
+    if (index < m_pages.size())
+        m_pages[index] = std::move(info);
+    else
+        m_pages.push_back(std::move(info));
 }
 
 void CDocumentLayout::NextColumn(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph)
@@ -92,41 +100,87 @@ void CDocumentLayout::Update()
     UpdateThrough(INT_MAX);
 }
 
+size_t CDocumentLayout::TakeChanges()
+{
+    const size_t count = m_document.GetParagraphCount();
+    const size_t placed = m_placements.size();
+    const CDocument::LayoutChanges changes = m_document.ConsumeLayoutChanges();
+    size_t from = std::min({changes.from, m_laidOut, placed, count});
+    // Where paragraphs went from the end, the last one is placed again so that the pages
+    // end where it now ends.
+    if (count < placed)
+        from = std::min(from, count - 1);
+    m_laidOut = from;
+    m_unchangedTail = std::min(m_unchangedTail, changes.unchangedTail);
+    if (count == placed)
+        return from;
+    // Paragraphs came or went between `from` and the unchanged end: the placements of the
+    // end move along with their paragraphs, and so do the pages that begin with them.
+    const size_t tailBefore = placed - std::min({m_unchangedTail, count - from, placed - from});
+    if (count > placed) {
+        m_placements.insert(m_placements.begin() + static_cast<ptrdiff_t>(from), count - placed, CPlacement{});
+    } else {
+        m_placements.erase(m_placements.begin() + static_cast<ptrdiff_t>(from),
+                           m_placements.begin() + static_cast<ptrdiff_t>(from + placed - count));
+    }
+    for (CPageInfo& page : m_pages) {
+        if (page.firstParagraph >= tailBefore)
+            page.firstParagraph = page.firstParagraph + count - placed;
+    }
+    return from;
+}
+
+bool CDocumentLayout::EarlierFlowHolds(size_t paragraph, const CFlowState& state) const
+{
+    if (m_placements.size() - paragraph > m_unchangedTail)
+        return false;
+    // The pages after this one are kept, so none of them may have been written over. This
+    // also keeps out the placements that a pass which stopped early made: they all start on
+    // pages before the last one that pass wrote.
+    if (static_cast<size_t>(state.page) + 1 < m_earlierPagesFrom)
+        return false;
+    const CPlacement& earlier = m_placements[paragraph];
+    return earlier.version == m_document.GetParagraph(paragraph).version && earlier.start == state;
+}
+
 void CDocumentLayout::UpdateThrough(int lastPage)
 {
     const auto& paragraphs = m_document.GetParagraphs();
-    size_t count = paragraphs.size();
-    size_t from = std::min({m_document.ConsumeLayoutDirtyFrom(), m_laidOut, m_placements.size(), count});
-    m_laidOut = from;
-    if (from == count && m_placements.size() == count)
+    const size_t count = paragraphs.size();
+    const size_t from = TakeChanges();
+    if (from == count)
         return;
     if (from > 0 && m_placements[from - 1].end.page > lastPage)
         return;
     CFlowState state;
-    if (from == 0) {
-        m_pages.clear();
-        StartPage(state, paragraphs[0].sectionStart, 0, PageStart::NewSection);
-    } else {
+    if (from == 0)
+        StartPage(state, paragraphs[0].sectionStart, 0, PageStart::FirstPage);
+    else
         state = m_placements[from - 1].end;
-        m_pages.resize(static_cast<size_t>(state.page) + 1);
-    }
-    m_placements.resize(count);
+    bool complete = true;
     for (size_t i = from; i < count; ++i) {
+        if (EarlierFlowHolds(i, state)) {
+            m_laidOut = count;
+            break;
+        }
         const CParagraph& paragraph = paragraphs[i];
+        ++m_placingCount;
+        CPlacement& placement = m_placements[i];
+        placement.start = state;
+        placement.version = paragraph.version;
         if (i > 0 && paragraph.sectionStart) {
             ++state.section;
             StartPage(state, paragraph.sectionStart, i, PageStart::NewSection);
         } else if (i > 0 && paragraph.shape.pageBreakBefore) {
-            StartPage(state, m_pages[state.page].section, i, PageStart::SameSection);
+            StartPage(state, state.definition, i, PageStart::SameSection);
         }
-        std::shared_ptr<const CSection> section = m_pages[state.page].section;
+        const std::shared_ptr<const CSection> section = state.definition;
         const CPageGeometry& geometry = section->geometry;
         double bottom = BodyBottom(geometry);
         if (state.lineInColumn > 0)
             state.y += paragraph.shape.spaceBefore;
         int pageNumber = HasPageNumber(paragraph.cells) ? state.page + 1 : 0;
         const CParagraphLines& lines = LinesFor(paragraph, ColumnWidth(geometry), pageNumber);
-        CPlacement& placement = m_placements[i];
         placement.slots.clear();
         placement.slots.reserve(lines.lines.size());
         for (const CLineMetrics& line : lines.lines) {
@@ -140,12 +194,25 @@ void CDocumentLayout::UpdateThrough(int lastPage)
         placement.end = state;
         placement.section = state.section;
         m_laidOut = i + 1;
-        // Later paragraphs only start on later pages, so the page asked for is complete.
-        if (state.page > lastPage)
+        if (m_laidOut == count) {
+            // The flow ended here: pages left over from a longer earlier layout go.
+            m_pages.resize(static_cast<size_t>(state.page) + 1);
             break;
+        }
+        // Later paragraphs only start on later pages, so the page asked for is complete.
+        if (state.page > lastPage) {
+            complete = false;
+            break;
+        }
     }
-    if (m_laidOut == count)
-        m_sectionCount = m_placements.empty() ? 1 : m_placements.back().end.section + 1;
+    if (!complete) {
+        // The pages this pass wrote are no longer those of the earlier layout.
+        m_earlierPagesFrom = std::max(m_earlierPagesFrom, static_cast<size_t>(state.page) + 1);
+        return;
+    }
+    m_earlierPagesFrom = 0;
+    m_unchangedTail = SIZE_MAX;
+    m_sectionCount = m_placements.back().end.section + 1;
 }
 
 int CDocumentLayout::GetPageCount()

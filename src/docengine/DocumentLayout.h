@@ -2,8 +2,11 @@
 
 // Pagination of a document's body into columns and pages, kept up to date incrementally:
 // the document tells which paragraph an edit touched first, and only the paragraphs from
-// there on are placed again. Lines come from the paragraph's cached lines, which are shaped
-// again only when the paragraph's version or width changed.
+// there on are placed again, until one that no edit touched starts exactly where it started
+// before: from there on the earlier placement still holds and is kept as it is, so a
+// keystroke costs the same in a long document as in a short one. Lines come from the
+// paragraph's cached lines, which are shaped again only when the paragraph's version or
+// width changed.
 
 #include "docengine/Document.h"
 #include "docengine/PageFrame.h"
@@ -50,12 +53,17 @@ public:
         double top = 0;
         int lineInColumn = 1;
     };
+    // Everything that the placement of the next paragraph depends on besides the paragraph.
     struct CFlowState {
         int page = 0;
         int column = 0;
         double y = 0;
-        int lineInColumn = 0; // lines already in the current column
-        int section = 0;      // ordinal of the section, from 0
+        int lineInColumn = 0;     // lines already in the current column
+        int section = 0;          // ordinal of the section, from 0
+        int sectionFirstPage = 0; // the page on which the section began
+        std::shared_ptr<const CSection> definition; // the section's page definition
+
+        bool operator==(const CFlowState&) const = default;
     };
     struct CPageInfo {
         std::shared_ptr<const CSection> section;
@@ -64,11 +72,16 @@ public:
     };
     struct CPlacement {
         std::vector<CLineSlot> slots;
+        CFlowState start;
         CFlowState end;
         int section = 0;
+        uint64_t version = 0; // of the paragraph as it was placed
     };
     const CPlacement& GetPlacement(size_t paragraph);
     const CParagraphLines& GetLines(size_t paragraph);
+    // How many times a paragraph has been placed since the layout was made: what the edits
+    // so far cost the layout.
+    size_t GetPlacingCount() const { return m_placingCount; }
     // Body geometry helpers.
     static double ColumnWidth(const CPageGeometry& geometry);
     static double ColumnLeft(const CPageGeometry& geometry, int column);
@@ -80,12 +93,19 @@ private:
     // Lays out only as far as needed to finish page `page` (0-based): a picture of the first
     // page of a long document does not wait for the last one.
     void UpdateThrough(int page);
+    // Takes the document's changes: where placing must start again, and the earlier
+    // placements of the unchanged paragraphs at the end moved to those paragraphs' new
+    // numbers. Returns the first paragraph to place.
+    size_t TakeChanges();
+    // Whether paragraph `paragraph`, reached with `state`, and all after it would be placed
+    // exactly as they were before.
+    bool EarlierFlowHolds(size_t paragraph, const CFlowState& state) const;
     std::vector<const CPageArea*> AreasOfPage(int page) const;
     // The area of the kind that the page shows when its number has the given parity.
     const CPageArea* AreaOfPage(int page, AreaKind kind, AreaPages parity) const;
     // FindAreaPageText on the pages laid out so far.
     const std::vector<CCell>* AreaPageText(int page, const CPageArea& area, uint32_t fieldId) const;
-    enum class PageStart : uint8_t { SameSection, NewSection };
+    enum class PageStart : uint8_t { FirstPage, SameSection, NewSection };
     void StartPage(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph,
                    PageStart start);
     void NextColumn(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph);
@@ -106,4 +126,10 @@ private:
     size_t m_laidOut = 0; // paragraphs from the first whose placements are up to date
     std::vector<CPageInfo> m_pages;
     int m_sectionCount = 1;
+    // What is left of the last complete layout beyond the part placed again since: the
+    // pages from m_earlierPagesFrom on are still those it made, and the last
+    // m_unchangedTail paragraphs have not changed since it placed them.
+    size_t m_earlierPagesFrom = 0;
+    size_t m_unchangedTail = 0;
+    size_t m_placingCount = 0;
 };

@@ -154,8 +154,9 @@ void CDocument::SwapUndoStep(CUndoStep& step)
     if (m_caret.paragraph >= m_paragraphs.size() || m_caret.offset > m_paragraphs[m_caret.paragraph].cells.size())
         m_caret = {step.first, 0};
     // The restored paragraphs keep their versions and cached lines; only the flow from the
-    // first of them on is placed again.
+    // first of them on is placed again, as far as it differs from before.
     m_layoutDirtyFrom = std::min(m_layoutDirtyFrom, step.first);
+    m_layoutUnchangedTail = std::min(m_layoutUnchangedTail, m_paragraphs.size() - step.first - restored);
     m_fieldIndexValidBefore = std::min(m_fieldIndexValidBefore, step.first);
     m_swapping = false;
 }

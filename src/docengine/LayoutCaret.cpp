@@ -51,8 +51,10 @@ std::shared_ptr<const CParagraphLines> CDocumentLayout::ShapedLines(size_t parag
     Update();
     const CParagraph& source = m_document.GetParagraph(paragraph);
     std::shared_ptr<const CParagraphLines> lines = source.lines;
-    const double width = ColumnWidth(m_document.GetSectionOf(paragraph).geometry);
     if (!lines || lines->version != source.version || lines->segments.empty()) {
+        // The section the paragraph was placed in; looking it up in the document would walk
+        // back through every paragraph before it.
+        const double width = ColumnWidth(m_placements[paragraph].end.definition->geometry);
         int pageNumber = lines ? lines->pageNumber : 0;
         CShapeInput input{&source.cells, &source.shape, source.endShape, width, pageNumber};
         CShapedParagraph shaped = ShapeParagraph(m_document, input, true);

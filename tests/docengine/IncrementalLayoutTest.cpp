@@ -1,0 +1,293 @@
+// After an edit the layout places paragraphs again only until the flow meets its earlier
+// placement; whatever the edit, the pages must be the ones a layout from scratch gives.
+
+#include "docengine/Document.h"
+#include "docengine/DocumentLayout.h"
+#include "docengine/PageFrame.h"
+
+#include <gtest/gtest.h>
+#include <pango/pango.h>
+
+#include <functional>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kSentence[] = "우리 조상들은 자연과 더불어 살아가는 지혜를 지니고 있었다. ";
+
+std::string Sentences(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += kSentence;
+    return text;
+}
+
+CPageGeometry TwoColumns()
+{
+    CPageGeometry geometry;
+    geometry.columnCount = 2;
+    return geometry;
+}
+
+// Paragraphs of one to four sentences, numbered from `first`.
+void AddParagraphs(CDocument& document, int first, int count)
+{
+    for (int i = first; i < first + count; ++i) {
+        document.MoveDocEnd();
+        document.InsertText(std::to_string(i) + ". " + Sentences(1 + i % 4) + "\r\n");
+    }
+}
+
+// Six pages in three sections: a running header whose field has its own text on every
+// page and a footer with the page number; a page break, a body line that shows its page
+// number, a section in two columns and one after it that begins on a new page.
+constexpr size_t kSecondSection = 42;
+constexpr size_t kThirdSection = 72;
+
+CDocument MakeBook()
+{
+    CDocument book;
+    CDocument header;
+    header.InsertText("단원: ");
+    header.InsertField("section_name");
+    book.AddPageArea(AreaKind::Header, AreaPages::All, header);
+    CDocument footer;
+    footer.InsertPageNumber();
+    book.AddPageArea(AreaKind::Footer, AreaPages::All, footer);
+    AddParagraphs(book, 0, 15);
+    book.BreakPage();
+    AddParagraphs(book, 15, 5);
+    book.InsertText("이 줄은 ");
+    book.InsertPageNumber();
+    book.InsertText(" 쪽에 있다.\r\n");
+    AddParagraphs(book, 21, 20);
+    CDocument columns;
+    columns.SetPageGeometry(TwoColumns());
+    AddParagraphs(columns, 41, 30);
+    book.MoveDocEnd();
+    EXPECT_TRUE(book.InsertDocument(columns, {true, false, false}));
+    CDocument last;
+    AddParagraphs(last, 71, 12);
+    book.MoveDocEnd();
+    EXPECT_TRUE(book.InsertDocument(last, {true, false, false}));
+    EXPECT_TRUE(book.GetParagraph(kSecondSection).sectionStart);
+    EXPECT_TRUE(book.GetParagraph(kThirdSection).sectionStart);
+    for (int n = 0; book.GoToField("section_name{{" + std::to_string(n) + "}}", FieldCaret::Start,
+                                   FieldSelect::Content);
+         ++n)
+        book.InsertText("머리 " + std::to_string(n + 1));
+    return book;
+}
+
+// Everything the pages show and the control reports, one line each: where every line of
+// every paragraph went, each page's section start, areas, header and footer texts and drawn
+// lines, where a click at the top of each page lands and the caret status at every
+// paragraph's start.
+std::vector<std::string> DescribeLayout(CDocument& document)
+{
+    std::vector<std::string> lines;
+    const int pages = document.GetPageCount();
+    lines.push_back("pages " + std::to_string(pages));
+    CDocumentLayout& layout = document.Layout();
+    for (size_t p = 0; p < document.GetParagraphCount(); ++p) {
+        const auto& placement = layout.GetPlacement(p);
+        std::ostringstream line;
+        line << std::setprecision(12) << "paragraph " << p << " in section " << placement.section << ":";
+        for (const auto& slot : placement.slots)
+            line << ' ' << slot.page << '/' << slot.column << '/' << slot.top << '/' << slot.lineInColumn;
+        lines.push_back(line.str());
+    }
+    for (int page = 0; page < pages; ++page) {
+        std::ostringstream line;
+        line << std::setprecision(12) << "page " << page << " of the section from " << layout.GetSectionFirstPage(page)
+             << " areas";
+        for (const CPageArea* area : layout.GetAreasOfPage(page))
+            line << ' ' << area->id;
+        const CPosition top = document.HitTest(page, 60, 90);
+        line << " top at " << top.paragraph << ',' << top.offset << " draws";
+        auto frame = document.BuildPageFrame(page);
+        EXPECT_TRUE(frame);
+        if (frame) {
+            for (const CFrameText& text : frame->texts)
+                line << " [" << text.x << ',' << text.baseline << ' ' << pango_layout_get_text(text.layout.get()) << ']';
+        }
+        lines.push_back(line.str());
+    }
+    const CPosition caret = document.GetCaret();
+    for (size_t p = 0; p < document.GetParagraphCount(); ++p) {
+        document.MoveCaretTo({p, 0});
+        const CCaretStatus status = document.GetCaretStatus();
+        lines.push_back("caret at " + std::to_string(p) + ": " + std::to_string(status.sectionCount) + ' ' +
+                        std::to_string(status.section) + ' ' + std::to_string(status.page) + ' ' +
+                        std::to_string(status.column) + ' ' + std::to_string(status.line));
+    }
+    document.MoveCaretTo(caret);
+    return lines;
+}
+
+using Step = std::function<void(CDocument&)>;
+
+// The layout catches up between steps, in full or only as far as a page that is drawn.
+const Step kLayout = [](CDocument& document) { document.GetPageCount(); };
+
+Step DrawPage(int page)
+{
+    return [page](CDocument& document) { ASSERT_TRUE(document.BuildPageFrame(page)); };
+}
+
+Step TypeAt(CPosition at, std::string text)
+{
+    return [at, text](CDocument& document) {
+        ASSERT_TRUE(document.MoveCaretTo(at));
+        document.InsertText(text);
+    };
+}
+
+Step DeleteBackwardAt(CPosition at)
+{
+    return [at](CDocument& document) {
+        ASSERT_TRUE(document.MoveCaretTo(at));
+        document.DeleteBackward();
+    };
+}
+
+Step DeleteRange(CPosition from, CPosition to)
+{
+    return [from, to](CDocument& document) {
+        document.Select(from, to);
+        document.DeleteBackward();
+    };
+}
+
+// Takes away text that TypeAt(at, text) put in.
+Step Untype(CPosition at, const std::string& text)
+{
+    return DeleteRange(at, {at.paragraph, at.offset + DecodeUtf8(text).size()});
+}
+
+// An edit recorded as an undo step over the paragraphs that the view names for it.
+Step Recorded(size_t first, size_t last, Step edit)
+{
+    return [first, last, edit](CDocument& document) {
+        document.BeginUndoStep(first, last, UndoGrouping::Separate);
+        edit(document);
+        document.EndUndoStep();
+    };
+}
+
+} // namespace
+
+TEST(IncrementalLayout, EveryEditGivesThePagesOfALayoutFromScratch)
+{
+    const std::string longText = Sentences(40);
+    const std::string pageOfText = Sentences(60);
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"a letter near the start", {TypeAt({2, 3}, "가")}},
+        {"a letter typed and deleted", {TypeAt({2, 3}, "가"), kLayout, DeleteBackwardAt({2, 4})}},
+        {"a letter in the line with the page number", {TypeAt({21, 2}, "가")}},
+        {"lines added near the start", {TypeAt({2, 3}, longText)}},
+        {"lines added at the end of the first section", {TypeAt({41, 3}, longText)}},
+        {"paragraphs joined", {DeleteBackwardAt({3, 0})}},
+        {"a paragraph broken", {TypeAt({3, 5}, "\r\n")}},
+        {"a page break near the start",
+         {[](CDocument& d) {
+             ASSERT_TRUE(d.MoveCaretTo({1, 0}));
+             d.BreakPage();
+         }}},
+        {"a page of paragraphs deleted", {DeleteRange({2, 0}, {20, 3})}},
+        {"the last paragraphs deleted", {DeleteRange({82, 2}, {84, 0})}},
+        {"paragraphs added in the second section", {TypeAt({50, 3}, "하나\r\n둘\r\n셋\r\n넷")}},
+        {"two edits far apart", {TypeAt({2, 3}, "가"), TypeAt({78, 3}, longText)}},
+        {"an edit far on, then one near the start", {TypeAt({78, 3}, longText), kLayout, TypeAt({2, 3}, "가")}},
+        {"line spacing of one paragraph far on",
+         {TypeAt({2, 3}, "가"), [](CDocument& d) {
+              ASSERT_TRUE(d.MoveCaretTo({60, 0}));
+              d.SetLineSpacing(LineSpacingType::Fixed, 30);
+          }}},
+        {"the second section's page definition",
+         {[](CDocument& d) {
+             // Shorter columns under paragraphs that themselves stay as they were.
+             CPageGeometry geometry = TwoColumns();
+             geometry.marginBottom = 150;
+             ASSERT_TRUE(d.MoveCaretTo({kSecondSection + 3, 0}));
+             d.SetPageGeometry(geometry);
+         }}},
+        {"a block of paragraphs pasted",
+         {[](CDocument& d) {
+             CDocument block;
+             block.InsertText("붙인 첫 문단\r\n" + Sentences(3) + "\r\n붙인 끝");
+             ASSERT_TRUE(d.MoveCaretTo({4, 2}));
+             ASSERT_TRUE(d.InsertDocument(block, {}));
+         }}},
+        {"undo and redo of added lines",
+         {Recorded(2, 2, TypeAt({2, 3}, longText)), kLayout,
+          [](CDocument& d) { ASSERT_TRUE(d.Undo()); }, kLayout, [](CDocument& d) { ASSERT_TRUE(d.Redo()); },
+          kLayout, [](CDocument& d) { ASSERT_TRUE(d.Undo()); }}},
+        {"undo of a paragraph break",
+         {Recorded(5, 5, TypeAt({5, 2}, "\r\n")), kLayout, [](CDocument& d) { ASSERT_TRUE(d.Undo()); }}},
+        {"undo of a step over three paragraphs that changed only the last",
+         {Recorded(2, 4, TypeAt({4, 3}, longText)), kLayout, [](CDocument& d) { ASSERT_TRUE(d.Undo()); }}},
+        {"lines added while only the first page was drawn, then taken away",
+         {TypeAt({2, 3}, longText), DrawPage(0), Untype({2, 3}, longText)}},
+        {"lines added while only the first page was drawn, then more",
+         {TypeAt({2, 3}, longText), DrawPage(0), TypeAt({30, 0}, longText), DrawPage(0), DeleteBackwardAt({10, 0})}},
+        {"lines added while three pages were drawn, then a letter after them",
+         {TypeAt({2, 3}, longText), DrawPage(2), TypeAt({3, 3}, "가")}},
+        {"the second section pushed on while its pages were drawn, then back",
+         {TypeAt({41, 3}, pageOfText), DrawPage(4), Untype({41, 3}, pageOfText)}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        CDocument book = MakeBook();
+        kLayout(book);
+        for (const Step& step : test.steps)
+            step(book);
+        const std::vector<std::string> incremental = DescribeLayout(book);
+        // A moved document lays itself out from scratch.
+        CDocument fresh = std::move(book);
+        const std::vector<std::string> scratch = DescribeLayout(fresh);
+        size_t same = 0;
+        while (same < incremental.size() && same < scratch.size() && incremental[same] == scratch[same])
+            ++same;
+        auto lineOf = [same](const std::vector<std::string>& lines) {
+            return same < lines.size() ? lines[same] : std::string("(no more lines)");
+        };
+        EXPECT_TRUE(same == incremental.size() && same == scratch.size())
+            << "incremental:  " << lineOf(incremental) << "\nfrom scratch: " << lineOf(scratch);
+    }
+}
+
+TEST(IncrementalLayout, AKeystrokePlacesOnlyItsOwnParagraphWhereverItIs)
+{
+    CDocument book;
+    AddParagraphs(book, 0, 600);
+    const int pages = book.GetPageCount();
+    ASSERT_GT(pages, 20);
+    CDocumentLayout& layout = book.Layout();
+    // What a view asks after every keystroke.
+    auto follow = [&] {
+        EXPECT_EQ(book.GetPageCount(), pages);
+        book.GetCaretStatus();
+        ASSERT_TRUE(book.BuildPageFrame(0));
+    };
+    follow();
+    for (size_t paragraph : {size_t{2}, size_t{300}, size_t{598}}) {
+        SCOPED_TRACE(paragraph);
+        const size_t before = layout.GetPlacingCount();
+        ASSERT_TRUE(book.MoveCaretTo({paragraph, 3}));
+        book.InsertText("가");
+        follow();
+        book.DeleteBackward();
+        follow();
+        // Each keystroke places its own paragraph again; the one after it starts where it
+        // did, so it and the rest keep their places.
+        EXPECT_LE(layout.GetPlacingCount() - before, 2u);
+    }
+}
