@@ -12,12 +12,18 @@ through velmora-host, exactly as a user's start would:
          the next start builds that section again and assembles the book anew
 
 Each run reports the wall time, the time per item, the peak memory (ru_maxrss of
-velmora-host's wait4 rusage, which covers the kestrin process it started and reaped) and
-the CPU time; each book reports its page count (read by bench/book_pages from the whole
-book's document, outside the measured time).
+velmora-host's wait4 rusage, which covers the kestrin process it started and reaped), the
+CPU time of velmora-host and kestrin, and the CPU time the local service spent on the run;
+each book reports its page count (read by bench/book_pages from the whole book's document,
+outside the measured time).
+
+With --pair-fixed-pauses every book is made twice, in two roaming folders, and the runs take
+turns: cold with the fixed pauses restored (KESTRIN_FIXED_PAUSES=1), cold without them, warm
+with, warm without, and so on. The ratio of each pair (without / with) is printed with the
+page counts of both books, which must be the same.
 
   bench/book/book_bench.py [--build build] [--items 100,500,2000] [--work FOLDER]
-                           [--json FILE] [--keep]
+                           [--pair-fixed-pauses] [--json FILE] [--keep]
 
 The items of the generated books are the sample items (data/content) under new exam keys:
 the archive and QR picture of sample item 1001 + (i mod 122) are linked under key 200000 + i,
@@ -137,13 +143,19 @@ class Service:
             time.sleep(0.05)
         self.ports = json.loads(ports.read_text())
 
+    def cpu_seconds(self):
+        """CPU time of the service and its reaped children so far."""
+        fields = pathlib.Path("/proc/%d/stat" % self.process.pid).read_text().rsplit(")", 1)[1].split()
+        return sum(int(value) for value in fields[11:15]) / os.sysconf("SC_CLK_TCK")
+
     def stop(self):
         self.process.send_signal(signal.SIGTERM)
         self.process.wait(timeout=30)
 
 
-def run_book(build, work, description, service, label):
+def run_book(build, work, description, service, label, fixed_pauses=False):
     """One start of kestrin through velmora-host; returns the measured figures."""
+    work.mkdir(parents=True, exist_ok=True)
     script = work / "automation.txt"
     script.write_text("timeout 3600\nwait-layout working\nclose\n")
     environment = dict(os.environ)
@@ -155,6 +167,9 @@ def run_book(build, work, description, service, label):
         "KESTRIN_CONTENT_HOST": "127.0.0.1:%d" % service.ports["content"],
         "KESTRIN_FILE_HOST": "127.0.0.1:%d" % service.ports["file"],
         "KESTRIN_CA_BUNDLE": service.ports["ca_bundle"]})
+    environment.pop("KESTRIN_FIXED_PAUSES", None)
+    if fixed_pauses:
+        environment["KESTRIN_FIXED_PAUSES"] = "1"
     for folder in ("roaming/drennick/sorvane", "config", "runtime"):
         (work / folder).mkdir(parents=True, exist_ok=True)
     os.chmod(work / "runtime", 0o700)
@@ -162,6 +177,7 @@ def run_book(build, work, description, service, label):
                "--mode", "create_velmora", "--title", "벤치마크 문제집", "--grade", "고1", "--version", "0",
                "--format-set", "basic", "--description", str(description), "--timeout", "120"]
     load = os.getloadavg()[0]
+    service_cpu = service.cpu_seconds()
     start = time.monotonic()
     host = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     # Watchdog: a hung run is stopped instead of blocking the benchmark.
@@ -176,12 +192,14 @@ def run_book(build, work, description, service, label):
             break
         time.sleep(0.05)
     wall = time.monotonic() - start
+    service_cpu = service.cpu_seconds() - service_cpu
     code = os.waitstatus_to_exitcode(status)
     if code != 0:
         raise RuntimeError("%s: velmora-host ended with %d: %s" % (label, code, host.stderr.read().decode()))
     host.stderr.close()
     return {"run": label, "wall_s": round(wall, 2), "cpu_s": round(usage.ru_utime + usage.ru_stime, 2),
-            "peak_rss_mb": round(usage.ru_maxrss / 1024, 1), "load_before": round(load, 2)}
+            "service_cpu_s": round(service_cpu, 2), "peak_rss_mb": round(usage.ru_maxrss / 1024, 1),
+            "load_before": round(load, 2), "pauses": "fixed" if fixed_pauses else "none"}
 
 
 def book_folder(work):
@@ -194,28 +212,33 @@ def count_pages(build, work):
                               text=True).stdout)
 
 
-def bench_book(build, work, item_count, regenerate):
+def bench_book(build, work, item_count, regenerate, pair_fixed_pauses):
     work.mkdir(parents=True)
     items = make_content(build / "content", work / "content", item_count)
     description = work / "book.json"
     description.write_text(json.dumps(make_description(items), ensure_ascii=False), encoding="utf-8")
     service = Service(work / "content", work / "service")
+    # One roaming folder per way of pausing; with pairs the two take turns run by run.
+    books = [(work / "fixed", True), (work / "none", False)] if pair_fixed_pauses else [(work, False)]
     results = []
     try:
-        results.append(run_book(build, work, description, service, "cold"))
-        pages = count_pages(build, work)
-        shutil.rmtree(book_folder(work))
-        results.append(run_book(build, work, description, service, "warm"))
+        for run in ("cold", "warm"):
+            for folder, fixed in books:
+                if run == "warm":
+                    shutil.rmtree(book_folder(folder))
+                results.append(run_book(build, folder, description, service, run, fixed))
+                results[-1]["pages"] = count_pages(build, folder)
         if regenerate:
             middle = "u%d_2_s-exam" % max(1, item_count // 200)
-            (book_folder(work) / (middle + ".qxe")).unlink()
-            (book_folder(work) / (BOOK_CODE + ".qxb")).unlink()
-            results.append(run_book(build, work, description, service, "regen"))
+            for folder, fixed in books:
+                (book_folder(folder) / (middle + ".qxe")).unlink()
+                (book_folder(folder) / (BOOK_CODE + ".qxb")).unlink()
+                results.append(run_book(build, folder, description, service, "regen", fixed))
+                results[-1]["pages"] = count_pages(build, folder)
     finally:
         service.stop()
     for result in results:
-        result.update({"items": item_count, "pages": pages,
-                       "ms_per_item": round(result["wall_s"] * 1000 / item_count, 1)})
+        result.update({"items": item_count, "ms_per_item": round(result["wall_s"] * 1000 / item_count, 1)})
     return results
 
 
@@ -224,6 +247,8 @@ def main():
     parser.add_argument("--build", default=str(ROOT / "build"))
     parser.add_argument("--items", default="100,500,2000")
     parser.add_argument("--work", help="folder for the runs (default: a temporary folder)")
+    parser.add_argument("--pair-fixed-pauses", action="store_true",
+                        help="make every book with and without the fixed pauses, run by run in turn")
     parser.add_argument("--json", help="also write the results to this file")
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     options = parser.parse_args()
@@ -233,20 +258,30 @@ def main():
     results = []
     try:
         for size in sizes:
-            results += bench_book(build, work / str(size), size, size == max(sizes))
-            for result in results[-3:]:
-                if result["items"] == size:
-                    print(json.dumps(result, ensure_ascii=False), flush=True)
+            book = bench_book(build, work / str(size), size, size == max(sizes), options.pair_fixed_pauses)
+            for result in book:
+                print(json.dumps(result, ensure_ascii=False), flush=True)
+            results += book
     finally:
         if not options.keep:
             shutil.rmtree(work, ignore_errors=True)
 
-    print("\n| items | run | wall s | ms/item | CPU s | peak RSS MB | pages | load |")
-    print("|---|---|---|---|---|---|---|---|")
+    print("\n| items | run | pauses | wall s | ms/item | CPU s | service CPU s | peak RSS MB | pages | load |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     for r in results:
-        print("| %(items)d | %(run)s | %(wall_s).1f | %(ms_per_item).1f | %(cpu_s).1f | %(peak_rss_mb).0f | %(pages)d "
-              "| %(load_before).1f |" % r)
-    cold = {r["items"]: r["wall_s"] for r in results if r["run"] == "cold"}
+        print("| %(items)d | %(run)s | %(pauses)s | %(wall_s).1f | %(ms_per_item).1f | %(cpu_s).1f | %(service_cpu_s).1f "
+              "| %(peak_rss_mb).0f | %(pages)d | %(load_before).1f |" % r)
+    if options.pair_fixed_pauses:
+        print("\n| items | run | wall s without / with the fixed pauses | pages with, without |")
+        print("|---|---|---|---|")
+        for r in results:
+            if r["pauses"] != "none":
+                continue
+            fixed = next(f for f in results if f["items"] == r["items"] and f["run"] == r["run"]
+                         and f["pauses"] == "fixed")
+            print("| %d | %s | %.1f / %.1f = %.2f | %d, %d |" % (r["items"], r["run"], r["wall_s"], fixed["wall_s"],
+                                                             r["wall_s"] / fixed["wall_s"], fixed["pages"], r["pages"]))
+    cold = {r["items"]: r["wall_s"] for r in results if r["run"] == "cold" and r["pauses"] == "none"}
     for small, large in zip(sizes, sizes[1:]):
         print("cold growth %d -> %d items: %.2f times the time for %.1f times the items"
               % (small, large, cold[large] / cold[small], large / small))
