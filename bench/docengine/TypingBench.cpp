@@ -3,7 +3,8 @@
 // caret is placed and the caret's page (the visible one) is drawn into a frame. Every
 // iteration is the same pair of keystrokes, a letter typed and deleted again with Backspace,
 // so the time per iteration does not depend on how many iterations ran. Measured at the
-// book's start, middle and end; "per_key" is the time of one keystroke.
+// book's start, middle and end; "per_key" is the CPU time of one keystroke. A second
+// benchmark does the same with Enter and Backspace, which move everything after the caret.
 
 #include "docengine/DocumentLayout.h"
 #include "docengine/PageFrame.h"
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,7 +65,10 @@ void FollowKeystroke(CHwpView& view, CDocument& document)
     benchmark::DoNotOptimize(frame);
 }
 
-void TypeInBook(benchmark::State& state)
+// Presses `key` and then `back`, which takes it back, once per iteration, with the caret
+// three letters into the paragraph at range(1) percent of the book.
+void MeasureKeystrokes(benchmark::State& state, const std::function<void(CHwpView&)>& key,
+                       const std::function<void(CHwpView&)>& back)
 {
     CBook& book = BookOfPages(static_cast<int>(state.range(0)));
     CHwpView& view = *book.view;
@@ -78,22 +83,47 @@ void TypeInBook(benchmark::State& state)
     }
     FollowKeystroke(view, document);
     for (auto _ : state) {
-        view.TypeText("가");
+        key(view);
         FollowKeystroke(view, document);
-        view.PressKey(ViewKey::Backspace, {});
+        back(view);
         FollowKeystroke(view, document);
     }
     state.counters["pages"] = pages;
     state.counters["per_key"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2,
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-// One size after the other, so that each book is filled once.
-BENCHMARK(TypeInBook)
-    ->ArgNames({"pages", "at"})
-    ->Args({75, 0})->Args({75, 50})->Args({75, 100})
-    ->Args({300, 0})->Args({300, 50})->Args({300, 100})
-    ->Args({1200, 0})->Args({1200, 50})->Args({1200, 100})
-    ->Unit(benchmark::kMillisecond);
+
+void Backspace(CHwpView& view)
+{
+    view.PressKey(ViewKey::Backspace, {});
+}
+
+// A letter typed and deleted: the paragraph keeps its lines, so the flow after it is
+// where it was.
+void TypeInBook(benchmark::State& state)
+{
+    MeasureKeystrokes(state, [](CHwpView& view) { view.TypeText("가"); }, Backspace);
+}
+
+// Enter and Backspace: everything after the caret moves down a line and back, and is
+// placed again up to the end (these books have no page break or section to stop at).
+void BreakParagraphInBook(benchmark::State& state)
+{
+    MeasureKeystrokes(state, [](CHwpView& view) { view.PressKey(ViewKey::Enter, {}); }, Backspace);
+}
+
+// One size after the other, so that each book is filled once per benchmark.
+void BookSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"pages", "at"});
+    for (int pages : {75, 300, 1200}) {
+        for (int at : {0, 50, 100})
+            benchmark->Args({pages, at});
+    }
+    benchmark->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(TypeInBook)->Apply(BookSizes);
+BENCHMARK(BreakParagraphInBook)->Apply(BookSizes);
 
 } // namespace
 
