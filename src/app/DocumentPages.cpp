@@ -114,6 +114,11 @@ double CDocumentPages::GetZoom()
     return m_view.GetZoom();
 }
 
+void CDocumentPages::SetShownZoom(double factor)
+{
+    m_view.SetShownZoom(factor);
+}
+
 std::vector<CEditorTool> CDocumentPages::GetToolCommands()
 {
     std::vector<CEditorTool> tools;

@@ -27,6 +27,7 @@ public:
     std::optional<CEditorBox> GetCaretBox() override;
     std::vector<CEditorBox> GetSelectionBoxes(int page) override;
     double GetZoom() override;
+    void SetShownZoom(double factor) override;
     std::vector<CEditorTool> GetToolCommands() override;
     void RunToolCommand(const std::string& command) override;
 

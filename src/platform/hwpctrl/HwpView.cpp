@@ -309,7 +309,7 @@ bool CHwpView::RunToolCommand(std::string_view command)
     if (command == "ZoomIn" || command == "ZoomOut") {
         double zoom = GetZoom();
         if (zoom == kZoomFitWidth)
-            zoom = 1.0;
+            zoom = m_shownZoom.value_or(1.0);
         zoom = command == "ZoomIn" ? zoom * kZoomStep : zoom / kZoomStep;
         SetZoom(std::clamp(zoom, kMinimumZoom, kMaximumZoom));
         return true;
@@ -326,6 +326,12 @@ double CHwpView::GetZoom() const
     if (percent <= 0)
         return kZoomFitWidth;
     return std::clamp(percent / 100.0, kMinimumZoom, kMaximumZoom);
+}
+
+void CHwpView::SetShownZoom(double factor)
+{
+    if (factor > 0)
+        m_shownZoom = factor;
 }
 
 void CHwpView::SetZoom(double zoom)

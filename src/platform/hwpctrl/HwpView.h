@@ -58,6 +58,9 @@ public:
     // The view's zoom, from the control's view settings ("ZoomType" 2 = fit width,
     // otherwise "ZoomRatio" percent).
     double GetZoom() const;
+    // The factor at which the window shows the pages; while the zoom fits the width, zooming
+    // in or out steps from it (without a window, from 100%).
+    void SetShownZoom(double factor);
 
     std::optional<CPageBox> GetCaretBox();
     std::vector<CPageBox> GetSelectionBoxes(int page);
@@ -71,4 +74,5 @@ private:
 
     CHwpctrl& m_control;
     std::optional<double> m_column; // the x that up and down keep, in points on the page
+    std::optional<double> m_shownZoom;
 };

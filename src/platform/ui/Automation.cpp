@@ -173,6 +173,14 @@ public:
 
     bool IsFinished() const { return m_failed || m_next >= m_steps.size(); }
 
+    // A script that ran to its end lets go of the window: later boxes, dialogs and menus are
+    // the user's. One that ended with closing the window keeps answering what the closing
+    // asks, and a failed one is ending the program anyway.
+    bool HandsOver() const
+    {
+        return !m_failed && m_next >= m_steps.size() && (m_steps.empty() || m_steps.back().verb != AutomationVerb::Close);
+    }
+
     void OnIdle()
     {
         while (!IsFinished()) {
@@ -493,6 +501,14 @@ private:
 
 std::shared_ptr<CAutomationRunner> g_runner;
 
+void HandOverIfDone(const std::shared_ptr<CAutomationRunner>& runner)
+{
+    if (runner != g_runner || !runner->HandsOver())
+        return;
+    WriteUiLog("automation: the script has ended; the window is the user's");
+    StopAutomation();
+}
+
 } // namespace
 
 Result<std::vector<CAutomationStep>> ParseAutomationScript(const std::string& text)
@@ -564,7 +580,10 @@ void StartAutomation(std::vector<CAutomationStep> steps)
 {
     auto runner = std::make_shared<CAutomationRunner>(std::move(steps));
     g_runner = runner;
-    SetIdleHook([runner] { runner->OnIdle(); });
+    SetIdleHook([runner] {
+        runner->OnIdle();
+        HandOverIfDone(runner);
+    });
     SetMessageBoxAnswerer([runner](const CMessageBoxRequest& request) { return runner->AnswerMessageBox(request); });
     SetFileDialogAnswerer([runner](const CFileDialogRequest& request) { return runner->AnswerFileDialog(request); });
     SetPopupMenuAnswerer([runner](const CMenu& popup) { return runner->AnswerPopup(popup); });

@@ -9,7 +9,9 @@
 // Steps run on the user-interface thread whenever its queue is empty. A step that cannot be
 // done (a button that is hidden, an item that is not there, a wait that times out) fails the
 // run: a line "automation: line N (step): reason" goes to the log and the thread is asked to
-// quit with kAutomationFailedExitCode.
+// quit with kAutomationFailedExitCode. After its last step a script hands the window to the
+// user (message boxes, file dialogs and popup menus are no longer answered for them), unless
+// that step closed the window.
 
 #include "platform/Result.h"
 

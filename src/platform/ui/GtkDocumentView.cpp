@@ -5,6 +5,9 @@
 // at the caret), zoom, and scrolling that keeps the caret in sight. Only the pages that
 // show are drawn; the pages are measured again once changes have come to rest.
 //
+// After a change of the document or the caret the view brings the caret into sight; after
+// a change of its size it keeps the place being read at its top, whatever the scale.
+//
 // Key presses reach the view after the top-level window's key handler has offered them to
 // the pre-translate hook as WM_KEYDOWN: a key that the hook keeps never gets here.
 
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -39,8 +43,16 @@ struct CGtkDocumentView {
     guint blinkSource = 0;
     bool caretOn = true;
     bool dragging = false;
-    bool revealCaret = false; // scroll to the caret once the pages are measured
     guint refreshSource = 0;
+    guint toolBarSource = 0;
+    int toolBarWidth = -1; // the width the tool bar was last laid out for
+    ViewRefresh refresh = ViewRefresh::KeepPlace; // what the queued measuring does
+    // The scrolling that waits for the drawing area's new size, and the place it keeps.
+    enum class PendingScroll { None, Caret, Place } pendingScroll = PendingScroll::None;
+    struct CReadingPlace {
+        int page = -1;
+        double offset = 0; // from the page's top to the view's top edge, in points
+    } place;
     // The pages as last measured: size in points and top in view pixels, one scale.
     std::vector<CSize> pageSizes;
     std::vector<double> pageTops;
@@ -236,7 +248,40 @@ void RevealCaret(CGtkDocumentView& view, int focusPage)
         gtk_adjustment_set_value(vertical, top - visible / 3);
 }
 
-void OnToolClicked(GtkButton* button, gpointer data)
+CGtkDocumentView::CReadingPlace ReadingPlace(const CGtkDocumentView& view)
+{
+    if (view.pageTops.empty() || view.scale <= 0)
+        return {};
+    GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(view.scroller));
+    const double value = gtk_adjustment_get_value(vertical);
+    int page = 0;
+    for (size_t i = 0; i < view.pageTops.size(); ++i) {
+        if (value >= view.pageTops[i] - kPageGap)
+            page = static_cast<int>(i);
+    }
+    return {page, (value - view.pageTops[page]) / view.scale};
+}
+
+void ShowReadingPlace(CGtkDocumentView& view, const CGtkDocumentView::CReadingPlace& place)
+{
+    if (place.page < 0 || place.page >= static_cast<int>(view.pageTops.size()))
+        return;
+    GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(view.scroller));
+    gtk_adjustment_set_value(vertical, view.pageTops[place.page] + place.offset * view.scale);
+}
+
+void ApplyPendingScroll(CGtkDocumentView& view)
+{
+    const auto pending = std::exchange(view.pendingScroll, CGtkDocumentView::PendingScroll::None);
+    if (pending == CGtkDocumentView::PendingScroll::Caret) {
+        CPageSource* source = view.host->GetPageSource();
+        RevealCaret(view, source ? source->GetFocusPage() : -1);
+    } else if (pending == CGtkDocumentView::PendingScroll::Place) {
+        ShowReadingPlace(view, view.place);
+    }
+}
+
+void OnToolClicked(GtkToolButton* button, gpointer data)
 {
     auto* view = static_cast<CGtkDocumentView*>(data);
     const char* command = static_cast<const char*>(g_object_get_data(G_OBJECT(button), "command"));
@@ -261,18 +306,38 @@ void UpdateToolBar(CGtkDocumentView& view)
         gtk_widget_destroy(GTK_WIDGET(child->data));
     g_list_free(children);
     for (const CEditorTool& tool : tools) {
-        GtkWidget* button = gtk_button_new_with_label(tool.label.c_str());
-        gtk_widget_set_can_focus(button, FALSE);
-        gtk_widget_set_tooltip_text(button, tool.label.c_str());
+        GtkToolItem* button = gtk_tool_button_new(nullptr, tool.label.c_str());
+        gtk_tool_item_set_is_important(button, TRUE);
+        gtk_widget_set_tooltip_text(GTK_WIDGET(button), tool.label.c_str());
         g_object_set_data_full(G_OBJECT(button), "command", g_strdup(tool.command.c_str()), g_free);
         g_signal_connect(button, "clicked", G_CALLBACK(OnToolClicked), &view);
-        gtk_box_pack_start(GTK_BOX(view.toolBar), button, FALSE, FALSE, 0);
-        gtk_widget_show(button);
+        gtk_toolbar_insert(GTK_TOOLBAR(view.toolBar), button, -1);
+        gtk_widget_show(GTK_WIDGET(button));
     }
     if (tools.empty())
         gtk_widget_hide(view.toolBar);
     else
         gtk_widget_show(view.toolBar);
+}
+
+gboolean OnToolBarIdle(gpointer data)
+{
+    auto* view = static_cast<CGtkDocumentView*>(data);
+    view->toolBarSource = 0;
+    gtk_widget_queue_resize(view->toolBar);
+    return G_SOURCE_REMOVE;
+}
+
+// A GTK tool bar shows its overflow button while it is being laid out and gives that button
+// its size only when it is laid out again: after a new width it is laid out once more, so
+// that the buttons that fit and the overflow button share the width as they should.
+void OnToolBarAllocated(GtkWidget*, GdkRectangle* allocation, gpointer data)
+{
+    auto* view = static_cast<CGtkDocumentView*>(data);
+    if (allocation->width == view->toolBarWidth || view->toolBarSource)
+        return;
+    view->toolBarWidth = allocation->width;
+    view->toolBarSource = g_idle_add(OnToolBarIdle, view);
 }
 
 // The drawing area's size follows the pages at the current zoom.
@@ -283,7 +348,7 @@ void MeasurePages(CGtkDocumentView& view)
     CPageEditor* editor = EditorOf(view);
     UpdateToolBar(view);
     const int viewWidth = std::max(1, host.GetWindowRect().Width() - 20);
-    const int focus = source ? source->GetFocusPage() : -1;
+    const CGtkDocumentView::CReadingPlace place = ReadingPlace(view);
     const int pages = source && host.IsWindowVisible() ? source->GetPageCount() : 0;
     view.pageSizes.clear();
     view.pageTops.clear();
@@ -301,31 +366,34 @@ void MeasurePages(CGtkDocumentView& view)
     }
     view.pagesWidth = widest * view.scale + 2 * kPageGap;
     const int requestWidth = zoom > 0 ? static_cast<int>(std::ceil(view.pagesWidth)) : -1;
-    gtk_widget_set_size_request(view.area, requestWidth, static_cast<int>(std::ceil(total)));
+    const int requestHeight = static_cast<int>(std::ceil(total));
+    int oldWidth = 0;
+    int oldHeight = 0;
+    gtk_widget_get_size_request(view.area, &oldWidth, &oldHeight);
+    gtk_widget_set_size_request(view.area, requestWidth, requestHeight);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(view.scroller), zoom > 0 ? GTK_POLICY_AUTOMATIC : GTK_POLICY_NEVER,
                                    GTK_POLICY_AUTOMATIC);
     gtk_widget_queue_draw(view.area);
-    if (editor && view.input) {
-        if (auto caret = CaretRectangle(view))
+    if (editor) {
+        editor->SetShownZoom(view.scale);
+        if (auto caret = CaretRectangle(view); caret && view.input)
             gtk_im_context_set_cursor_location(view.input, &*caret);
     }
-    // The scroller learns the new height when it is next allocated; scroll after that.
-    view.revealCaret = true;
-    if (!editor || !gtk_widget_get_realized(view.area)) {
-        view.revealCaret = false;
-        RevealCaret(view, focus);
-    }
+    view.place = place;
+    view.pendingScroll = std::exchange(view.refresh, ViewRefresh::KeepPlace) == ViewRefresh::RevealCaret
+                             ? CGtkDocumentView::PendingScroll::Caret
+                             : CGtkDocumentView::PendingScroll::Place;
+    // A new height reaches the scroller when the area is next allocated: scroll after that.
+    // Without one, nothing more is coming, so scroll now.
+    const bool resized = oldWidth != requestWidth || oldHeight != requestHeight;
+    if (!resized && gtk_widget_get_realized(view.area))
+        ApplyPendingScroll(view);
     RestartBlink(view);
 }
 
 void OnAreaAllocated(GtkWidget*, GdkRectangle*, gpointer data)
 {
-    auto* view = static_cast<CGtkDocumentView*>(data);
-    if (!view->revealCaret)
-        return;
-    view->revealCaret = false;
-    CPageSource* source = view->host->GetPageSource();
-    RevealCaret(*view, source ? source->GetFocusPage() : -1);
+    ApplyPendingScroll(*static_cast<CGtkDocumentView*>(data));
 }
 
 gboolean OnPagesIdle(gpointer data)
@@ -473,7 +541,10 @@ void CreateGtkDocumentView(CGtkPeer& peer, CControlHost& host)
     view->host = &host;
     peer.documentView = view;
     view->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    view->toolBar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
+    // A GTK tool bar: the buttons that do not fit the view's width go into its overflow menu.
+    view->toolBar = gtk_toolbar_new();
+    gtk_toolbar_set_style(GTK_TOOLBAR(view->toolBar), GTK_TOOLBAR_TEXT);
+    gtk_toolbar_set_show_arrow(GTK_TOOLBAR(view->toolBar), TRUE);
     view->scroller = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(view->scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
     view->area = gtk_drawing_area_new();
@@ -481,12 +552,8 @@ void CreateGtkDocumentView(CGtkPeer& peer, CControlHost& host)
     gtk_widget_add_events(view->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_BUTTON1_MOTION_MASK |
                                           GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
     gtk_container_add(GTK_CONTAINER(view->scroller), view->area);
-    // The tool bar never makes the view wider than its place: what does not fit is cut off.
-    GtkWidget* toolScroller = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(toolScroller), GTK_POLICY_EXTERNAL, GTK_POLICY_NEVER);
-    gtk_container_add(GTK_CONTAINER(toolScroller), view->toolBar);
-    gtk_widget_show(toolScroller);
-    gtk_box_pack_start(GTK_BOX(view->box), toolScroller, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(view->box), view->toolBar, FALSE, FALSE, 0);
+    g_signal_connect(view->toolBar, "size-allocate", G_CALLBACK(OnToolBarAllocated), view);
     gtk_box_pack_start(GTK_BOX(view->box), view->scroller, TRUE, TRUE, 0);
     gtk_widget_show(view->area);
     gtk_widget_show(view->scroller);
@@ -509,12 +576,15 @@ void CreateGtkDocumentView(CGtkPeer& peer, CControlHost& host)
     peer.inner = view->area;
 }
 
-void RefreshGtkDocumentView(CGtkPeer& peer)
+void RefreshGtkDocumentView(CGtkPeer& peer, ViewRefresh refresh)
 {
     CGtkDocumentView* view = peer.documentView;
-    if (!view || view->refreshSource)
+    if (!view)
         return;
-    view->refreshSource = g_idle_add(OnPagesIdle, view);
+    if (refresh == ViewRefresh::RevealCaret)
+        view->refresh = ViewRefresh::RevealCaret;
+    if (!view->refreshSource)
+        view->refreshSource = g_idle_add(OnPagesIdle, view);
 }
 
 void DestroyGtkDocumentView(CGtkPeer& peer)
@@ -525,6 +595,8 @@ void DestroyGtkDocumentView(CGtkPeer& peer)
     peer.documentView = nullptr;
     if (view->refreshSource)
         g_source_remove(view->refreshSource);
+    if (view->toolBarSource)
+        g_source_remove(view->toolBarSource);
     if (view->blinkSource)
         g_source_remove(view->blinkSource);
     if (view->input) {

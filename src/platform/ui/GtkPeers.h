@@ -19,7 +19,10 @@ struct CGtkPeer {
     GtkTreeStore* store = nullptr; // tree views
     bool programmaticSelection = false;
     struct CGtkDocumentView* documentView = nullptr; // control hosts: the pages and the editing
-    CSize pendingClientSize{-1, -1}; // a resize asked of GTK that has not arrived yet
+    // Top-level windows: the client sizes that the program asked of GTK and that have not
+    // arrived yet (the last one is the one that counts), after the size before them. An
+    // allocation of one of these is the program's own resize, not the user's.
+    std::vector<CSize> programClientSizes;
     std::map<int, GdkPixbuf*> pixbufs;
     // The row of each tree item, so that adding and expanding touch one row.
     std::map<const CTreeItem*, GtkTreeRowReference*> rows;
@@ -41,7 +44,9 @@ void CreateGtkTree(CGtkPeer& peer, CTreeView& tree);
 void UpdateGtkTree(CGtkPeer& peer, CTreeView& tree, int change);
 void DestroyGtkTree(CGtkPeer& peer);
 // The view of a control host (GtkDocumentView.cpp): made with its peer, measured again when
-// idle after a change, destroyed after its widgets.
+// idle after a change, destroyed after its widgets. A change of the pages or the caret
+// brings the caret into sight; any other change keeps the place being read.
+enum class ViewRefresh { KeepPlace, RevealCaret };
 void CreateGtkDocumentView(CGtkPeer& peer, CControlHost& host);
-void RefreshGtkDocumentView(CGtkPeer& peer);
+void RefreshGtkDocumentView(CGtkPeer& peer, ViewRefresh refresh);
 void DestroyGtkDocumentView(CGtkPeer& peer);

@@ -49,8 +49,11 @@ void ApplyGeometry(CGtkPeer& peer, CWindow& window)
         int currentWidth = 0;
         int currentHeight = 0;
         gtk_window_get_size(GTK_WINDOW(peer.widget), &currentWidth, &currentHeight);
-        if (currentWidth != client.Width() || currentHeight != client.Height())
-            peer.pendingClientSize = CSize{client.Width(), client.Height()};
+        if (currentWidth != client.Width() || currentHeight != client.Height()) {
+            if (peer.programClientSizes.empty())
+                peer.programClientSizes.push_back(CSize{currentWidth, currentHeight});
+            peer.programClientSizes.push_back(CSize{client.Width(), client.Height()});
+        }
         // A window without a sizing frame takes the size its content asks for; a sizing one
         // takes the size given and its minimum from the hints.
         if (window.GetStyle() & WS_SIZINGFRAME)
@@ -107,8 +110,10 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data)
     return TRUE; // the window's close handling decides
 }
 
-// A size given by the user dragging the frame goes into the model; sizes the program asked
-// for itself are recognised and left alone.
+// A size given by the user dragging the frame goes into the model, kept within the window's
+// minimum and maximum size (GTK then gives the window that size), so the controls are laid out
+// for the size the window really has. Sizes the program asked for itself, and the size before
+// them while they are on their way, are recognised and left alone; any other size is real.
 void OnClientAllocated(GtkWidget*, GdkRectangle* allocation, gpointer data)
 {
     auto* window = static_cast<CWindow*>(data);
@@ -116,19 +121,27 @@ void OnClientAllocated(GtkWidget*, GdkRectangle* allocation, gpointer data)
     if (!peer)
         return;
     const CSize size{allocation->width, allocation->height};
-    if (peer->pendingClientSize.width >= 0) {
-        if (size == peer->pendingClientSize)
-            peer->pendingClientSize = CSize{-1, -1};
-        return;
+    std::vector<CSize>& asked = peer->programClientSizes;
+    if (!asked.empty()) {
+        if (size == asked.back()) {
+            asked.clear();
+            return;
+        }
+        if (std::find(asked.begin(), asked.end(), size) != asked.end())
+            return;
+        asked.clear();
     }
     const CRect client = window->GetClientRect();
     if (size.width == client.Width() && size.height == client.Height())
         return;
     const CFrameInsets frame = window->GetFrame();
     const CRect rect = window->GetWindowRect();
-    window->MoveWindow(rect.left, rect.top, size.width + frame.left + frame.right,
-                       size.height + frame.top + frame.bottom, RepaintMode::NoRepaint);
-    peer->pendingClientSize = CSize{-1, -1};
+    const int width = size.width + frame.left + frame.right;
+    const int height = size.height + frame.top + frame.bottom;
+    if (window->GetStyle() & WS_SIZINGFRAME)
+        window->ResizeByUser(width, height);
+    else
+        window->MoveWindow(rect.left, rect.top, width, height, RepaintMode::NoRepaint);
 }
 
 // GDK key values to the layer's key codes; 0 for keys the program does not look at.
@@ -227,6 +240,15 @@ void OnEntryChanged(GtkEditable* editable, gpointer data)
     static_cast<CWindow*>(data)->SetWindowText(Utf8ToAnsiText(gtk_entry_get_text(GTK_ENTRY(editable))));
 }
 
+// The client area never scrolls: focusing a control that reaches past its edge would scroll
+// the whole content, and the controls would no longer be where the window's layout (and
+// every hit test made from it) puts them.
+void KeepAtOrigin(GtkAdjustment* adjustment, gpointer)
+{
+    if (gtk_adjustment_get_value(adjustment) != 0)
+        gtk_adjustment_set_value(adjustment, 0);
+}
+
 // A right click that no control took opens the window menu. It opens while the click is
 // being handled: GTK places a popup only with the event that asked for it.
 gboolean OnClientButtonPress(GtkWidget*, GdkEventButton* event, gpointer data)
@@ -256,6 +278,9 @@ CGtkPeer* CreateGtkPeer(CWindow& window)
         // edge never make the window grow, as in a dialog of fixed pixel layout.
         GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
         gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_EXTERNAL, GTK_POLICY_EXTERNAL);
+        for (GtkAdjustment* adjustment : {gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(scroller)),
+                                          gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller))})
+            g_signal_connect(adjustment, "value-changed", G_CALLBACK(KeepAtOrigin), nullptr);
         peer->fixed = gtk_fixed_new();
         gtk_container_add(GTK_CONTAINER(scroller), peer->fixed);
         gtk_container_add(GTK_CONTAINER(peer->widget), scroller);
@@ -335,14 +360,14 @@ void UpdateGtkPeer(CWindow& window, int change)
     switch (change) {
     case kChangeGeometry:
         ApplyGeometry(*peer, window);
-        RefreshGtkDocumentView(*peer);
+        RefreshGtkDocumentView(*peer, ViewRefresh::KeepPlace);
         break;
     case kChangeText:
         ApplyText(*peer, window);
         break;
     case kChangeVisibility:
         ApplyVisibility(*peer, window);
-        RefreshGtkDocumentView(*peer);
+        RefreshGtkDocumentView(*peer, ViewRefresh::KeepPlace);
         break;
     case kChangeEnabled:
         gtk_widget_set_sensitive(peer->widget, window.IsWindowEnabled());
@@ -357,9 +382,12 @@ void UpdateGtkPeer(CWindow& window, int change)
         break;
     case kChangeContent:
         if (peer->documentView)
-            RefreshGtkDocumentView(*peer);
+            RefreshGtkDocumentView(*peer, ViewRefresh::KeepPlace);
         else
             gtk_widget_queue_draw(peer->widget);
+        break;
+    case kChangePages:
+        RefreshGtkDocumentView(*peer, ViewRefresh::RevealCaret);
         break;
     case kChangeRaise:
         if (!window.GetParent())

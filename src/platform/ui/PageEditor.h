@@ -47,6 +47,9 @@ public:
     virtual std::vector<CEditorBox> GetSelectionBoxes(int page) = 0;
     // 0 fits the page to the view's width; otherwise the factor (1 = 100%).
     virtual double GetZoom() = 0;
+    // The factor at which the view shows the pages now (the fitted one while the zoom fits
+    // the width), so that zooming in or out steps from what the author sees.
+    virtual void SetShownZoom(double factor) = 0;
     virtual std::vector<CEditorTool> GetToolCommands() = 0;
     virtual void RunToolCommand(const std::string& command) = 0;
 };

@@ -299,10 +299,10 @@ void CProgressBar::SetPos(int position)
 void CControlHost::SetPageSource(CPageSource* source)
 {
     m_source = source;
-    NotifyBackend(kChangeContent);
+    NotifyBackend(kChangePages);
 }
 
 void CControlHost::RefreshPages()
 {
-    NotifyBackend(kChangeContent);
+    NotifyBackend(kChangePages);
 }

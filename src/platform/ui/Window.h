@@ -138,6 +138,7 @@ enum WindowChange : int {
     kChangeTreeSelection,
     kChangeTreeLook,
     kChangeContent,
+    kChangePages, // a control host's document or caret changed
     kChangeRaise,
     kChangeIcon,
     kChangeTreeScroll, // a tree view's vertical scroll position was set
@@ -191,7 +192,7 @@ class CControlHost : public CWindow {
 public:
     void SetPageSource(CPageSource* source);
     CPageSource* GetPageSource() const { return m_source; }
-    // The document changed: redraw.
+    // The document or its caret changed: redraw, with the caret brought into sight.
     void RefreshPages();
 
 private:

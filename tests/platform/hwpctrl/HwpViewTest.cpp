@@ -192,9 +192,14 @@ TEST_F(HwpViewTest, ZoomFollowsTheViewSettings)
     settings->PutItemValue("ZoomType", CHwpVariant(int32_t{2}));
     m_control.SetViewSettings(settings);
     EXPECT_EQ(m_view.GetZoom(), kZoomFitWidth);
+    // A page fitted to a wide view shows at 160%: zooming steps from there, in or out.
+    m_view.SetShownZoom(1.6);
     ASSERT_TRUE(m_view.PressShortcut('+', kControl));
-    EXPECT_DOUBLE_EQ(m_view.GetZoom(), 1.25);
-    EXPECT_EQ(m_control.ViewSettings()->GetItemValue("ZoomRatio").GetInteger(), 125);
+    EXPECT_DOUBLE_EQ(m_view.GetZoom(), 2.0);
+    EXPECT_EQ(m_control.ViewSettings()->GetItemValue("ZoomRatio").GetInteger(), 200);
+    ASSERT_TRUE(m_view.PressShortcut('0', kControl));
+    ASSERT_TRUE(m_view.PressShortcut('-', kControl));
+    EXPECT_DOUBLE_EQ(m_view.GetZoom(), 1.28);
     for (int i = 0; i < 20; ++i)
         m_view.RunToolCommand("ZoomOut");
     EXPECT_DOUBLE_EQ(m_view.GetZoom(), 0.25);

@@ -1,6 +1,11 @@
 #include "platform/ui/Automation.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 TEST(AutomationScriptTest, ParsesStepsWithQuotedValuesAndSkipsComments)
 {
@@ -33,5 +38,41 @@ TEST(AutomationScriptTest, RefusesMalformedLinesByNumber)
         auto steps = ParseAutomationScript(script);
         ASSERT_FALSE(steps.IsOk()) << script;
         EXPECT_EQ(steps.GetError().message, error) << script;
+    }
+}
+
+// A script hands the window to the user after its last step: its answerers go, so a popup
+// menu, a message box or a file dialog that opens afterwards waits for the user (in the
+// demo, the tree's right-click menu opens). A script that ends by closing the window keeps
+// answering what the closing asks.
+TEST(AutomationScriptTest, TheScriptLetsGoOfTheWindowAfterItsLastStepUnlessItCloses)
+{
+    setenv("KESTRIN_HEADLESS", "1", 1);
+    std::string probe = "busy";
+    RegisterAutomationState("probe", [&probe] { return probe; });
+    CWindow window;
+    ASSERT_TRUE(window.Create(WindowKind::TopLevel, nullptr, 0, MakeRect(0, 0, 200, 100), WS_VISIBLE, "probe"));
+
+    auto ending = ParseAutomationScript("wait probe ready\n");
+    ASSERT_TRUE(ending.IsOk());
+    StartAutomation(std::move(*ending));
+    RunIdleHook();
+    EXPECT_TRUE(GetPopupMenuAnswerer()) << "the script is still waiting";
+    probe = "ready";
+    RunIdleHook();
+    EXPECT_TRUE(IsAutomationFinished());
+    EXPECT_FALSE(GetPopupMenuAnswerer());
+    EXPECT_FALSE(GetMessageBoxAnswerer());
+    EXPECT_FALSE(GetFileDialogAnswerer());
+
+    auto closing = ParseAutomationScript("wait probe ready\nclose\n");
+    ASSERT_TRUE(closing.IsOk());
+    StartAutomation(std::move(*closing));
+    RunIdleHook();
+    EXPECT_TRUE(IsAutomationFinished());
+    EXPECT_TRUE(GetMessageBoxAnswerer()) << "the close's questions are still answered";
+    StopAutomation();
+    CMessage posted;
+    while (PeekMessage(posted, PeekMode::Remove)) {
     }
 }

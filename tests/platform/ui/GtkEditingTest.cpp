@@ -6,89 +6,21 @@
 
 #include "../../tree/PackedChapterText.h"
 
-#include "app/LaunchBlock.h"
-#include "platform/kernel/Kernel.h"
-#include "platform/shell/Shell.h"
-
-#include "TestSupport.h"
-#include "XvfbServer.h"
+#include "GtkKestrinSession.h"
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <filesystem>
-#include <thread>
 
-using namespace std::chrono_literals;
+using namespace gtk_session;
 
 namespace {
 
-constexpr int kScreenWidth = 1600;
-constexpr int kScreenHeight = 1000;
-constexpr const char* kWindowName = "스마트북 생성 관리자";
-
-const std::string kBook =
-    R"({"chapter_list":[{"chapter_type_id":"cover","format_file_name":"Cover","file_name":"c1"},)"
-    R"({"chapter_type_id":"inside","format_file_name":"Divider","file_name":"c2"}]})";
-
-// Runs xdotool with the arguments (no shell between) and waits for it.
-void Xdotool(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), "/usr/bin/xdotool");
-    auto started = SpawnProgram(arguments, SpawnWindow::Normal);
-    ASSERT_TRUE(started.IsOk());
-    EXPECT_EQ(WaitWithWatchdog(*started, 20s), 0) << arguments[1];
-    // The program handles each event before the next one arrives.
-    std::this_thread::sleep_for(150ms);
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return condition();
-}
-
-class GtkEditingTest : public CIsolatedFolderTest {
-protected:
-    GtkEditingTest()
-        : m_runtime("XDG_RUNTIME_DIR", m_folder.Path()), m_headless("KESTRIN_HEADLESS", std::nullopt),
-          m_automation("KESTRIN_AUTOMATION", std::nullopt)
-    {
-        (void)CSharedBlock::Remove(kLaunchBlockName);
-        (void)CNamedEvent::Remove(kReadDoneEventName);
-        std::filesystem::create_directories(BookFolder());
-        WriteFile(m_folder / "book.json", kBook);
-    }
-    ~GtkEditingTest() override { (void)CSharedBlock::Remove(kLaunchBlockName); }
-
-    std::string BookFolder() const { return Roaming() + "/drennick/sorvane/velmora/AB12"; }
-    std::string Log() const { return ReadFile(Roaming() + "/drennick/sorvane/workbook_action.log"); }
-
-    Result<pid_t> StartKestrin()
-    {
-        return SpawnProgram({BinaryFolder() + "/velmora-host", "kestrin", "--clg", "7", "--pri", "12", "--book", "AB12",
-                             "--mode", "modify_velmora", "--title", "국어 1", "--grade", "고1", "--version", "0",
-                             "--format-set", "set", "--description", m_folder / "book.json"},
-                            SpawnWindow::Normal);
-    }
-
-    CTempFolder m_folder;
-    CScopedEnvironment m_runtime;
-    CScopedEnvironment m_headless;
-    CScopedEnvironment m_automation;
-};
+class GtkEditingTest : public CGtkKestrinTest {};
 
 } // namespace
 
 TEST_F(GtkEditingTest, TypeUndoCutPasteAndSaveAChapterThenFindItAfterARestart)
 {
-    for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import"})
-        ASSERT_TRUE(std::filesystem::exists(program)) << program << " is needed (scripts/setup-debian installs it)";
+    ASSERT_TRUE(ToolsPresent());
     PackChapterText(BookFolder(), "c1", "표지 글");
     PackChapterText(BookFolder(), "c2", "간지 글");
 
@@ -99,32 +31,19 @@ TEST_F(GtkEditingTest, TypeUndoCutPasteAndSaveAChapterThenFindItAfterARestart)
         CScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
         auto host = StartKestrin();
         ASSERT_TRUE(host.IsOk());
-        struct CStopOnExit {
-            pid_t pid;
-            ~CStopOnExit() { kill(pid, SIGTERM), (void)WaitWithWatchdog(pid, 30s); }
-        } stopHost{*host};
-
-        std::optional<CWindowGeometry> window;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                window = FindWindowByName(kWindowName);
-                return window && window->width > 1000;
-            },
-            90s))
-            << "the working layout was never seen\n" << Log();
-        std::this_thread::sleep_for(1s);
+        CStopOnExit stopHost{*host};
+        std::optional<CWindowGeometry> window = WaitForWorkingWindow();
+        ASSERT_TRUE(window) << "the working layout was never seen\n" << Log();
 
         // "Cover" is the tree's second row: its menu's first command edits it alone in the view.
-        const int rowX = window->x + 4 + 60;
-        const int rowY = window->y + 39 + 33;
-        Xdotool({"mousemove", std::to_string(rowX), std::to_string(rowY), "click", "3"});
+        Xdotool({"mousemove", std::to_string(RowX(*window)), std::to_string(RowY(*window, 1)), "click", "3"});
         std::this_thread::sleep_for(500ms);
         Xdotool({"key", "Down", "Return"});
         std::this_thread::sleep_for(1s);
 
         // Into the page, to the end of the chapter's text, then the author's typing.
-        const int viewX = window->x + 422 + 400;
-        const int viewY = window->y + 85 + 300;
+        const int viewX = window->x + kViewLeft + 400;
+        const int viewY = window->y + kViewTop + 330;
         Xdotool({"mousemove", std::to_string(viewX), std::to_string(viewY), "click", "1"});
         Xdotool({"key", "ctrl+End"});
         Xdotool({"type", "--delay", "40", " Latin 한글"});
@@ -134,15 +53,21 @@ TEST_F(GtkEditingTest, TypeUndoCutPasteAndSaveAChapterThenFindItAfterARestart)
         // Cut a word from the new line and paste it before the first line's text.
         Xdotool({"type", "--delay", "40", "CUT"});
         Xdotool({"key", "shift+Home", "ctrl+x", "ctrl+Home", "ctrl+v"});
-        // Ctrl+S asks whether to save; the prompt's OK button (its right half) answers.
-        Xdotool({"key", "ctrl+s"});
-        std::optional<CWindowGeometry> prompt;
-        ASSERT_TRUE(WaitFor([&] { return (prompt = FindWindowByName("확인")).has_value(); }, 10s)) << Log();
-        Xdotool({"mousemove", std::to_string(prompt->x + prompt->width * 3 / 4),
-                 std::to_string(prompt->y + prompt->height - 15), "click", "1"});
-        ASSERT_TRUE(WaitFor([&] { return ReadPackedChapterText(BookFolder(), "c1").find("한글") != std::string::npos; },
-                            20s))
-            << ReadPackedChapterText(BookFolder(), "c1") << "\n" << Log();
+        // Ctrl+S asks whether to save. The prompt's two buttons share its bottom row, OK and
+        // Cancel in the order of the desktop's convention: one half and then the other is
+        // clicked until the chapter is stored (Cancel keeps the edits in the view).
+        const auto stored = [&] { return ReadPackedChapterText(BookFolder(), "c1").find("한글") != std::string::npos; };
+        for (const double at : {0.75, 0.25}) {
+            Xdotool({"key", "ctrl+s"});
+            std::optional<CWindowGeometry> prompt;
+            ASSERT_TRUE(WaitFor([&] { return (prompt = FindWindowByName("확인")).has_value(); }, 10s)) << Log();
+            Xdotool({"mousemove", std::to_string(prompt->x + static_cast<int>(prompt->width * at)),
+                     std::to_string(prompt->y + prompt->height - 15), "click", "1"});
+            ASSERT_TRUE(WaitFor([&] { return !FindWindowByName("확인"); }, 10s)) << "the prompt stayed open";
+            if (WaitFor(stored, 5s))
+                break;
+        }
+        ASSERT_TRUE(stored()) << ReadPackedChapterText(BookFolder(), "c1") << "\n" << Log();
     }
 
     const std::string stored = ReadPackedChapterText(BookFolder(), "c1");
