@@ -8,6 +8,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/GtkPeers.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Mnemonic.h"
 #include "platform/ui/UiBackend.h"
 
 #include <algorithm>
@@ -184,15 +185,19 @@ public:
     MessageBoxAnswer RunMessageBox(CWindow* owner, const CMessageBoxRequest& request) override
     {
         LogMessageBoxText(request.text);
-        const GtkButtonsType buttons = request.buttons == MessageBoxButtons::Ok         ? GTK_BUTTONS_OK
-                                       : request.buttons == MessageBoxButtons::OkCancel ? GTK_BUTTONS_OK_CANCEL
-                                                                                        : GTK_BUTTONS_NONE;
+        // The buttons carry the programs' own Korean texts, not GTK's translations of its own.
         GtkWidget* dialog = gtk_message_dialog_new(ParentWindow(owner), GTK_DIALOG_MODAL, MessageTypeOf(request.icon),
-                                                   buttons, "%s", ToGtkText(request.text).c_str());
+                                                   GTK_BUTTONS_NONE, "%s", ToGtkText(request.text).c_str());
         if (request.buttons == MessageBoxButtons::YesNoCancel) {
-            gtk_dialog_add_buttons(GTK_DIALOG(dialog), kYesButtonText, GTK_RESPONSE_YES, kNoButtonText,
-                                   GTK_RESPONSE_NO, kCancelButtonText, GTK_RESPONSE_CANCEL, nullptr);
+            gtk_dialog_add_button(GTK_DIALOG(dialog), kYesButtonText, GTK_RESPONSE_YES);
+            gtk_dialog_add_button(GTK_DIALOG(dialog), kNoButtonText, GTK_RESPONSE_NO);
+            gtk_dialog_add_button(GTK_DIALOG(dialog), kCancelButtonText, GTK_RESPONSE_CANCEL);
             gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+        } else {
+            gtk_dialog_add_button(GTK_DIALOG(dialog), kOkButtonText, GTK_RESPONSE_OK);
+            if (request.buttons == MessageBoxButtons::OkCancel)
+                gtk_dialog_add_button(GTK_DIALOG(dialog), kCancelButtonText, GTK_RESPONSE_CANCEL);
+            gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
         }
         gtk_window_set_title(GTK_WINDOW(dialog), ToGtkText(request.caption).c_str());
         gint response = GTK_RESPONSE_NONE;
@@ -223,8 +228,8 @@ public:
         const bool save = request.kind == FileDialogKind::Save;
         GtkWidget* dialog = gtk_file_chooser_dialog_new(
             ToGtkText(request.title).c_str(), ParentWindow(owner),
-            save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
-            save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+            save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, kCancelButtonText, GTK_RESPONSE_CANCEL,
+            save ? kSaveButtonText : kOpenButtonText, GTK_RESPONSE_ACCEPT, nullptr);
         // Modal as the message boxes are: its owner takes no input while it is open, so no
         // other command (nor a second chooser) can start behind it.
         gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
@@ -289,7 +294,7 @@ public:
                 gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
                 continue;
             }
-            GtkWidget* item = gtk_menu_item_new_with_label(ToGtkText(entry.text).c_str());
+            GtkWidget* item = gtk_menu_item_new_with_mnemonic(ToGtkMnemonicText(ToGtkText(entry.text)).c_str());
             gtk_widget_set_sensitive(item, !entry.grayed);
             g_object_set_data(G_OBJECT(item), "command", GINT_TO_POINTER(entry.command));
             g_signal_connect(item, "activate", G_CALLBACK(OnMenuItemActivated), &tracking);

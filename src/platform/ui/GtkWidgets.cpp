@@ -7,6 +7,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/GtkPeers.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Mnemonic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,7 @@ void ApplyText(CGtkPeer& peer, const CWindow& window)
         gtk_label_set_text(GTK_LABEL(peer.widget), text.c_str());
         break;
     case WindowKind::PushButton:
-        gtk_button_set_label(GTK_BUTTON(peer.widget), text.c_str());
+        gtk_button_set_label(GTK_BUTTON(peer.widget), ToGtkMnemonicText(text).c_str());
         break;
     case WindowKind::EditBox:
         // The user's own typing comes back here through the model: leave the entry (and its
@@ -228,7 +229,20 @@ GtkCssProvider* CompactEntryStyle()
 {
     static GtkCssProvider* provider = [] {
         GtkCssProvider* css = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(css, "entry { min-height: 0; padding-top: 1px; padding-bottom: 1px; }", -1,
+        gtk_css_provider_load_from_data(css, "entry { min-height: 0; padding-top: 0; padding-bottom: 0; }", -1,
+                                        nullptr);
+        return css;
+    }();
+    return provider;
+}
+
+// A push button has the height its layout gives it; the theme's minimum height and padding
+// would make it taller than its place, down over the control below.
+GtkCssProvider* CompactButtonStyle()
+{
+    static GtkCssProvider* provider = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, "button { min-height: 0; padding-top: 0; padding-bottom: 0; }", -1,
                                         nullptr);
         return css;
     }();
@@ -304,6 +318,10 @@ CGtkPeer* CreateGtkPeer(CWindow& window)
         break;
     case WindowKind::PushButton:
         peer->widget = gtk_button_new_with_label("");
+        gtk_button_set_use_underline(GTK_BUTTON(peer->widget), TRUE);
+        gtk_style_context_add_provider(gtk_widget_get_style_context(peer->widget),
+                                       GTK_STYLE_PROVIDER(CompactButtonStyle()),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(peer->widget)); label && GTK_IS_LABEL(label))
             gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
         g_signal_connect(peer->widget, "clicked", G_CALLBACK(OnButtonClicked), &window);
