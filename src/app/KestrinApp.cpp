@@ -14,7 +14,7 @@
 #include "platform/ui/UiBackend.h"
 #include "publish/Upload.h"
 #include "storage/ActionLog.h"
-#include "storage/Folders.h"
+#include "storage/CodePage.h"
 
 #include <csignal>
 #include <cstdio>

@@ -10,7 +10,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/UiBackend.h"
 #include "storage/ActionLog.h"
+#include "storage/CodePage.h"
+#include "storage/FileSystem.h"
 #include "storage/Folders.h"
+#include "storage/PathNames.h"
 #include "tree/ChapterTree.h"
 
 #include <cstdio>

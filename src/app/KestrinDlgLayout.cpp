@@ -7,7 +7,7 @@
 #include "app/LaunchValues.h"
 #include "book/BookKinds.h"
 #include "platform/ui/Desktop.h"
-#include "storage/Folders.h"
+#include "storage/CodePage.h"
 
 namespace {
 

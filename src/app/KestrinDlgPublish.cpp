@@ -6,6 +6,8 @@
 #include "publish/Export.h"
 #include "publish/Upload.h"
 #include "storage/ActionLog.h"
+#include "storage/CodePage.h"
+#include "storage/FileSystem.h"
 #include "storage/Folders.h"
 #include "storage/PackedFiles.h"
 #include "platform/ui/Dialogs.h"

@@ -2,7 +2,7 @@
 
 #include "platform/shell/Shell.h"
 #include "platform/ui/Menu.h"
-#include "storage/Folders.h"
+#include "storage/CodePage.h"
 
 CDialogTemplate MakeKestrinDialogTemplate()
 {

@@ -3,7 +3,7 @@
 #include "app/LaunchValues.h"
 #include "platform/kernel/Kernel.h"
 #include "storage/ActionLog.h"
-#include "storage/Folders.h"
+#include "storage/CodePage.h"
 
 LaunchReadOutcome ReadLaunchParameters()
 {

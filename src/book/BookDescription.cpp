@@ -3,6 +3,8 @@
 #include "app/LaunchValues.h"
 #include "platform/text/Text.h"
 #include "storage/ActionLog.h"
+#include "storage/CodePage.h"
+#include "storage/FileSystem.h"
 #include "storage/Folders.h"
 
 #include <filesystem>

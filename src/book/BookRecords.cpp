@@ -1,7 +1,7 @@
 #include "book/BookRecords.h"
 
 #include "storage/ActionLog.h"
-#include "storage/Folders.h"
+#include "storage/PathNames.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "net/ContentDownloads.h"
 #include "platform/hwpctrl/Hwpctrl.h"
 #include "platform/ui/Dialogs.h"
-#include "storage/Folders.h"
+#include "storage/CodePage.h"
+#include "storage/FileSystem.h"
 
 namespace {
 

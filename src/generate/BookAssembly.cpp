@@ -8,6 +8,8 @@
 #include "platform/settings/FixedPauses.h"
 #include "platform/ui/Window.h"
 #include "storage/ActionLog.h"
+#include "storage/CodePage.h"
+#include "storage/FileSystem.h"
 #include "storage/Folders.h"
 #include "storage/PackedFiles.h"
 

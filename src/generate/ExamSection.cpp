@@ -12,6 +12,8 @@
 #include "platform/hwpctrl/Hwpctrl.h"
 #include "platform/ui/Dialogs.h"
 #include "storage/ActionLog.h"
+#include "storage/CodePage.h"
+#include "storage/FileSystem.h"
 #include "storage/Folders.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/settings/FixedPauses.h"
 #include "platform/text/Text.h"
 #include "storage/ActionLog.h"
+#include "storage/FileSystem.h"
 #include "storage/Folders.h"
 
 #include <chrono>

@@ -12,7 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MessageCore.h"
 #include "platform/ui/Window.h"
-#include "storage/Folders.h"
+#include "storage/CodePage.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,6 +2,7 @@
 
 #include "generate/Generation.h"
 #include "hwp/HwpPrimitives.h"
+#include "storage/CodePage.h"
 #include "storage/Folders.h"
 
 #include <cstdio>

@@ -9,6 +9,7 @@
 #include "platform/shell/Shell.h"
 #include "storage/ActionLog.h"
 #include "storage/Folders.h"
+#include "storage/PathNames.h"
 
 #include <thread>
 

@@ -7,7 +7,10 @@
 #include "platform/settings/Settings.h"
 #include "platform/zip/ZipArchive.h"
 #include "storage/ActionLog.h"
+#include "storage/FileSystem.h"
 #include "storage/Folders.h"
+#include "storage/Passwords.h"
+#include "storage/PathNames.h"
 #include "storage/PackedFiles.h"
 
 #include <cinttypes>

@@ -1,7 +1,7 @@
 #include "net/HttpClient.h"
 
 #include "net/HttpCommon.h"
-#include "storage/Folders.h"
+#include "storage/CodePage.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -5,7 +5,9 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
 #include "storage/ActionLog.h"
-#include "storage/Folders.h"
+#include "storage/CodePage.h"
+#include "storage/FileSystem.h"
+#include "storage/PathNames.h"
 
 #include <filesystem>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "platform/text/Text.h"
 #include "publish/WaitDlg.h"
 #include "storage/ActionLog.h"
-#include "storage/Folders.h"
+#include "storage/CodePage.h"
 
 #include <chrono>
 #include <filesystem>

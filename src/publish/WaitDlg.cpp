@@ -2,7 +2,7 @@
 
 #include "net/HttpClient.h"
 #include "storage/ActionLog.h"
-#include "storage/Folders.h"
+#include "storage/CodePage.h"
 
 #include <algorithm>
 

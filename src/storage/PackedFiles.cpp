@@ -4,7 +4,10 @@
 #include "platform/settings/Settings.h"
 #include "platform/zip/ZipArchive.h"
 #include "storage/ActionLog.h"
+#include "storage/CodePage.h"
+#include "storage/FileSystem.h"
 #include "storage/Folders.h"
+#include "storage/PathNames.h"
 
 #include <fcntl.h>
 #include <stdio.h>

@@ -7,6 +7,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Window.h"
 #include "storage/ActionLog.h"
+#include "storage/CodePage.h"
+#include "storage/FileSystem.h"
 #include "storage/Folders.h"
 #include "storage/PackedFiles.h"
 #include "tree/ChapterStore.h"

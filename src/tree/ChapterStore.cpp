@@ -4,6 +4,8 @@
 #include "book/BookKinds.h"
 #include "hwp/HwpPrimitives.h"
 #include "storage/ActionLog.h"
+#include "storage/CodePage.h"
+#include "storage/FileSystem.h"
 #include "storage/Folders.h"
 #include "storage/PackedFiles.h"
 

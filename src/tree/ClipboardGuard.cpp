@@ -5,6 +5,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Desktop.h"
 #include "platform/zip/ZipArchive.h"
+#include "storage/FileSystem.h"
 #include "storage/Folders.h"
 #include "storage/PackedFiles.h"
 

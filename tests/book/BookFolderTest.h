@@ -6,6 +6,7 @@
 #include "app/LaunchValues.h"
 #include "book/BookDescription.h"
 #include "storage/ActionLog.h"
+#include "storage/FileSystem.h"
 #include "storage/Folders.h"
 
 #include "TestSupport.h"

@@ -6,6 +6,7 @@
 #include "generate/ExamSection.h"
 #include "generate/Generation.h"
 #include "platform/text/Text.h"
+#include "storage/FileSystem.h"
 #include "storage/Folders.h"
 
 #include <cstdlib>

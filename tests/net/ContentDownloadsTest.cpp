@@ -4,6 +4,7 @@
 #include "LocalService.h"
 #include "app/LaunchValues.h"
 #include "storage/Folders.h"
+#include "storage/PathNames.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/hwpctrl/Hwpctrl.h"
 #include "platform/ui/Dialogs.h"
 #include "storage/ActionLog.h"
-#include "storage/Folders.h"
+#include "storage/CodePage.h"
 
 #include "TestSupport.h"
 

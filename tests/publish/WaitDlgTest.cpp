@@ -1,6 +1,6 @@
 #include "publish/WaitDlg.h"
 
-#include "storage/Folders.h"
+#include "storage/CodePage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,8 @@
 #include "storage/ActionLog.h"
+#include "storage/FileSystem.h"
 #include "storage/Folders.h"
+#include "storage/Passwords.h"
+#include "storage/PathNames.h"
 
 #include "app/LaunchValues.h"
 #include "TestSupport.h"

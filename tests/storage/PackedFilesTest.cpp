@@ -4,6 +4,7 @@
 #include "platform/text/Text.h"
 #include "platform/zip/ZipArchive.h"
 #include "storage/ActionLog.h"
+#include "storage/FileSystem.h"
 #include "storage/Folders.h"
 #include "TestSupport.h"
 

@@ -11,6 +11,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/shell/Shell.h"
 #include "storage/Folders.h"
+#include "storage/PathNames.h"
 
 #include <chrono>
 #include <csignal>
