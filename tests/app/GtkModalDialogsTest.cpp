@@ -223,19 +223,26 @@ TEST_F(GtkModalDialogsTest, ThePrintDialogIsModalAndACancelOrAPrintToAFileIsCoun
     EXPECT_EQ(CountOccurrences(Log(), "인쇄하지 않았습니다."), 1u) << Log();
 
     // Printing to a file with GTK's own print-to-file printer, the only one here: chosen with
-    // the keys, its default output is output.pdf in the current folder.
+    // the keys, its default output is a PDF in the current folder, named in GTK's words for
+    // "output" (Korean here: the program shows GTK's own texts in Korean).
     ClickAt(left + kPrintButtonX, top + kButtonY);
     ASSERT_TRUE(WaitUntil([&] { return !OtherWindows().empty(); }, 20s)) << "the print dialog opened again";
-    const std::string output = m_printFolder / "output.pdf";
+    std::string output;
+    const auto printedPdf = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(m_printFolder.Path()))
+            if (entry.path().extension() == ".pdf")
+                return (output = entry.path().string(), true);
+        return false;
+    };
     // The printer list fills in the background: the keys are pressed again until it took them.
     ASSERT_TRUE(WaitUntil(
         [&] {
             if (!OtherWindows().empty())
                 PressKeys("Down Return");
-            return WaitUntil([&] { return PathExists(output) && OtherWindows().empty(); }, 3s);
+            return WaitUntil([&] { return printedPdf() && OtherWindows().empty(); }, 3s);
         },
         30s))
-        << "the print went to " << output;
+        << "the print went to a PDF in " << m_printFolder.Path();
     ASSERT_TRUE(WaitUntil([&] { return PrintCounts() == 2; }, 20s));
     EXPECT_EQ(CountOccurrences(Log(), "인쇄했습니다."), 1u) << Log();
     EXPECT_NE(RunAndRead("pdfinfo " + Quote(output)).find("Pages:"), std::string::npos);

@@ -197,6 +197,29 @@ GtkWidget* FindButton(GtkWidget* widget, const char* text)
     return found;
 }
 
+// Whether a label inside the widget (internal children too) reads the text, mnemonic included.
+bool HasLabel(GtkWidget* widget, const char* text)
+{
+    if (GTK_IS_LABEL(widget) && g_strcmp0(gtk_label_get_label(GTK_LABEL(widget)), text) == 0)
+        return true;
+    bool found = false;
+    if (GTK_IS_CONTAINER(widget)) {
+        struct CSearch {
+            const char* text;
+            bool* found;
+        } search{text, &found};
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data) {
+                auto* at = static_cast<CSearch*>(data);
+                if (!*at->found)
+                    *at->found = HasLabel(child, at->text);
+            },
+            &search);
+    }
+    return found;
+}
+
 GtkWidget* ShownWindowTitled(const char* title)
 {
     return FindShownWindow([title](GtkWidget* widget) {
@@ -415,7 +438,7 @@ TEST_F(TessalyDialogGtkTest, MessageBoxAndSaveChooserButtonsSpeakKoreanAndAnswer
     });
     EXPECT_EQ(answer, MessageBoxAnswer::Cancel);
 
-    // A save chooser: 취소 and 저장.
+    // A save chooser: 취소 and 저장, and GTK's own texts in it in Korean too (its name box).
     std::optional<std::string> chosen = "not answered";
     CFileDialogRequest request;
     request.kind = FileDialogKind::Save;
@@ -426,6 +449,8 @@ TEST_F(TessalyDialogGtkTest, MessageBoxAndSaveChooserButtonsSpeakKoreanAndAnswer
                   "저장");
         EXPECT_EQ(OnUiThread([] { return ButtonText(ShownChooser(), GTK_RESPONSE_CANCEL); }).value_or(std::nullopt),
                   "취소");
+        EXPECT_TRUE(OnUiThread([] { return HasLabel(ShownChooser(), "이름(_N):"); }).value_or(false))
+            << "the chooser's own name label is not in Korean";
         ClickAt(ButtonRect(GTK_RESPONSE_CANCEL, ShownChooser).value_or(CRect{}));
     });
     EXPECT_EQ(chosen, std::nullopt);

@@ -343,7 +343,9 @@ private:
 
 std::unique_ptr<CUiBackend> MakeGtkBackend()
 {
+    PreferKoreanGtkTexts();
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
+    KeepKoreanGtkTextsAfterInit();
     return std::make_unique<CGtkBackend>();
 }

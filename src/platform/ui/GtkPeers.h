@@ -36,6 +36,11 @@ inline CGtkPeer* PeerOf(const CWindow& window)
 // Converts the program's narrow texts for GTK, which wants UTF-8.
 std::string ToGtkText(const std::string& text);
 
+// GTK's own texts in Korean whatever the locale (GtkLanguage.cpp): the first before GTK
+// starts, the second after it has set the process locale.
+void PreferKoreanGtkTexts();
+void KeepKoreanGtkTextsAfterInit();
+
 // Widget construction and updates per kind (GtkWidgets.cpp, GtkTree.cpp).
 CGtkPeer* CreateGtkPeer(CWindow& window);
 void DestroyGtkPeer(CWindow& window);
