@@ -3,6 +3,8 @@
 
 #include "docengine/PageFrame.h"
 
+#include "platform/handles/Handles.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -26,21 +28,19 @@ cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length)
 
 void DrawPicture(cairo_t* cairo, const CFramePicture& picture)
 {
-    cairo_surface_t* image = nullptr;
+    CSurfacePtr image;
     if (picture.bytes && picture.bytes->size() > 8 && (*picture.bytes)[0] == 0x89 && (*picture.bytes)[1] == 'P') {
         CByteReader reader{picture.bytes.get()};
-        image = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
-        if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(image);
-            image = nullptr;
-        }
+        image.reset(cairo_image_surface_create_from_png_stream(ReadPng, &reader));
+        if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
+            image.reset();
     }
     cairo_save(cairo);
-    if (image && cairo_image_surface_get_width(image) > 0 && cairo_image_surface_get_height(image) > 0) {
+    if (image && cairo_image_surface_get_width(image.get()) > 0 && cairo_image_surface_get_height(image.get()) > 0) {
         cairo_translate(cairo, picture.x, picture.y);
-        cairo_scale(cairo, picture.width / cairo_image_surface_get_width(image),
-                    picture.height / cairo_image_surface_get_height(image));
-        cairo_set_source_surface(cairo, image, 0, 0);
+        cairo_scale(cairo, picture.width / cairo_image_surface_get_width(image.get()),
+                    picture.height / cairo_image_surface_get_height(image.get()));
+        cairo_set_source_surface(cairo, image.get(), 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
         cairo_paint(cairo);
     } else {
@@ -51,8 +51,6 @@ void DrawPicture(cairo_t* cairo, const CFramePicture& picture)
         cairo_stroke(cairo);
     }
     cairo_restore(cairo);
-    if (image)
-        cairo_surface_destroy(image);
 }
 
 } // namespace
@@ -93,17 +91,15 @@ Result<void> SavePageFramePng(const CPageFrame& frame, const std::string& path, 
     double scale = std::clamp(dotsPerInch, 10.0, 1200.0) / 72.0;
     int width = std::max(1, static_cast<int>(frame.width * scale + 0.5));
     int height = std::max(1, static_cast<int>(frame.height * scale + 0.5));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    CSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return MakeError(ErrorKind::TooLarge, "the page picture cannot be made at this size");
+    {
+        CCairoPtr cairo(cairo_create(surface.get()));
+        cairo_scale(cairo.get(), scale, scale);
+        DrawPageFrame(cairo.get(), frame);
     }
-    cairo_t* cairo = cairo_create(surface);
-    cairo_scale(cairo, scale, scale);
-    DrawPageFrame(cairo, frame);
-    cairo_destroy(cairo);
-    cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
+    cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
     if (status != CAIRO_STATUS_SUCCESS)
         return MakeError(ErrorKind::Io, "cannot write " + path);
     return Ok();

@@ -1,6 +1,7 @@
 #include "docengine/TextShaper.h"
 
 #include "docengine/Document.h"
+#include "platform/handles/Handles.h"
 
 #include <pango/pangocairo.h>
 
@@ -26,24 +27,23 @@ struct CLayoutContext {
         fontMap = pango_cairo_font_map_new();
         pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap), 72.0);
         context = pango_font_map_create_context(fontMap);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(context, options);
-        cairo_font_options_destroy(options);
+        CFontOptionsPtr options(cairo_font_options_create());
+        cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context, options.get());
         pango_context_set_round_glyph_positions(context, FALSE);
         pango_context_set_language(context, pango_language_from_string("ko-kr"));
 
-        PangoFontFamily** list = nullptr;
+        PangoFontFamily** listed = nullptr;
         int count = 0;
-        pango_font_map_list_families(fontMap, &list, &count);
+        pango_font_map_list_families(fontMap, &listed, &count);
+        CGMemoryPtr<PangoFontFamily*> list(listed);
         for (int i = 0; i < count; ++i) {
-            std::string name = pango_font_family_get_name(list[i]);
+            std::string name = pango_font_family_get_name(list.get()[i]);
             std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
             families.insert(name);
         }
-        g_free(list);
     }
 };
 
@@ -74,17 +74,6 @@ struct CSegment {
 };
 
 } // namespace
-
-void CLayoutDeleter::operator()(PangoLayout* layout) const
-{
-    if (layout)
-        g_object_unref(layout);
-}
-
-CLayoutPtr MakeLayoutPtr(PangoLayout* layout)
-{
-    return CLayoutPtr(layout, CLayoutDeleter{});
-}
 
 PangoContext* GetLayoutContext()
 {
@@ -118,41 +107,41 @@ bool HasPageNumber(const std::vector<CCell>& cells)
 
 namespace {
 
-PangoFontDescription* MakeFontDescription(const CCharShape& shape)
+CFontDescriptionPtr MakeFontDescription(const CCharShape& shape)
 {
-    PangoFontDescription* description = pango_font_description_new();
+    CFontDescriptionPtr owned(pango_font_description_new());
+    PangoFontDescription* description = owned.get();
     // Korean text always finds a Nanum face, whatever the requested family lacks.
     std::string families = ResolveFontFamily(shape.fontFamily) + ",NanumMyeongjo,NanumGothic";
     pango_font_description_set_family(description, families.c_str());
     pango_font_description_set_size(description, static_cast<int>(std::max(shape.size, 1.0) * PANGO_SCALE));
     pango_font_description_set_weight(description, shape.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(description, shape.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    return description;
+    return owned;
 }
 
 void AddShapeAttributes(PangoAttrList* attributes, const CCharShape& shape, int start, int end)
 {
-    PangoFontDescription* description = MakeFontDescription(shape);
-    pango_attr_list_insert(attributes, Ranged(pango_attr_font_desc_new(description), start, end));
-    pango_font_description_free(description);
+    CFontDescriptionPtr description = MakeFontDescription(shape);
+    pango_attr_list_insert(attributes, Ranged(pango_attr_font_desc_new(description.get()), start, end));
     auto channel = [&](int shift) { return static_cast<guint16>(((shape.color >> shift) & 0xFF) * 257); };
     pango_attr_list_insert(attributes, Ranged(pango_attr_foreground_new(channel(16), channel(8), channel(0)), start, end));
 }
 
-PangoTabArray* MakeTabs(const CParaShape& shape)
+CTabArrayPtr MakeTabs(const CParaShape& shape)
 {
     if (shape.tabStops.empty()) {
-        PangoTabArray* tabs = pango_tab_array_new(1, FALSE);
-        pango_tab_array_set_tab(tabs, 0, PANGO_TAB_LEFT, static_cast<int>(kDefaultTabInterval * PANGO_SCALE));
+        CTabArrayPtr tabs(pango_tab_array_new(1, FALSE));
+        pango_tab_array_set_tab(tabs.get(), 0, PANGO_TAB_LEFT, static_cast<int>(kDefaultTabInterval * PANGO_SCALE));
         return tabs;
     }
-    PangoTabArray* tabs = pango_tab_array_new(static_cast<int>(shape.tabStops.size()), FALSE);
+    CTabArrayPtr tabs(pango_tab_array_new(static_cast<int>(shape.tabStops.size()), FALSE));
     for (size_t i = 0; i < shape.tabStops.size(); ++i) {
         const CTabStop& stop = shape.tabStops[i];
         PangoTabAlign align = stop.align == TabAlign::Right    ? PANGO_TAB_RIGHT
                               : stop.align == TabAlign::Center ? PANGO_TAB_CENTER
                                                                : PANGO_TAB_LEFT;
-        pango_tab_array_set_tab(tabs, static_cast<int>(i), align, static_cast<int>(std::max(stop.position, 0.0) * PANGO_SCALE));
+        pango_tab_array_set_tab(tabs.get(), static_cast<int>(i), align, static_cast<int>(std::max(stop.position, 0.0) * PANGO_SCALE));
     }
     return tabs;
 }
@@ -200,17 +189,17 @@ CShapedParagraph ShapeParagraph(const CDocument& document, const CShapeInput& in
     }
 
     double layoutWidth = std::max(input.width - shape.leftIndent - shape.rightIndent, 1.0);
-    PangoTabArray* tabs = MakeTabs(shape);
+    CTabArrayPtr tabs = MakeTabs(shape);
     for (size_t s = 0; s < segments.size(); ++s) {
         const CSegment& segment = segments[s];
         std::string text;
-        PangoAttrList* attributes = pango_attr_list_new();
+        CAttrListPtr attributes(pango_attr_list_new());
         size_t runStart = 0;
         uint16_t runShape = 0;
         bool runOpen = false;
         auto closeRun = [&](size_t endByte) {
             if (runOpen && endByte > runStart)
-                AddShapeAttributes(attributes, document.GetCharShape(runShape), static_cast<int>(runStart), static_cast<int>(endByte));
+                AddShapeAttributes(attributes.get(), document.GetCharShape(runShape), static_cast<int>(runStart), static_cast<int>(endByte));
             runOpen = false;
         };
         for (size_t i = segment.first; i < segment.end; ++i) {
@@ -240,7 +229,7 @@ CShapedParagraph ShapeParagraph(const CDocument& document, const CShapeInput& in
                 }
                 PangoRectangle rectangle{0, -static_cast<int>(height * PANGO_SCALE), static_cast<int>(width * PANGO_SCALE),
                                          static_cast<int>(height * PANGO_SCALE)};
-                pango_attr_list_insert(attributes,
+                pango_attr_list_insert(attributes.get(),
                                        Ranged(pango_attr_shape_new(&rectangle, &rectangle), static_cast<int>(start),
                                               static_cast<int>(text.size())));
                 break;
@@ -250,16 +239,15 @@ CShapedParagraph ShapeParagraph(const CDocument& document, const CShapeInput& in
         }
         closeRun(text.size());
 
-        PangoLayout* layout = pango_layout_new(context.context);
+        CGObjectPtr<PangoLayout> owned(pango_layout_new(context.context));
+        PangoLayout* layout = owned.get();
         uint16_t baseShape = segment.first < segment.end ? cells[segment.first].charShape : input.endShape;
         if (segment.first == segment.end && s > 0)
             baseShape = cells[segment.first - 1].charShape; // an empty line after a break
-        PangoFontDescription* description = MakeFontDescription(document.GetCharShape(baseShape));
-        pango_layout_set_font_description(layout, description);
-        pango_font_description_free(description);
+        pango_layout_set_font_description(layout, MakeFontDescription(document.GetCharShape(baseShape)).get());
         pango_layout_set_width(layout, static_cast<int>(layoutWidth * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_tabs(layout, tabs);
+        pango_layout_set_tabs(layout, tabs.get());
         if (s == 0)
             pango_layout_set_indent(layout, static_cast<int>(shape.firstLineIndent * PANGO_SCALE));
         switch (shape.alignment) {
@@ -272,12 +260,12 @@ CShapedParagraph ShapeParagraph(const CDocument& document, const CShapeInput& in
         case Alignment::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
         }
         pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-        pango_layout_set_attributes(layout, attributes);
-        pango_attr_list_unref(attributes);
+        pango_layout_set_attributes(layout, attributes.get());
 
         // Lines of this segment; a cell belongs to the last line that starts at or before
         // its byte, so a zero-width cell at a line start goes with the line it starts.
-        PangoLayoutIter* iter = pango_layout_get_iter(layout);
+        CLayoutIterPtr owningIter(pango_layout_get_iter(layout));
+        PangoLayoutIter* iter = owningIter.get();
         std::vector<int> lineStarts;
         size_t firstLine = result.metrics.lines.size();
         int lineIndex = 0;
@@ -316,12 +304,9 @@ CShapedParagraph ShapeParagraph(const CDocument& document, const CShapeInput& in
                 textSize = document.GetCharShape(baseShape).size;
             metrics.height = LinePitch(shape, textSize, pictureHeight, metrics.height);
         }
-        pango_layout_iter_free(iter);
+        owningIter.reset();
         if (keepLayouts)
-            result.segments.push_back(MakeLayoutPtr(layout));
-        else
-            g_object_unref(layout);
+            result.segments.push_back(CLayoutPtr(std::move(owned)));
     }
-    pango_tab_array_free(tabs);
     return result;
 }

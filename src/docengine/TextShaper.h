@@ -27,11 +27,8 @@ struct CLineMetrics {
     int segmentLine = 0; // its line number within that layout
 };
 
-struct CLayoutDeleter {
-    void operator()(PangoLayout* layout) const;
-};
+// Shared by the cached lines and the page frames drawn from them.
 using CLayoutPtr = std::shared_ptr<PangoLayout>;
-CLayoutPtr MakeLayoutPtr(PangoLayout* layout);
 
 // The laid-out lines of a paragraph, cached on the paragraph by its version. The shaped
 // layouts stay with them, so drawing a page does not shape its paragraphs again.

@@ -15,16 +15,14 @@ constexpr int kTextMarginY = 30;
 constexpr int kTextCellHeight = 12;
 constexpr const char* kTextFamilies = "굴림, NanumGothic, sans-serif";
 
-struct CPixbufRelease {
-    void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
-};
-using CPixbufPtr = std::unique_ptr<GdkPixbuf, CPixbufRelease>;
+using CPixbufPtr = CGObjectPtr<GdkPixbuf>;
 
 CPixbufPtr DecodePicture(std::span<const uint8_t> bytes)
 {
     if (bytes.empty())
         return nullptr;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("gif", nullptr);
+    CGObjectPtr<GdkPixbufLoader> owned(gdk_pixbuf_loader_new_with_type("gif", nullptr));
+    GdkPixbufLoader* loader = owned.get();
     if (!loader)
         return nullptr;
     CPixbufPtr pixbuf;
@@ -35,23 +33,22 @@ CPixbufPtr DecodePicture(std::span<const uint8_t> bytes)
     } else {
         gdk_pixbuf_loader_close(loader, nullptr);
     }
-    g_object_unref(loader);
     return pixbuf;
 }
 
 // A bold font whose ascent and descent together take kTextCellHeight pixels.
-PangoFontDescription* MakeTextFont(PangoContext* context)
+CFontDescriptionPtr MakeTextFont(PangoContext* context)
 {
-    PangoFontDescription* font = pango_font_description_from_string(kTextFamilies);
+    CFontDescriptionPtr owned(pango_font_description_from_string(kTextFamilies));
+    PangoFontDescription* font = owned.get();
     pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
     pango_font_description_set_absolute_size(font, kTextCellHeight * PANGO_SCALE);
-    PangoFontMetrics* metrics = pango_context_get_metrics(context, font, nullptr);
-    const int cell = pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics);
-    pango_font_metrics_unref(metrics);
+    CFontMetricsPtr metrics(pango_context_get_metrics(context, font, nullptr));
+    const int cell = pango_font_metrics_get_ascent(metrics.get()) + pango_font_metrics_get_descent(metrics.get());
     if (cell > 0)
         pango_font_description_set_absolute_size(font, double(kTextCellHeight) * kTextCellHeight * PANGO_SCALE *
                                                            PANGO_SCALE / cell);
-    return font;
+    return owned;
 }
 
 void DrawMessageText(cairo_t* cairo, const std::string& text, int pictureWidth, int pictureHeight)
@@ -60,10 +57,9 @@ void DrawMessageText(cairo_t* cairo, const std::string& text, int pictureWidth, 
     const int height = pictureHeight - 2 * kTextMarginY;
     if (width <= 0 || height <= 0 || text.empty())
         return;
-    PangoLayout* layout = pango_cairo_create_layout(cairo);
-    PangoFontDescription* font = MakeTextFont(pango_layout_get_context(layout));
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
+    CGObjectPtr<PangoLayout> owned(pango_cairo_create_layout(cairo));
+    PangoLayout* layout = owned.get();
+    pango_layout_set_font_description(layout, MakeTextFont(pango_layout_get_context(layout)).get());
     pango_layout_set_width(layout, width * PANGO_SCALE);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
     const std::string utf8 = AnsiToUtf8Text(text);
@@ -75,7 +71,6 @@ void DrawMessageText(cairo_t* cairo, const std::string& text, int pictureWidth, 
     cairo_move_to(cairo, kTextMarginX, kTextMarginY);
     pango_cairo_show_layout(cairo, layout);
     cairo_restore(cairo);
-    g_object_unref(layout);
 }
 
 } // namespace
@@ -85,7 +80,8 @@ void CWaitPicture::Prepare(std::span<const uint8_t> gifBytes, const std::string&
     m_surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWaitPictureWidth, kWaitPictureHeight));
     m_sourceWidth = 0;
     m_sourceHeight = 0;
-    cairo_t* cairo = cairo_create(m_surface.get());
+    CCairoPtr owned(cairo_create(m_surface.get()));
+    cairo_t* cairo = owned.get();
     cairo_set_source_rgb(cairo, 1, 1, 1);
     cairo_paint(cairo);
     if (CPixbufPtr picture = DecodePicture(gifBytes)) {
@@ -97,7 +93,7 @@ void CWaitPicture::Prepare(std::span<const uint8_t> gifBytes, const std::string&
         cairo_paint(cairo);
         DrawMessageText(cairo, messageText, m_sourceWidth, m_sourceHeight);
     }
-    cairo_destroy(cairo);
+    owned.reset();
     cairo_surface_flush(m_surface.get());
 }
 

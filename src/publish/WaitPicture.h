@@ -5,10 +5,11 @@
 // into the picture less a margin of 10 pixels at the sides and 30 at the top and bottom.
 // The dialog paints it onto its client area.
 
+#include "platform/handles/Handles.h"
+
 #include <cairo.h>
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 
@@ -34,10 +35,7 @@ public:
     uint32_t GetPixel(int x, int y) const;
 
 private:
-    struct CSurfaceRelease {
-        void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-    };
-    std::unique_ptr<cairo_surface_t, CSurfaceRelease> m_surface;
+    CSurfacePtr m_surface;
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
 };

@@ -1,5 +1,7 @@
 #include "Artwork.h"
 
+#include "platform/handles/Handles.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -10,15 +12,6 @@ namespace {
 
 constexpr double kPixelsPerPoint = 2.0;
 constexpr double kPi = 3.14159265358979323846;
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct ContextDeleter {
-    void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
 
 void SetColor(cairo_t* cairo, uint32_t rgb, double alpha = 1.0)
 {
@@ -39,11 +32,11 @@ Result<CPictureBytes> Paint(double width, double height, Painter painter)
 {
     const int pixelWidth = static_cast<int>(std::ceil(width * kPixelsPerPoint));
     const int pixelHeight = static_cast<int>(std::ceil(height * kPixelsPerPoint));
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight));
+    CSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return MakeError(ErrorKind::Io, "cannot make a picture surface");
     {
-        ContextPtr cairo(cairo_create(surface.get()));
+        CCairoPtr cairo(cairo_create(surface.get()));
         cairo_scale(cairo.get(), kPixelsPerPoint, kPixelsPerPoint);
         painter(cairo.get());
         if (cairo_status(cairo.get()) != CAIRO_STATUS_SUCCESS)

@@ -5,6 +5,7 @@
 
 #include "docengine/Document.h"
 #include "docengine/PageFrame.h"
+#include "platform/handles/Handles.h"
 #include "platform/imaging/Image.h"
 
 #include <cairo-pdf.h>
@@ -16,21 +17,10 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-struct CSurfaceDeleter {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-using CSurfacePtr = std::unique_ptr<cairo_surface_t, CSurfaceDeleter>;
-
-struct CCairoDeleter {
-    void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
-};
-using CCairoPtr = std::unique_ptr<cairo_t, CCairoDeleter>;
 
 // Lays the document out only as far as the page: the first page of a long document is
 // ready long before its last one.

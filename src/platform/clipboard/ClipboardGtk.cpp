@@ -4,6 +4,7 @@
 
 #include "platform/clipboard/ClipboardBackend.h"
 
+#include "platform/handles/Handles.h"
 #include "platform/ui/UiBackend.h"
 
 #include <gtk/gtk.h>
@@ -49,10 +50,8 @@ public:
 
     std::string GetText() override
     {
-        gchar* text = gtk_clipboard_wait_for_text(m_clipboard);
-        std::string result = text ? text : "";
-        g_free(text);
-        return result;
+        CGMemoryPtr<gchar> text(gtk_clipboard_wait_for_text(m_clipboard));
+        return text ? text.get() : "";
     }
 
     bool SetForeignText(const std::string&) override { return false; }

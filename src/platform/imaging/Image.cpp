@@ -1,29 +1,20 @@
 // Pictures in memory: making them, drawing one onto another, and writing files safely.
 
 #include "platform/imaging/Image.h"
+
+#include "platform/handles/Handles.h"
 #include "platform/imaging/ImageLimits.h"
 
 #include <cairo.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-
-struct CSurfaceDeleter {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-using CSurfacePtr = std::unique_ptr<cairo_surface_t, CSurfaceDeleter>;
-
-struct CCairoDeleter {
-    void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
-};
-using CCairoPtr = std::unique_ptr<cairo_t, CCairoDeleter>;
 
 uint32_t Premultiply(uint32_t pixel)
 {

@@ -6,19 +6,13 @@
 
 #include "docengine/Document.h"
 #include "docengine/render/DocumentRender.h"
+#include "platform/handles/Handles.h"
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
-
-struct CGObjectDeleter {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using CGObjectPtr = std::unique_ptr<T, CGObjectDeleter>;
 
 struct CPrintJob {
     CDocument* document = nullptr;
@@ -109,15 +103,12 @@ Result<void> RunGtkPrint(CDocument& document, const CPrintRequest& request, GtkP
         action = GTK_PRINT_OPERATION_ACTION_EXPORT;
         gtk_print_operation_set_export_filename(operation.get(), exportPath.c_str());
     }
-    GError* error = nullptr;
+    GError* reported = nullptr;
     GtkPrintOperationResult result =
-        gtk_print_operation_run(operation.get(), action, static_cast<GtkWindow*>(request.parentWindow), &error);
-    if (result == GTK_PRINT_OPERATION_RESULT_ERROR) {
-        std::string message = error && error->message ? error->message : "printing failed";
-        if (error)
-            g_error_free(error);
-        return MakeError(ErrorKind::Io, message);
-    }
+        gtk_print_operation_run(operation.get(), action, static_cast<GtkWindow*>(request.parentWindow), &reported);
+    CErrorPtr error(reported);
+    if (result == GTK_PRINT_OPERATION_RESULT_ERROR)
+        return MakeError(ErrorKind::Io, error && error->message ? error->message : "printing failed");
     if (result == GTK_PRINT_OPERATION_RESULT_CANCEL)
         return MakeError(ErrorKind::Cancelled, "printing was cancelled");
     return job.drawn;
