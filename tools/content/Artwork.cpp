@@ -75,13 +75,12 @@ Result<CPictureBytes> DrawCoverArt(double width, double height)
 {
     return Paint(width, height, [&](cairo_t* cairo) {
         // A deep blue field that lightens toward the lower right.
-        cairo_pattern_t* field = cairo_pattern_create_linear(0, 0, width, height);
-        cairo_pattern_add_color_stop_rgb(field, 0, 0.09, 0.18, 0.36);
-        cairo_pattern_add_color_stop_rgb(field, 1, 0.11, 0.45, 0.49);
+        CPatternPtr field(cairo_pattern_create_linear(0, 0, width, height));
+        cairo_pattern_add_color_stop_rgb(field.get(), 0, 0.09, 0.18, 0.36);
+        cairo_pattern_add_color_stop_rgb(field.get(), 1, 0.11, 0.45, 0.49);
         RoundedRectangle(cairo, 0, 0, width, height, 14);
-        cairo_set_source(cairo, field);
+        cairo_set_source(cairo, field.get());
         cairo_fill(cairo);
-        cairo_pattern_destroy(field);
 
         // Overlapping open books: arcs of pages rising from the lower left.
         cairo_set_line_width(cairo, 1.2);

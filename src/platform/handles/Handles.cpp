@@ -14,6 +14,11 @@ void CHandleRelease::operator()(cairo_surface_t* surface) const
     cairo_surface_destroy(surface);
 }
 
+void CHandleRelease::operator()(cairo_pattern_t* pattern) const
+{
+    cairo_pattern_destroy(pattern);
+}
+
 void CHandleRelease::operator()(cairo_font_options_t* options) const
 {
     cairo_font_options_destroy(options);

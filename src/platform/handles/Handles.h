@@ -11,6 +11,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_pattern cairo_pattern_t;
 typedef struct _cairo_font_options cairo_font_options_t;
 typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _PangoFontMetrics PangoFontMetrics;
@@ -23,6 +24,7 @@ typedef struct _GError GError;
 struct CHandleRelease {
     void operator()(cairo_t* cairo) const;
     void operator()(cairo_surface_t* surface) const;
+    void operator()(cairo_pattern_t* pattern) const;
     void operator()(cairo_font_options_t* options) const;
     void operator()(PangoFontDescription* description) const;
     void operator()(PangoFontMetrics* metrics) const;
@@ -34,6 +36,7 @@ struct CHandleRelease {
 
 using CCairoPtr = std::unique_ptr<cairo_t, CHandleRelease>;
 using CSurfacePtr = std::unique_ptr<cairo_surface_t, CHandleRelease>;
+using CPatternPtr = std::unique_ptr<cairo_pattern_t, CHandleRelease>;
 using CFontOptionsPtr = std::unique_ptr<cairo_font_options_t, CHandleRelease>;
 using CFontDescriptionPtr = std::unique_ptr<PangoFontDescription, CHandleRelease>;
 using CFontMetricsPtr = std::unique_ptr<PangoFontMetrics, CHandleRelease>;

@@ -52,6 +52,7 @@ TEST(HandlesTest, NullHandlesAreReleasedQuietly)
     {
         CCairoPtr cairo;
         CSurfacePtr surface;
+        CPatternPtr pattern;
         CFontOptionsPtr options;
         CFontDescriptionPtr description;
         CFontMetricsPtr metrics;
