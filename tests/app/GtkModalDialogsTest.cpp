@@ -30,11 +30,6 @@ constexpr int kPrintButtonX = 4 + 45;
 constexpr int kSaveButtonX = 104 + 45;
 constexpr int kButtonY = 4 + 15;
 
-bool ProgramExists(const std::string& name)
-{
-    return std::filesystem::exists("/usr/bin/" + name);
-}
-
 // Polls until the condition holds; false when the limit passed first.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit)
 {
@@ -78,19 +73,6 @@ std::optional<CVisibleWindow> FindMainWindow()
     }
     return std::nullopt;
 }
-
-void StopProgram(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    (void)WaitWithWatchdog(pid, 4s);
-}
-
-struct CStopOnExit {
-    pid_t pid;
-    ~CStopOnExit() { StopProgram(pid); }
-};
 
 // The current folder of the test program, and so of the programs it starts, for a while:
 // GTK's print-to-file printer writes into it.

@@ -27,26 +27,6 @@ namespace {
 constexpr int kScreenWidth = 1600;
 constexpr int kScreenHeight = 1000;
 
-bool ProgramExists(const std::string& name)
-{
-    return std::filesystem::exists("/usr/bin/" + name) || std::filesystem::exists("/usr/local/bin/" + name);
-}
-
-// Asks a started program to end, and kills it when it has not within a few seconds.
-void StopProgram(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    (void)WaitWithWatchdog(pid, 4s);
-}
-
-// Stops a started program when the test leaves, unless it was taken back.
-struct CStopOnExit {
-    pid_t pid;
-    ~CStopOnExit() { StopProgram(pid); }
-};
-
 std::optional<CWindowGeometry> FindKestrinWindow()
 {
     return FindWindowByName(kMainWindowCaption);

@@ -75,6 +75,19 @@ int WaitWithWatchdog(pid_t pid, std::chrono::seconds limit)
     }
 }
 
+void StopProgram(pid_t pid, std::chrono::seconds limit)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    (void)WaitWithWatchdog(pid, limit);
+}
+
+bool ProgramExists(const std::string& name)
+{
+    return std::filesystem::exists("/usr/bin/" + name) || std::filesystem::exists("/usr/local/bin/" + name);
+}
+
 void WriteFile(const std::string& path, const std::string& bytes)
 {
     fs::create_directories(fs::path(path).parent_path());

@@ -62,6 +62,19 @@ private:
 // instead of blocking it.
 int WaitWithWatchdog(pid_t pid, std::chrono::seconds limit);
 
+// Asks a started program to end, and kills it when it has not within the limit.
+void StopProgram(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(4));
+
+// Stops a started program when the test leaves (nothing for a pid of 0 or less).
+struct CStopOnExit {
+    pid_t pid;
+    std::chrono::seconds limit = std::chrono::seconds(4);
+    ~CStopOnExit() { StopProgram(pid, limit); }
+};
+
+// Whether a program of the machine is installed (in /usr/bin or /usr/local/bin).
+bool ProgramExists(const std::string& name);
+
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool PathExists(const std::string& path);

@@ -7,31 +7,9 @@
 #include "platform/ui/MessageCore.h"
 #include "platform/ui/UiBackend.h"
 
+#include "PumpUntil.h"
 #include "TestSupport.h"
 #include "XvfbServer.h"
-
-using namespace std::chrono_literals;
-
-namespace {
-
-// Takes the window messages and GTK events of this thread until the condition holds or the
-// watchdog runs out.
-template <typename Condition>
-bool PumpUntil(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        CMessage message;
-        while (PeekMessage(message, PeekMode::Remove))
-            DispatchMessage(message);
-        WaitMessage(50ms);
-    }
-    return true;
-}
-
-} // namespace
 
 TEST(ChapterTreeGtkTest, TheWheelScrollsTheTreeAndTheScrollPositionBringsItsTopBack)
 {

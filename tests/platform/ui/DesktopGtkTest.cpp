@@ -5,6 +5,7 @@
 #include "platform/ui/UiBackend.h"
 #include "platform/ui/Window.h"
 
+#include "PumpUntil.h"
 #include "TestSupport.h"
 #include "XvfbServer.h"
 
@@ -15,23 +16,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Takes the window messages and GTK events of this thread until the condition holds or the
-// watchdog runs out.
-template <typename Condition>
-bool PumpUntil(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        CMessage message;
-        while (PeekMessage(message, PeekMode::Remove))
-            DispatchMessage(message);
-        WaitMessage(50ms);
-    }
-    return true;
-}
 
 // The answer that a worker thread gets, while this thread keeps taking its messages.
 bool AskFromWorker(WindowHandle window)

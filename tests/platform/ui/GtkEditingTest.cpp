@@ -31,7 +31,7 @@ TEST_F(GtkEditingTest, TypeUndoCutPasteAndSaveAChapterThenFindItAfterARestart)
         CScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
         auto host = StartKestrin();
         ASSERT_TRUE(host.IsOk());
-        CStopOnExit stopHost{*host};
+        CStopOnExit stopHost{*host, 30s};
         std::optional<CWindowGeometry> window = WaitForWorkingWindow();
         ASSERT_TRUE(window) << "the working layout was never seen\n" << Log();
 

@@ -93,16 +93,6 @@ inline bool IsViewBackground(uint32_t pixel)
     return std::abs(r - 128) < 8 && std::abs(g - 128) < 8 && std::abs(b - 133) < 8;
 }
 
-// Stops a started program when the test leaves.
-struct CStopOnExit {
-    pid_t pid;
-    ~CStopOnExit()
-    {
-        if (pid > 0)
-            kill(pid, SIGTERM), (void)WaitWithWatchdog(pid, 30s);
-    }
-};
-
 class CGtkKestrinTest : public CIsolatedFolderTest {
 protected:
     CGtkKestrinTest()

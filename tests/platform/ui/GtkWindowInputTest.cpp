@@ -177,7 +177,7 @@ protected:
     std::optional<CScopedEnvironment> m_display;
     std::optional<CScopedEnvironment> m_wayland;
     std::optional<CScopedEnvironment> m_script;
-    CStopOnExit m_stop{-1};
+    CStopOnExit m_stop{-1, 30s};
     std::optional<CWindowGeometry> m_window;
     int m_shots = 0;
 };
