@@ -4,6 +4,7 @@
 #include "docengine/PictureFile.h"
 #include "platform/zip/ZipArchive.h"
 
+#include "SolidPng.h"
 #include "TestSupport.h"
 
 #include <cairo.h>
@@ -12,27 +13,6 @@
 #include <cstdlib>
 
 namespace {
-
-// A small PNG made with Cairo: a black square on white.
-std::vector<uint8_t> MakePng(int size)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size, size);
-    cairo_t* cairo = cairo_create(surface);
-    cairo_set_source_rgb(cairo, 0, 0, 0);
-    cairo_paint(cairo);
-    cairo_destroy(cairo);
-    std::vector<uint8_t> bytes;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            auto* out = static_cast<std::vector<uint8_t>*>(closure);
-            out->insert(out->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(surface);
-    return bytes;
-}
 
 // A document with one of everything the model holds.
 CDocument MakeRichDocument()
@@ -79,7 +59,7 @@ CDocument MakeRichDocument()
     document.InsertField("EXAM_AREA");
     document.InsertText("첫째\r\n둘째");
     document.MoveDocEnd();
-    document.InsertPicture({std::make_shared<const std::vector<uint8_t>>(MakePng(8)), "png", 20, 20});
+    document.InsertPicture({std::make_shared<const std::vector<uint8_t>>(MakeSolidPng(8, 8, CSolidColour{})), "png", 20, 20});
     document.InsertPageNumber();
     document.BreakPage();
     document.InsertText("둘째 쪽");
@@ -183,7 +163,8 @@ TEST(DocumentFile, IsAStandardZipThatStandsAlone)
 {
     CTempFolder folder;
     std::string picturePath = folder / "qr.png";
-    WriteFile(picturePath, std::string(reinterpret_cast<const char*>(MakePng(16).data()), MakePng(16).size()));
+    const std::vector<uint8_t> pictureBytes = MakeSolidPng(16, 16, CSolidColour{});
+    WriteFile(picturePath, std::string(pictureBytes.begin(), pictureBytes.end()));
     std::string bytes = ReadFile(picturePath);
     auto placed = LoadPictureFile(picturePath, 40, 40);
     ASSERT_TRUE(placed);

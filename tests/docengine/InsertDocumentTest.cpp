@@ -2,43 +2,21 @@
 #include "docengine/DocumentLayout.h"
 #include "docengine/PageFrame.h"
 
+#include "DocumentFixtures.h"
+
 #include <gtest/gtest.h>
 #include <pango/pango.h>
-
-namespace {
-
-CDocument MakeFrame()
-{
-    CDocument frame;
-    frame.InsertField("EXAM_NO_AREA");
-    frame.MoveDocEnd();
-    frame.InsertText(". ");
-    frame.InsertField("EXAM_AREA");
-    frame.MoveDocEnd();
-    frame.InsertText("\r\n");
-    frame.InsertField("HIDDEN_AREA");
-    return frame;
-}
-
-CDocument MakeText(std::string_view text)
-{
-    CDocument document;
-    document.InsertText(text);
-    return document;
-}
-
-} // namespace
 
 TEST(InsertDocument, FieldsOfInsertedFramesAreAddressedByInstance)
 {
     CDocument section;
-    CDocument frame = MakeFrame();
+    CDocument frame = MakeItemFrame();
     for (int i = 0; i < 3; ++i) {
         section.MoveDocEnd();
         ASSERT_TRUE(section.InsertDocument(frame, {}));
         std::string n = "{{" + std::to_string(i) + "}}";
         ASSERT_TRUE(section.GoToField("EXAM_AREA" + n, FieldCaret::Start, FieldSelect::None));
-        ASSERT_TRUE(section.InsertDocument(MakeText("문제 " + std::to_string(i) + "\r\n둘째 줄"), {}));
+        ASSERT_TRUE(section.InsertDocument(MakeTextDocument("문제 " + std::to_string(i) + "\r\n둘째 줄"), {}));
         ASSERT_TRUE(section.GoToField("EXAM_NO_AREA" + n, FieldCaret::Start, FieldSelect::None));
         section.InsertText(i < 9 ? "0" + std::to_string(i + 1) : std::to_string(i + 1));
         ASSERT_TRUE(section.GoToField("HIDDEN_AREA" + n, FieldCaret::Start, FieldSelect::None));
@@ -57,12 +35,12 @@ TEST(InsertDocument, FieldsOfInsertedFramesAreAddressedByInstance)
 
 TEST(InsertDocument, MultiParagraphDocumentEndsUpInsideTheField)
 {
-    CDocument host = MakeText("앞 ");
+    CDocument host = MakeTextDocument("앞 ");
     host.InsertField("EXAM_AREA");
     host.MoveDocEnd();
     host.InsertText(" 뒤");
     ASSERT_TRUE(host.GoToField("EXAM_AREA", FieldCaret::End, FieldSelect::None));
-    CDocument question = MakeText("첫 문단\r\n둘째 문단\r\n셋째 문단");
+    CDocument question = MakeTextDocument("첫 문단\r\n둘째 문단\r\n셋째 문단");
     ASSERT_TRUE(host.InsertDocument(question, {}));
     EXPECT_EQ(host.ReadFieldText("EXAM_AREA"), "첫 문단\r\n둘째 문단\r\n셋째 문단");
     EXPECT_EQ(host.GetPlainText(), "앞 첫 문단\n둘째 문단\n셋째 문단 뒤");
@@ -71,7 +49,7 @@ TEST(InsertDocument, MultiParagraphDocumentEndsUpInsideTheField)
     EXPECT_EQ(host.ReadFieldText("EXAM_AREA"), "첫 문단\r\n둘째 문단\r\n셋째 문단!");
     // Selecting the field and inserting a document replaces its content.
     ASSERT_TRUE(host.GoToField("EXAM_AREA", FieldCaret::Start, FieldSelect::Content));
-    ASSERT_TRUE(host.InsertDocument(MakeText("새 내용"), {}));
+    ASSERT_TRUE(host.InsertDocument(MakeTextDocument("새 내용"), {}));
     EXPECT_EQ(host.GetPlainText(), "앞 새 내용 뒤");
 }
 
@@ -126,11 +104,11 @@ TEST(InsertDocument, KeepFlagsDecideWhoseShapesAndSectionsWin)
 
 TEST(InsertDocument, AppendingChaptersWithSectionsStartsEachOnANewPage)
 {
-    CDocument book = MakeText("표지");
+    CDocument book = MakeTextDocument("표지");
     for (int i = 0; i < 3; ++i) {
         book.MoveDocEnd();
         int pagesBefore = book.GetPageCount();
-        ASSERT_TRUE(book.InsertDocument(MakeText("장 " + std::to_string(i)), {true, true, true}));
+        ASSERT_TRUE(book.InsertDocument(MakeTextDocument("장 " + std::to_string(i)), {true, true, true}));
         EXPECT_EQ(book.GetPageCount(), pagesBefore + 1);
     }
     EXPECT_EQ(book.GetParagraphCount(), 4u);
@@ -140,7 +118,7 @@ TEST(InsertDocument, AppendingChaptersWithSectionsStartsEachOnANewPage)
 
 TEST(InsertDocument, SelectedBlockIsCopiedAsADocument)
 {
-    CDocument document = MakeText("abc ");
+    CDocument document = MakeTextDocument("abc ");
     document.InsertField("F");
     document.InsertText("inside");
     document.MoveDocEnd();
@@ -159,7 +137,7 @@ TEST(InsertDocument, SelectedBlockIsCopiedAsADocument)
 
 TEST(InsertDocument, PictureIsACharacterThatRaisesItsLine)
 {
-    CDocument document = MakeText("그림 ");
+    CDocument document = MakeTextDocument("그림 ");
     double plainTop = 0;
     {
         const auto& placement = document.Layout().GetPlacement(0);

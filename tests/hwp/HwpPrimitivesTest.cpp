@@ -1,4 +1,4 @@
-#include "HwpFixtures.h"
+#include "DocumentFixtures.h"
 
 #include "docengine/DocumentFile.h"
 #include "hwp/HwpPrimitives.h"

@@ -7,6 +7,7 @@
 #include "platform/imaging/Image.h"
 
 #include "ProgramRun.h"
+#include "SolidPng.h"
 #include "TestSupport.h"
 
 #include <cairo.h>
@@ -39,26 +40,6 @@ CDocument MakeThreePages(const std::string& fontFamily = "NanumMyeongjo")
     document.BreakPage();
     document.InsertText(kKorean);
     return document;
-}
-
-std::vector<uint8_t> MakeRedPng(int width, int height)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    cairo_t* cairo = cairo_create(surface);
-    cairo_set_source_rgb(cairo, 1, 0, 0);
-    cairo_paint(cairo);
-    cairo_destroy(cairo);
-    std::vector<uint8_t> bytes;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            auto* out = static_cast<std::vector<uint8_t>*>(closure);
-            out->insert(out->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(surface);
-    return bytes;
 }
 
 std::string RunTool(const std::vector<std::string>& argv)
@@ -131,7 +112,7 @@ TEST(RenderPdf, PicturesAreEmbeddedAndDrawnInPictures)
     CDocument document;
     document.InsertText("그림 앞");
     CPicture picture;
-    picture.bytes = std::make_shared<const std::vector<uint8_t>>(MakeRedPng(20, 10));
+    picture.bytes = std::make_shared<const std::vector<uint8_t>>(MakeSolidPng(20, 10, CSolidColour{1, 0, 0}));
     picture.format = "png";
     picture.width = 72;
     picture.height = 36;

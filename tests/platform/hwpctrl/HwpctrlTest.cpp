@@ -1,4 +1,4 @@
-#include "HwpFixtures.h"
+#include "DocumentFixtures.h"
 
 #include "docengine/DocumentFile.h"
 #include "platform/hwpctrl/Hwpctrl.h"

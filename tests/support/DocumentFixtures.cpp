@@ -1,10 +1,10 @@
-#include "HwpFixtures.h"
+#include "DocumentFixtures.h"
 
 #include "docengine/DocumentFile.h"
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
+#include "SolidPng.h"
 
 void SaveFixture(const CDocument& document, const std::string& path)
 {
@@ -58,17 +58,8 @@ CDocument MakeTwoColumnDocument()
 
 std::string MakePngBytes()
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 3);
-    std::string bytes;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(surface);
-    return bytes;
+    const std::vector<uint8_t> png = MakeSolidPng(4, 3, CSolidColour{});
+    return std::string(png.begin(), png.end());
 }
 
 CDocument MakeHiddenAreaDocument(const std::vector<std::pair<int, std::string>>& areas)
