@@ -6,6 +6,7 @@
 #include "platform/inet/Inet.h"
 #include "platform/settings/Settings.h"
 #include "platform/text/Text.h"
+#include "storage/ActionLog.h"
 
 #include <cstdio>
 
@@ -62,6 +63,12 @@ void ReportPrintCount(const std::string& bookCode)
 std::string UploadBookBundle(IProgressWindow* progressWindow, const std::string& bookCode, uint32_t clgNo,
                              uint32_t priNo, uint32_t pageCount, int32_t updateVersion, const std::string& bundlePath)
 {
+    // The fields travel as "name=value&…" and each value goes into the form as it stands, so a
+    // code holding "&" or "=" would add or change fields of its own: such a code is not sent.
+    if (bookCode.find_first_of("&=") != std::string::npos) {
+        WriteActionLog("upload refused: the book code [" + ShowValueInLog(bookCode) + "] holds \"&\" or \"=\"");
+        return {};
+    }
     const std::string fields = "book_code=" + bookCode + "&clg_no=" + std::to_string(clgNo) +
                                "&pri_no=" + std::to_string(priNo) + "&page_count=" + std::to_string(pageCount) +
                                "&update_version=" + std::to_string(updateVersion);

@@ -72,6 +72,10 @@ TEST_F(ServiceRequestsTest, CountersAndUploadReachTheWebServer)
                               "name=\"update_version\"\r\n\r\n2\r\n"})
         EXPECT_NE(upload.find(field), std::string::npos) << field;
     EXPECT_EQ(ReadFile(Service().StateFolder() + "/uploads/BOOK1.bundle"), "bundle bytes");
+
+    // A code that would add a field of its own to the upload's form is not sent at all.
+    EXPECT_EQ(UploadBookBundle(nullptr, "BOOK1&clg_no=999", 7, 12, 96, 2, bundle), "");
+    EXPECT_EQ(NewRequests().size(), requests.size());
 }
 
 TEST_F(ServiceRequestsTest, QrImageProbeUsesTheFileServerPath)
