@@ -4,6 +4,7 @@
 // status read after each step and line breaks added until the next item starts at the top
 // of a column line. The time per item must not grow with the number of items.
 
+#include "docengine/ColumnPadding.h"
 #include "docengine/Document.h"
 
 #include <benchmark/benchmark.h>
@@ -95,13 +96,9 @@ void LayOutItems(CDocument& document, int count, const CDocument& frame, const C
         if (i == 0) {
             document.MoveDocBegin();
         } else {
-            for (int added = 0;; ++added) {
-                document.MoveDocEnd();
-                if (added == 6 || document.GetCaretStatus().line == 1)
-                    break;
-                document.BreakLine();
-            }
-            document.MoveDocEnd();
+            PadToColumnTop(CColumnPaddingSteps{[&document] { document.MoveDocEnd(); },
+                                               [&document] { return document.GetCaretStatus().line; },
+                                               [&document] { document.BreakLine(); }});
         }
         (void)document.InsertDocument(frame, {});
         benchmark::DoNotOptimize(document.GetCaretStatus());

@@ -36,7 +36,7 @@ std::vector<std::string> GetBundleChapters(const std::list<std::string>& storedC
             if (entry && !entry->fileName.empty() && entry->kind != kKindBookRoot && entry->kind != kKindSmallUnit &&
                 entry->kind != kKindAnswerSheet &&
                 std::find(names.begin(), names.end(), entry->fileName) == names.end() &&
-                FileExists(bookFolder + "/" + entry->fileName + ".qxe"))
+                FileExists(GetPackedChapterPath(bookFolder, entry->fileName)))
                 names.push_back(entry->fileName);
             visit(tree->GetChildItem(item));
         }

@@ -161,7 +161,7 @@ void AppendAnswerChapter(CBuildContext& context, int32_t progressFlag, int32_t c
     }
     const std::string bookFolder = GetBookFolder("");
     std::string answerDocument;
-    if (!FileExists(bookFolder + "/" + answerFile + ".qxe")) {
+    if (!FileExists(GetPackedChapterPath(bookFolder, answerFile))) {
         CHwpctrl& work = context.workControl;
         // The first sheet that opens starts the chapter; should none open, the chapter is
         // empty rather than the document the work control held.

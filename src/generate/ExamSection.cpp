@@ -15,6 +15,7 @@
 #include "storage/CodePage.h"
 #include "storage/FileSystem.h"
 #include "storage/Folders.h"
+#include "storage/PackedFiles.h"
 
 namespace {
 
@@ -28,11 +29,6 @@ CSectionKindTraits GetTraits(SectionKind kind)
     if (kind == SectionKind::Exam)
         return {kKindExamSection, "한글 파일 다운로드중 ERROR 발생"};
     return {kKindTestSection, "문항 파일 다운로드중 ERROR 발생"};
-}
-
-std::string GetPackedChapterPath(const std::string& fileName)
-{
-    return GetBookFolder("") + "/" + fileName + ".qxe";
 }
 
 // "[{format file name}] {section name}({item count}문제)".
@@ -111,7 +107,7 @@ void AddAnswerEntry(CSectionContext& context, const CSectionRecord& section)
     const std::string label = entry->label;
     const std::string answerFile = entry->fileName;
     context.state.answerEntries.push_back(std::move(entry));
-    if (!FileExists(GetPackedChapterPath(answerFile)))
+    if (!FileExists(GetPackedChapterPath(GetBookFolder(""), answerFile)))
         BuildSectionAnswerSheet(context, label, section.fileName);
 }
 
@@ -139,7 +135,7 @@ int32_t BuildItemSection(CSectionContext& context, const JsonObject& record, CTr
     }
 
     if (!context.state.bookFilePresent) {
-        if (FileExists(GetPackedChapterPath(section.fileName))) {
+        if (FileExists(GetPackedChapterPath(GetBookFolder(""), section.fileName))) {
             if (context.openExistingChapter)
                 context.openExistingChapter(section.fileName, mode, section.testCode);
             AdvanceProgress(context.state, itemCount);

@@ -14,6 +14,7 @@
 #include "storage/ActionLog.h"
 #include "storage/FileSystem.h"
 #include "storage/Folders.h"
+#include "storage/PackedFiles.h"
 
 #include <chrono>
 #include <cstdio>
@@ -89,7 +90,7 @@ int32_t BuildFrontMatterChapter(CBuildContext& context, const JsonObject& record
         // Nowhere to store it: the chapter keeps its tree entry and is left out of the book.
         WriteActionLog(std::string(kind) + " chapter has no usable file name and is not built");
     } else if (!state.bookFilePresent) {
-        if (FileExists(GetPackedChapterPath(fileName))) {
+        if (FileExists(GetPackedChapterPath(GetBookFolder(""), fileName))) {
             context.openExistingChapter(fileName, mode, "");
         } else {
             (void)GetIntValue(record, "order_no"); // carried by the description, not used

@@ -1,5 +1,6 @@
 #include "generate/ItemLayout.h"
 
+#include "docengine/ColumnPadding.h"
 #include "generate/Generation.h"
 #include "hwp/HwpPrimitives.h"
 #include "storage/CodePage.h"
@@ -8,10 +9,6 @@
 #include <cstdio>
 
 namespace {
-
-// Line breaks put between two items so that the next one starts at the top of a column; at
-// most this many, so an item that ends low in a column does not push the next one far down.
-constexpr int kMaxPaddingLineBreaks = 6;
 
 struct CItemArea {
     const char* name;
@@ -43,25 +40,24 @@ void PutTextIntoArea(CHwpctrl& control, const CItemArea& area, int32_t number, c
         PutText(text, control);
 }
 
-// Pads the end of the document with line breaks until the caret is on the first line of a
-// column, with at most kMaxPaddingLineBreaks of them.
+// Pads the end of the document with line breaks until the next item starts at the top of a
+// column.
 void PadToColumnTop(CHwpctrl& control)
 {
-    int added = 0;
-    for (;;) {
-        control.RunAction("MoveDocEnd");
-        int32_t sectionCount = 0, section = 0, page = 0, column = 0, line = 0, position = 0;
-        int16_t overwrite = 0;
-        std::string field;
-        control.QueryCaretStatus(sectionCount, section, page, column, line, position, overwrite, field);
-        if (added == kMaxPaddingLineBreaks || line == 1)
-            break;
-        control.RunAction("MoveDocEnd");
-        AddLineBreaks(1, control);
-        control.RunAction("MoveDocEnd");
-        ++added;
-    }
-    control.RunAction("MoveDocEnd");
+    ::PadToColumnTop(CColumnPaddingSteps{
+        [&control] { control.RunAction("MoveDocEnd"); },
+        [&control] {
+            int32_t sectionCount = 0, section = 0, page = 0, column = 0, line = 0, position = 0;
+            int16_t overwrite = 0;
+            std::string field;
+            control.QueryCaretStatus(sectionCount, section, page, column, line, position, overwrite, field);
+            return line;
+        },
+        [&control] {
+            control.RunAction("MoveDocEnd");
+            AddLineBreaks(1, control);
+            control.RunAction("MoveDocEnd");
+        }});
 }
 
 void InsertPassage(CHwpctrl& control, int32_t passageKey)

@@ -12,6 +12,8 @@
 #include "storage/ActionLog.h"
 #include "storage/CodePage.h"
 #include "storage/FileSystem.h"
+#include "storage/Folders.h"
+#include "storage/PackedFiles.h"
 
 #include <limits>
 #include <string>
@@ -67,7 +69,7 @@ int32_t BuildTemplateSection(CBuildContext& context, const JsonObject& record, C
     if (section.fileName.empty()) {
         WriteActionLog("section \"" + section.formatFileName + "\" has no usable file name and is not built");
     } else if (!state.bookFilePresent) {
-        if (FileExists(GetPackedChapterPath(section.fileName))) {
+        if (FileExists(GetPackedChapterPath(GetBookFolder(""), section.fileName))) {
             context.openExistingChapter(section.fileName, mode, "");
         } else {
             const std::string templatePath = GetFormatFile(templateKind, section.formatFileKey);
@@ -117,7 +119,7 @@ int32_t BuildUnitChapter(CBuildContext& context, const JsonObject& record)
                                            kKindUnit, "", 0, 0);
 
     if (!state.bookFilePresent) {
-        if (!unit.fileName.empty() && FileExists(GetPackedChapterPath(unit.fileName)))
+        if (!unit.fileName.empty() && FileExists(GetPackedChapterPath(GetBookFolder(""), unit.fileName)))
             context.openExistingChapter(unit.fileName, mode, "");
         else
             BuildUnitPage(context, unit);

@@ -113,10 +113,15 @@ CZipArchive& GetSharedZipArchive()
     return archive;
 }
 
+std::string GetPackedChapterPath(const std::string& bookFolder, const std::string& chapterFileName)
+{
+    return JoinPath(bookFolder, chapterFileName + ".qxe");
+}
+
 bool PackChapter(const std::string& bookFolder, const std::string& chapterFileName, SourceDocument afterPack)
 {
     const std::string source = JoinPath(bookFolder, chapterFileName + ".hwp");
-    const std::string target = JoinPath(bookFolder, chapterFileName + ".qxe");
+    const std::string target = GetPackedChapterPath(bookFolder, chapterFileName);
     if (!IsSafePathComponent(chapterFileName) || !PackDocument(source, target, GetSetting("chapter_password"))) {
         WriteActionLog(JoinPath(bookFolder, ShowValueInLog(chapterFileName) + ".qxe") + Utf8ToAnsi("압축 실패"));
         return false;

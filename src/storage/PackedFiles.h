@@ -18,6 +18,9 @@ CZipArchive& GetSharedZipArchive();
 
 enum class SourceDocument { Keep, Delete };
 
+// "{folder}/{name}.qxe", where a chapter's packed file lives.
+std::string GetPackedChapterPath(const std::string& bookFolder, const std::string& chapterFileName);
+
 // Packs "{folder}/{name}.hwp" into "{folder}/{name}.qxe". A failed pack leaves any earlier
 // packed file as it was. With SourceDocument::Delete the document goes once it is packed.
 bool PackChapter(const std::string& bookFolder, const std::string& chapterFileName, SourceDocument afterPack);

@@ -80,7 +80,7 @@ bool ViewHoldsChapter(const CMainWindowState& state, const CChapterInfo& chapter
 void DeletePackedChapter(const std::string& fileName)
 {
     if (!fileName.empty())
-        std::remove(GetPackedChapterPath(fileName).c_str());
+        std::remove(GetPackedChapterPath(GetBookFolder(""), fileName).c_str());
 }
 
 // The book root and the answer chapter are joined from the others and never written back.
@@ -177,7 +177,7 @@ void EditCurrentChapter(CMainWindowState& state, CChapterStoreTarget& store)
     // Opening a chapter replaces what the view holds (even the same chapter, from its packed
     // file): its unsaved edits are settled first. A chapter without a packed file replaces
     // nothing.
-    if (store.viewControl && FileExists(GetPackedChapterPath(chapter->fileName)) &&
+    if (store.viewControl && FileExists(GetPackedChapterPath(GetBookFolder(""), chapter->fileName)) &&
         OfferToSaveViewChapter(state, *store.viewControl) == UnsavedEdits::Cancelled)
         return;
     ShowChapterStatus(state, chapter->kind);
@@ -241,10 +241,10 @@ void RegenerateCurrentChapter(CMainWindowState& state, RegenerateCommand command
 
     const bool fromMenu = command == RegenerateCommand::Menu;
     if (fromMenu)
-        BackupChapterFile(GetPackedChapterPath(fileName));
+        BackupChapterFile(GetPackedChapterPath(GetBookFolder(""), fileName));
     DeletePackedChapter(fileName);
     if (fromMenu && kind == kKindAnswerSheet && !state.answerChapterFileName.empty()) {
-        BackupChapterFile(GetPackedChapterPath(state.answerChapterFileName));
+        BackupChapterFile(GetPackedChapterPath(GetBookFolder(""), state.answerChapterFileName));
         DeletePackedChapter(state.answerChapterFileName);
     }
 

@@ -43,11 +43,6 @@ std::string GetChapterDocumentPath(const std::string& fileName)
     return GetBookFolder("") + "/" + fileName + ".hwp";
 }
 
-std::string GetPackedChapterPath(const std::string& fileName)
-{
-    return GetBookFolder("") + "/" + fileName + ".qxe";
-}
-
 void AddStoredChapter(std::list<std::string>& storedChapters, const std::string& fileName)
 {
     if (std::find(storedChapters.begin(), storedChapters.end(), fileName) == storedChapters.end())
@@ -84,7 +79,7 @@ void StoreAnswerChapter(CChapterStoreTarget& /*target*/, const std::string& sect
 bool OpenExistingChapter(CChapterStoreTarget& target, const std::string& fileName, const std::string& mode,
                          const std::string& /*extraText*/)
 {
-    if (!FileExists(GetPackedChapterPath(fileName)))
+    if (!FileExists(GetPackedChapterPath(GetBookFolder(""), fileName)))
         return false;
     const std::string documentPath = UnpackChapter(GetBookFolder(""), fileName);
     if (documentPath.empty())

@@ -20,9 +20,8 @@ struct CChapterStoreTarget {
     std::list<std::string>* storedChapters = nullptr;
 };
 
-// "{book folder}/{name}.hwp" and "{book folder}/{name}.qxe".
+// "{book folder}/{name}.hwp".
 std::string GetChapterDocumentPath(const std::string& fileName);
-std::string GetPackedChapterPath(const std::string& fileName);
 
 // Adds the file name at the end of the list unless it is already there.
 void AddStoredChapter(std::list<std::string>& storedChapters, const std::string& fileName);

@@ -2,6 +2,7 @@
 
 #include "ContentFolder.h"
 #include "QrPng.h"
+#include "docengine/ColumnPadding.h"
 #include "docengine/DocumentFile.h"
 #include "docengine/PageFrame.h"
 #include "platform/settings/Settings.h"
@@ -127,13 +128,9 @@ Result<CDocument> ComposeExamSection(const CPreviewSources& sources, const CPrev
         if (i == 0) {
             document.MoveDocBegin();
         } else {
-            for (int added = 0;; ++added) {
-                document.MoveDocEnd();
-                if (added == 6 || document.GetCaretStatus().line == 1)
-                    break;
-                document.BreakLine();
-            }
-            document.MoveDocEnd();
+            PadToColumnTop(CColumnPaddingSteps{[&document] { document.MoveDocEnd(); },
+                                               [&document] { return document.GetCaretStatus().line; },
+                                               [&document] { document.BreakLine(); }});
         }
         if (facts->passage > 0) {
             auto passage = LoadEntry(sources.contentFolder + "/" + PassageArchivePath(facts->passage),
