@@ -27,10 +27,8 @@ public:
     // WM_SET_LAYOUT: 1 the progress layout, 2 the working layout; anything else is ignored.
     void SetLayout(MessageParam layout);
 
-    const std::string& GetDescriptionPath() const { return m_descriptionPath; }
     // The two editing controls: chapters are built in the hidden work control, the book and
     // the chapters are shown in the view control.
-    CHwpctrl& GetWorkControl() { return m_workControl; }
     CHwpctrl& GetViewControl() { return m_viewControl; }
 
     // The author's commands on the current chapter (KestrinDlgChapters.cpp).

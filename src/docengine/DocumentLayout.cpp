@@ -227,12 +227,6 @@ const CDocumentLayout::CPlacement& CDocumentLayout::GetPlacement(size_t paragrap
     return m_placements.at(paragraph);
 }
 
-const CParagraphLines& CDocumentLayout::GetLines(size_t paragraph)
-{
-    Update();
-    return *m_document.GetParagraph(paragraph).lines;
-}
-
 CCaretStatus CDocumentLayout::GetCaretStatus(CPosition caret)
 {
     Update();

@@ -78,7 +78,6 @@ public:
         uint64_t version = 0; // of the paragraph as it was placed
     };
     const CPlacement& GetPlacement(size_t paragraph);
-    const CParagraphLines& GetLines(size_t paragraph);
     // How many times a paragraph has been placed since the layout was made: what the edits
     // so far cost the layout.
     size_t GetPlacingCount() const { return m_placingCount; }

@@ -75,11 +75,6 @@ struct CSegment {
 
 } // namespace
 
-PangoContext* GetLayoutContext()
-{
-    return Context().context;
-}
-
 std::string ResolveFontFamily(const std::string& requested)
 {
     CLayoutContext& context = Context();

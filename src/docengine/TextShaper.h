@@ -15,7 +15,6 @@
 
 class CDocument;
 typedef struct _PangoLayout PangoLayout;
-typedef struct _PangoContext PangoContext;
 
 struct CLineMetrics {
     size_t firstCell = 0; // cells [firstCell, endCell) of the paragraph are on this line
@@ -65,5 +64,3 @@ std::string ResolveFontFamily(const std::string& requested);
 
 // True when the paragraph holds page-number cells (its lines then depend on the page).
 bool HasPageNumber(const std::vector<CCell>& cells);
-
-PangoContext* GetLayoutContext();

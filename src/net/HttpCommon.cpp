@@ -46,10 +46,8 @@ InetVerdict CAnswerTextSink::OnBody(std::span<const char> block)
 {
     const void* zero = std::memchr(block.data(), '\0', block.size());
     const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - block.data()) : block.size();
-    if (m_text.size() + length > kMaxAnswerLength) {
-        m_tooLong = true;
+    if (m_text.size() + length > kMaxAnswerLength)
         return InetVerdict::Stop;
-    }
     m_text.append(block.data(), length);
     return InetVerdict::Continue;
 }

@@ -42,10 +42,8 @@ public:
     InetVerdict OnHead(const CInetResponseHead&) override { return InetVerdict::Continue; }
     InetVerdict OnBody(std::span<const char> block) override;
 
-    bool IsTooLong() const { return m_tooLong; }
     const std::string& Text() const { return m_text; }
 
 private:
     std::string m_text;
-    bool m_tooLong = false;
 };

@@ -87,7 +87,6 @@ class CHwpAction {
 public:
     CHwpAction(std::weak_ptr<CHwpEngine> engine, std::string actionId);
 
-    const std::string& GetActionId() const { return m_actionId; }
     // A set of the kind that this action reads ("InsertText" -> "InsertText",
     // "InsertFile" -> "InsertFile", "Bookmark" -> "BookMark", "ParagraphShape" -> "ParaShape",
     // "SaveBlockAction" -> "FileSaveBlock"), empty.

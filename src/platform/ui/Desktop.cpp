@@ -139,8 +139,3 @@ CWaitCursor::~CWaitCursor()
     if (--g_waitDepth == 0)
         GetUiBackend().SetWaitCursor(false);
 }
-
-int GetWaitCursorDepth()
-{
-    return g_waitDepth;
-}

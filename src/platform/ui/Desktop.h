@@ -37,4 +37,3 @@ public:
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 };
-int GetWaitCursorDepth();

@@ -55,8 +55,6 @@ protected:
     virtual bool OnInitDialog() { return true; }
     MessageResult WindowProc(uint32_t message, MessageParam wParam, MessageData lParam) override;
 
-    const CDialogTemplate& GetTemplate() const { return m_template; }
-
 private:
     bool CreateFromTemplate();
 

@@ -80,7 +80,6 @@ inline MessageParam MakeCommandParam(int id, int code)
     return static_cast<MessageParam>((static_cast<uint32_t>(code) << 16) | (static_cast<uint32_t>(id) & 0xFFFF));
 }
 inline int CommandId(MessageParam param) { return static_cast<int>(param & 0xFFFF); }
-inline int CommandCode(MessageParam param) { return static_cast<int>((param >> 16) & 0xFFFF); }
 inline constexpr int BN_CLICKED = 0;
 
 // Dialog results.
