@@ -3,6 +3,7 @@
 // saving, the test-section check and regenerating one chapter.
 
 #include "KestrinRun.h"
+#include "PackedFileTimes.h"
 
 #include "../tree/PackedChapterText.h"
 
@@ -29,15 +30,6 @@ protected:
         CKestrinLaunch launch;
         launch.mode = "modify_velmora";
         return CKestrinRunTest::Run("timeout 240\nwait-layout working\n" + script, launch);
-    }
-
-    std::map<std::string, fs::file_time_type> PackedTimes() const
-    {
-        std::map<std::string, fs::file_time_type> times;
-        for (const auto& entry : fs::directory_iterator(BookFolder()))
-            if (entry.path().extension() == ".qxe" || entry.path().extension() == ".qxb")
-                times[entry.path().filename().string()] = entry.last_write_time();
-        return times;
     }
 
     // Opens a packed chapter, lets the change work on it and packs it again.
@@ -120,7 +112,7 @@ close
 
     // 3. Regenerating that section from the menu backs it up, builds just it again and joins
     //    the book anew.
-    const auto before = PackedTimes();
+    const auto before = PackedFileTimes(BookFolder());
     std::this_thread::sleep_for(20ms);
     ASSERT_EQ(Run(std::string("select-tree \"") + kTestSection + "\"\nright-click-tree \"" + kTestSection +
                   "\"\nmenu 32774\nanswer-message ok\nwait current-chapter \"고등 국어\"\n"
@@ -128,7 +120,7 @@ close
                   "\"\nclose\n"),
               0)
         << Log();
-    auto after = PackedTimes();
+    auto after = PackedFileTimes(BookFolder());
     for (const char* remade : {"unit1_s-test.qxe", "K24A.qxb"}) {
         SCOPED_TRACE(remade);
         ASSERT_EQ(after.count(remade), 1u);

@@ -9,6 +9,7 @@
 
 #include "LocalService.h"
 #include "TestSupport.h"
+#include "WaitUntil.h"
 #include "XvfbServer.h"
 
 #include <chrono>
@@ -29,18 +30,6 @@ constexpr int kScreenHeight = 1000;
 constexpr int kPrintButtonX = 4 + 45;
 constexpr int kSaveButtonX = 104 + 45;
 constexpr int kButtonY = 4 + 15;
-
-// Polls until the condition holds; false when the limit passed first.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
 
 void ClickAt(int x, int y, int button = 1)
 {

@@ -9,6 +9,7 @@
 
 #include "KestrinRun.h"
 #include "TestSupport.h"
+#include "WaitUntil.h"
 #include "XvfbServer.h"
 
 #include <cairo.h>
@@ -98,17 +99,18 @@ TEST_F(GtkWindowTest, ProgressThenWorkingLayoutWithTreeAndVisiblePage)
     std::optional<CWindowGeometry> progress;
     std::optional<CWindowGeometry> working;
     std::unique_ptr<CScreenshot> progressShot;
-    const auto deadline = std::chrono::steady_clock::now() + 90s;
-    while (std::chrono::steady_clock::now() < deadline && !working) {
-        auto geometry = FindKestrinWindow();
-        if (geometry && geometry->width == 240 && !progressShot) {
-            progressShot = std::make_unique<CScreenshot>(m_folder / "progress.png");
-            progress = FindKestrinWindow();
-        }
-        if (geometry && geometry->width > 240)
-            working = geometry;
-        std::this_thread::sleep_for(50ms);
-    }
+    WaitUntil(
+        [&] {
+            auto geometry = FindKestrinWindow();
+            if (geometry && geometry->width == 240 && !progressShot) {
+                progressShot = std::make_unique<CScreenshot>(m_folder / "progress.png");
+                progress = FindKestrinWindow();
+            }
+            if (geometry && geometry->width > 240)
+                working = geometry;
+            return working.has_value();
+        },
+        90s, 50ms);
     ASSERT_NE(ReadFile(Roaming() + "/drennick/sorvane/workbook_action.log").find("화면: gtk"), std::string::npos)
         << "kestrin did not open the display " << server.Display();
     ASSERT_TRUE(progressShot && progress) << "the progress layout was never seen";
@@ -121,16 +123,23 @@ TEST_F(GtkWindowTest, ProgressThenWorkingLayoutWithTreeAndVisiblePage)
 
     // The working layout of a book mode: 1400 x 995 outside, 1384 x 956 inside the frame.
     ASSERT_TRUE(working) << "the working layout was never seen";
-    std::this_thread::sleep_for(1500ms); // let the pages be drawn
-    working = FindKestrinWindow();
+    // The view control at (422, 54): grey around a white page; the tree at (4, 39) shows
+    // labels. The screen is taken again until the pages are drawn.
+    const auto pageDrawn = [](const CScreenshot& shot, const CWindowGeometry& window) {
+        return shot.Share(window.x + 422, window.y + 54, 955, 900, IsWhite) > 0.6 &&
+               shot.Share(window.x + 422, window.y + 54, 955, 900, IsViewBackground) > 0.005 &&
+               shot.Share(window.x + 4, window.y + 39, 400, 200, IsDark) > 0.005;
+    };
+    WaitUntil([&] { return (working = FindKestrinWindow()) && working->width == 1384; }, 30s);
     ASSERT_TRUE(working);
+    const auto drawn = WaitForScreen(
+        m_folder / "working.png", [&](const CScreenshot& now) { return pageDrawn(now, *working); }, 30s);
     EXPECT_EQ(working->width, 1384);
     EXPECT_EQ(working->height, 956);
     EXPECT_EQ(working->x, kScreenWidth / 2 - 700);
     EXPECT_EQ(working->y, 5);
-    CScreenshot shot(m_folder / "working.png");
-    ASSERT_TRUE(shot.IsValid());
-    // The view control at (422, 54): grey around a white page.
+    ASSERT_TRUE(drawn->IsValid());
+    const CScreenshot& shot = *drawn;
     const int viewX = working->x + 422;
     const int viewY = working->y + 54;
     EXPECT_GT(shot.Share(viewX, viewY, 955, 900, IsWhite), 0.6) << "a page fills the view's width";
@@ -143,25 +152,25 @@ TEST_F(GtkWindowTest, ProgressThenWorkingLayoutWithTreeAndVisiblePage)
     const int rowX = working->x + 4 + 70;
     const int rowY = working->y + 39 + 33;
     RunAndRead("xdotool mousemove " + std::to_string(rowX) + " " + std::to_string(rowY) + " click 3");
-    std::this_thread::sleep_for(700ms);
-    CScreenshot menuShot(m_folder / "menu.png");
-    ASSERT_TRUE(menuShot.IsValid());
-    int changed = 0;
-    for (int y = rowY; y < rowY + 60; ++y) {
-        for (int x = rowX; x < rowX + 80; ++x)
-            changed += menuShot.Pixel(x, y) != shot.Pixel(x, y) ? 1 : 0;
-    }
-    EXPECT_GT(changed, 200) << "a menu opened at the pointer";
+    const auto changedAtPointer = [&](const CScreenshot& now) {
+        int changed = 0;
+        for (int y = rowY; y < rowY + 60; ++y) {
+            for (int x = rowX; x < rowX + 80; ++x)
+                changed += now.Pixel(x, y) != shot.Pixel(x, y) ? 1 : 0;
+        }
+        return changed;
+    };
+    const auto menuShot = WaitForScreen(
+        m_folder / "menu.png", [&](const CScreenshot& now) { return changedAtPointer(now) > 200; }, 20s);
+    EXPECT_GT(changedAtPointer(*menuShot), 200) << "a menu opened at the pointer";
     // The keyboard chooses the third command, "파일 재생성" (32774): its question opens for
     // the memo chapter and is cancelled with Escape.
     RunAndRead("xdotool key Down Down Down Return");
     const std::string log = Roaming() + "/drennick/sorvane/workbook_action.log";
-    bool commandArrived = false;
-    for (int i = 0; i < 100 && !commandArrived; ++i) {
-        commandArrived = ReadFile(log).find("[message] 선택하신 메모 챕터 를 재생성 합니다.") != std::string::npos;
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_TRUE(commandArrived) << ReadFile(log);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadFile(log).find("[message] 선택하신 메모 챕터 를 재생성 합니다.") != std::string::npos; },
+        20s))
+        << ReadFile(log);
     RunAndRead("xdotool key Escape");
 
     std::filesystem::create_directories(BinaryFolder() + "/../screenshots");
@@ -203,15 +212,8 @@ close
     ASSERT_TRUE(host.IsOk());
     CStopOnExit stopHost{*host};
 
-    const auto waitFor = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 600; ++i) {
-            if (done())
-                return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    };
-    ASSERT_TRUE(waitFor([&] { return clipboard("owner") == "owned"; })) << "kestrin's first Ctrl+C took the clipboard";
+    ASSERT_TRUE(WaitUntil([&] { return clipboard("owner") == "owned"; }, 30s, 50ms))
+        << "kestrin's first Ctrl+C took the clipboard";
     EXPECT_EQ(clipboard("get"), "");
 
     // Another program sets the clipboard; kestrin's second Ctrl+C takes it from that program.

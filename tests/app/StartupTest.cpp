@@ -5,6 +5,7 @@
 #include "platform/text/Text.h"
 
 #include "TestSupport.h"
+#include "WaitUntil.h"
 
 #include <chrono>
 #include <csignal>
@@ -41,13 +42,7 @@ protected:
 
     bool WaitForLog(const std::string& piece)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (Log().find(piece) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
+        return WaitUntil([&] { return Log().find(piece) != std::string::npos; }, 20s);
     }
 
     // A host for the example block with its own copy of the description, and further options.

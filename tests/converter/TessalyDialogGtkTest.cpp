@@ -8,6 +8,7 @@
 #include "converter/TessalyResources.h"
 
 #include "TestSupport.h"
+#include "WaitUntil.h"
 #include "XvfbServer.h"
 #include "platform/kernel/SharedBlock.h"
 #include "platform/shell/Shell.h"
@@ -89,13 +90,7 @@ auto OnUiThread(Function function) -> std::optional<decltype(function())>
 // Waits, with a watchdog, until the condition holds on the user-interface thread.
 bool WaitOnUiThread(const std::function<bool()>& condition, std::chrono::seconds limit = 30s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (OnUiThread(condition).value_or(false))
-            return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
+    return WaitUntil([&] { return OnUiThread(condition).value_or(false); }, limit, 100ms);
 }
 
 void Xdotool(std::vector<std::string> arguments)

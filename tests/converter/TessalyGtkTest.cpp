@@ -5,6 +5,7 @@
 
 #include "ConverterFixtures.h"
 #include "TestSupport.h"
+#include "WaitUntil.h"
 #include "XvfbServer.h"
 #include "platform/kernel/SharedBlock.h"
 #include "platform/shell/Shell.h"
@@ -76,21 +77,24 @@ TEST_F(TessalyGtkTest, BatchModeNeverMapsItsWindowAndTheManualDialogShowsTheDocu
     auto tessaly = SpawnProgram({BinaryFolder() + "/tessaly"}, SpawnWindow::Normal);
     ASSERT_TRUE(tessaly.IsOk());
     std::optional<CWindowGeometry> window;
-    for (int i = 0; i < 300 && !window; ++i) {
-        window = FindWindowByName("Tessaly");
-        std::this_thread::sleep_for(50ms);
-    }
+    WaitUntil([&] { return (window = FindWindowByName("Tessaly")).has_value(); }, 15s, 50ms);
     ASSERT_TRUE(window.has_value());
     EXPECT_EQ(window->width, 1045); // 597 x 521 dialog units
     EXPECT_EQ(window->height, 912);
     // The page shows in the control (7,36 583 x 478 dialog units): white paper with text.
-    std::this_thread::sleep_for(1500ms);
-    const CScreenshot shot(m_folder / "manual.png");
-    ASSERT_TRUE(shot.IsValid());
     const int left = window->x + 12;
     const int top = window->y + 63;
-    EXPECT_GT(shot.Share(left, top, 1020, 837, [](uint32_t pixel) { return pixel == 0xFFFFFF; }), 0.4);
-    EXPECT_GT(shot.Share(left, top, 1020, 837, [](uint32_t pixel) { return (pixel & 0xFF) < 0x60; }), 0.002);
+    const auto paper = [&](const CScreenshot& shot) {
+        return shot.Share(left, top, 1020, 837, [](uint32_t pixel) { return pixel == 0xFFFFFF; });
+    };
+    const auto text = [&](const CScreenshot& shot) {
+        return shot.Share(left, top, 1020, 837, [](uint32_t pixel) { return (pixel & 0xFF) < 0x60; });
+    };
+    const auto shot = WaitForScreen(
+        m_folder / "manual.png", [&](const CScreenshot& now) { return paper(now) > 0.4 && text(now) > 0.002; }, 20s);
+    ASSERT_TRUE(shot->IsValid());
+    EXPECT_GT(paper(*shot), 0.4);
+    EXPECT_GT(text(*shot), 0.002);
     kill(*tessaly, SIGTERM);
     EXPECT_NE(WaitWithWatchdog(*tessaly, 30s), -1);
 }

@@ -1,4 +1,5 @@
 #include "KestrinRun.h"
+#include "PackedFileTimes.h"
 
 #include "docengine/Document.h"
 #include "hwp/HwpPrimitives.h"
@@ -36,15 +37,6 @@ protected:
         const std::string document = m_folder / "extracted.hwp";
         WriteFile(document, Unzip(packedPath, password));
         return control.OpenDocument(document, "", kDocumentOptions);
-    }
-
-    std::map<std::string, fs::file_time_type> PackedTimes() const
-    {
-        std::map<std::string, fs::file_time_type> times;
-        for (const auto& entry : fs::directory_iterator(BookFolder()))
-            if (entry.path().extension() == ".qxe" || entry.path().extension() == ".qxb")
-                times[entry.path().filename().string()] = entry.last_write_time();
-        return times;
     }
 };
 
@@ -110,16 +102,16 @@ TEST_F(BookRunTest, SmallBookComesOutWholeAndASecondRunRebuildsOnlyWhatIsMissing
     EXPECT_EQ(qrPictures, 2);
 
     // A second start with the packed book present opens it and rebuilds nothing.
-    const auto firstTimes = PackedTimes();
+    const auto firstTimes = PackedFileTimes(BookFolder());
     std::this_thread::sleep_for(20ms);
     ASSERT_EQ(Run(), 0) << Log();
-    EXPECT_EQ(PackedTimes(), firstTimes);
+    EXPECT_EQ(PackedFileTimes(BookFolder()), firstTimes);
 
     // Without the packed book and one chapter, only that chapter (and the book) is made again.
     fs::remove(BookFolder() + "/unit1_concept.qxe");
     fs::remove(BookFolder() + "/K24A.qxb");
     ASSERT_EQ(Run(), 0) << Log();
-    auto times = PackedTimes();
+    auto times = PackedFileTimes(BookFolder());
     for (const char* remade : {"unit1_concept.qxe", "K24A.qxb"}) {
         EXPECT_EQ(times.count(remade), 1u) << remade;
         times.erase(remade);

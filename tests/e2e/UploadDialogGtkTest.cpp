@@ -3,6 +3,7 @@
 // the bundle slowly. The screenshot is kept in the build tree's screenshots folder.
 
 #include "KestrinRun.h"
+#include "WaitUntil.h"
 #include "XvfbServer.h"
 
 #include <atomic>
@@ -81,25 +82,32 @@ TEST_F(UploadDialogGtkTest, DialogShowsThePictureAndMovingBars)
     // Once the log shows the file bar under way, the dialog is photographed.
     std::optional<CWindowGeometry> dialog;
     int percent = -1;
-    const auto deadline = std::chrono::steady_clock::now() + 400s;
-    while (std::chrono::steady_clock::now() < deadline && status == -2) {
-        percent = LastFilePercent(Log());
-        if (percent >= 5 && percent <= 85 && (dialog = FindWindowByName("파일 전송 관리자")))
-            break;
-        std::this_thread::sleep_for(100ms);
-    }
+    WaitUntil(
+        [&] {
+            if (status != -2)
+                return true;
+            percent = LastFilePercent(Log());
+            return percent >= 5 && percent <= 85 && (dialog = FindWindowByName("파일 전송 관리자")).has_value();
+        },
+        400s, 100ms);
     ASSERT_NE(Log().find("화면: gtk"), std::string::npos) << "kestrin did not open the display " << server.Display();
     ASSERT_TRUE(dialog) << "the dialog was never seen with its bar under way; last " << percent << "%\n" << Log();
-    std::this_thread::sleep_for(300ms); // let the bars be drawn
-    const std::string shotPath = m_folder / "upload-dialog.png";
-    CScreenshot shot(shotPath);
-    ASSERT_TRUE(shot.IsValid());
-
-    // The dialog's client area: 193 x 130 pixels, the picture at its top left.
+    // The dialog's client area: 193 x 130 pixels, the picture at its top left. The screen is
+    // taken until the picture and both bars are drawn.
     EXPECT_EQ(dialog->width, 193);
     EXPECT_EQ(dialog->height, 130);
     const int x = dialog->x;
     const int y = dialog->y;
+    const std::string shotPath = m_folder / "upload-dialog.png";
+    const auto drawn = WaitForScreen(
+        shotPath,
+        [&](const CScreenshot& now) {
+            return now.Share(x + 2, y + 2, 185, 15, IsBlue) > 0.9 && now.Share(x + 25, y + 93, 5, 12, IsBlue) > 0.2 &&
+                   now.Share(x + 160, y + 110, 8, 12, IsBlue) > 0.2;
+        },
+        20s);
+    const CScreenshot& shot = *drawn;
+    ASSERT_TRUE(shot.IsValid());
     EXPECT_GT(shot.Share(x + 2, y + 2, 185, 15, IsBlue), 0.9) << "the picture's title band";
     EXPECT_GT(shot.Share(x + 10, y + 30, 175, 13, IsDark), 0.05) << "the message text";
     EXPECT_GT(shot.Share(x + 30, y + 50, 35, 35, [](uint32_t pixel) { return Channel(pixel, 16) > 200 && Channel(pixel, 8) < 140; }),

@@ -1,4 +1,5 @@
 #include "BookFixture.h"
+#include "PackedFileTimes.h"
 
 #include "app/LaunchValues.h"
 #include "book/BookKinds.h"
@@ -106,15 +107,6 @@ protected:
         }
         return lines;
     }
-
-    std::map<std::string, fs::file_time_type> PackedTimes() const
-    {
-        std::map<std::string, fs::file_time_type> times;
-        for (const auto& entry : fs::directory_iterator(BookFolder()))
-            if (entry.path().extension() == ".qxe")
-                times[entry.path().stem().string()] = entry.last_write_time();
-        return times;
-    }
 };
 
 TEST_F(BookAssemblyTest, WholeBookHasEveryChapterAndContentsPagesMatchThePdf)
@@ -175,7 +167,7 @@ TEST_F(BookAssemblyTest, SecondRunOpensTheBookAndARemovedChapterIsTheOnlyOneRebu
 {
     RunBook(SourceFile("data/books/small.json"));
     const int32_t pageCount = m_view.DocumentPageCount();
-    const auto firstTimes = PackedTimes();
+    const auto firstTimes = PackedFileTimes(BookFolder());
 
     // With the packed book present nothing is built and the book is opened.
     m_state.storedChapters.clear();
@@ -188,7 +180,7 @@ TEST_F(BookAssemblyTest, SecondRunOpensTheBookAndARemovedChapterIsTheOnlyOneRebu
     EXPECT_TRUE(StoredChapters().empty());
     EXPECT_EQ(m_state.contentsText, "");
     EXPECT_EQ(m_view.DocumentPageCount(), pageCount);
-    EXPECT_EQ(PackedTimes(), firstTimes);
+    EXPECT_EQ(PackedFileTimes(BookFolder()), firstTimes);
     EXPECT_FALSE(m_state.bookFilePresent);
 
     // A removed chapter (and book) is built again; every other packed file stays as it was.
@@ -198,11 +190,13 @@ TEST_F(BookAssemblyTest, SecondRunOpensTheBookAndARemovedChapterIsTheOnlyOneRebu
     m_state.sectionNames.clear();
     m_state.answerEntries.clear();
     RunBook(SourceFile("data/books/small.json"));
-    auto times = PackedTimes();
-    ASSERT_TRUE(times.count("unit1_concept"));
-    times.erase("unit1_concept");
+    auto times = PackedFileTimes(BookFolder());
+    ASSERT_TRUE(times.count("unit1_concept.qxe"));
+    times.erase("unit1_concept.qxe");
+    times.erase("K24A.qxb");
     auto expected = firstTimes;
-    expected.erase("unit1_concept");
+    expected.erase("unit1_concept.qxe");
+    expected.erase("K24A.qxb");
     EXPECT_EQ(times, expected);
     EXPECT_EQ(m_view.DocumentPageCount(), pageCount);
     EXPECT_EQ(ContentsLines().size(), 3u);

@@ -15,17 +15,6 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 pid_t CRobustRunTest::StartBook(const std::string& description, const std::string& script)
 {
     WriteFile(m_folder / "script.txt", script);

@@ -6,6 +6,7 @@
 // checks that every fault test makes of the book folder.
 
 #include "KestrinRun.h"
+#include "WaitUntil.h"
 
 #include <chrono>
 #include <functional>
@@ -42,6 +43,3 @@ protected:
     // Every path under the folder (files, links and folders), relative to it, sorted.
     static std::vector<std::string> ListTree(const std::string& folder);
 };
-
-// Waits until the condition holds or the limit passes; true when it held.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);

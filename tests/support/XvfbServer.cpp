@@ -2,6 +2,8 @@
 
 #include "platform/shell/Shell.h"
 
+#include "WaitUntil.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -213,4 +215,18 @@ uint32_t CScreenshot::Pixel(int x, int y) const
     const unsigned char* data = cairo_image_surface_get_data(m_surface);
     const int stride = cairo_image_surface_get_stride(m_surface);
     return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+}
+
+std::unique_ptr<CScreenshot> WaitForScreen(const std::string& path,
+                                           const std::function<bool(const CScreenshot&)>& test,
+                                           std::chrono::milliseconds watchdog)
+{
+    std::unique_ptr<CScreenshot> shot;
+    WaitUntil(
+        [&] {
+            shot = std::make_unique<CScreenshot>(path);
+            return shot->IsValid() && test(*shot);
+        },
+        watchdog, std::chrono::milliseconds(100));
+    return shot;
 }

@@ -6,7 +6,10 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,3 +93,9 @@ public:
 private:
     cairo_surface_t* m_surface = nullptr;
 };
+
+// Takes screenshots into that file until one satisfies the test or the watchdog expires, and
+// keeps the last one (a single shot for a watchdog of zero).
+std::unique_ptr<CScreenshot> WaitForScreen(const std::string& path,
+                                           const std::function<bool(const CScreenshot&)>& test,
+                                           std::chrono::milliseconds watchdog);

@@ -36,10 +36,25 @@ TEST_F(GtkEditingTest, TypeUndoCutPasteAndSaveAChapterThenFindItAfterARestart)
         ASSERT_TRUE(window) << "the working layout was never seen\n" << Log();
 
         // "Cover" is the tree's second row: its menu's first command edits it alone in the view.
-        Xdotool({"mousemove", std::to_string(RowX(*window)), std::to_string(RowY(*window, 1)), "click", "3"});
-        std::this_thread::sleep_for(500ms);
+        const int rowX = RowX(*window);
+        const int rowY = RowY(*window, 1);
+        const auto anyShot = [](const CScreenshot&) { return true; };
+        const auto before = WaitForScreen(m_folder / "before-menu.png", anyShot, 0s);
+        Xdotool({"mousemove", std::to_string(rowX), std::to_string(rowY), "click", "3"});
+        const auto menu = WaitForScreen(
+            m_folder / "menu.png",
+            [&](const CScreenshot& shot) { return Changed(*before, shot, rowX, rowY, 80, 60) > 200; }, 10s);
+        ASSERT_GT(Changed(*before, *menu, rowX, rowY, 80, 60), 200) << "no menu opened\n" << Log();
         Xdotool({"key", "Down", "Return"});
-        std::this_thread::sleep_for(1s);
+        // The menu goes once its command has run: the rows it covered below show as before.
+        const auto closed = WaitForScreen(
+            m_folder / "menu-closed.png",
+            [&](const CScreenshot& shot) {
+                return Changed(*before, shot, rowX, rowY + kTreeRowHeight, 80, 40) == 0;
+            },
+            10s);
+        ASSERT_EQ(Changed(*before, *closed, rowX, rowY + kTreeRowHeight, 80, 40), 0) << "the menu stayed open\n"
+                                                                                     << Log();
 
         // Into the page, to the end of the chapter's text, then the author's typing.
         const int viewX = window->x + kViewLeft + 400;
@@ -60,11 +75,11 @@ TEST_F(GtkEditingTest, TypeUndoCutPasteAndSaveAChapterThenFindItAfterARestart)
         for (const double at : {0.75, 0.25}) {
             Xdotool({"key", "ctrl+s"});
             std::optional<CWindowGeometry> prompt;
-            ASSERT_TRUE(WaitFor([&] { return (prompt = FindWindowByName("확인")).has_value(); }, 10s)) << Log();
+            ASSERT_TRUE(WaitUntil([&] { return (prompt = FindWindowByName("확인")).has_value(); }, 10s)) << Log();
             Xdotool({"mousemove", std::to_string(prompt->x + static_cast<int>(prompt->width * at)),
                      std::to_string(prompt->y + prompt->height - 15), "click", "1"});
-            ASSERT_TRUE(WaitFor([&] { return !FindWindowByName("확인"); }, 10s)) << "the prompt stayed open";
-            if (WaitFor(stored, 5s))
+            ASSERT_TRUE(WaitUntil([&] { return !FindWindowByName("확인"); }, 10s)) << "the prompt stayed open";
+            if (WaitUntil(stored, 5s))
                 break;
         }
         ASSERT_TRUE(stored()) << ReadPackedChapterText(BookFolder(), "c1") << "\n" << Log();

@@ -10,6 +10,7 @@
 #include "platform/shell/Shell.h"
 
 #include "TestSupport.h"
+#include "WaitUntil.h"
 #include "XvfbServer.h"
 
 #include <chrono>
@@ -54,32 +55,6 @@ inline void Xdotool(std::vector<std::string> arguments)
     std::this_thread::sleep_for(150ms);
 }
 
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return condition();
-}
-
-// Takes screenshots until one satisfies the test (or the time is up) and keeps the last.
-inline std::unique_ptr<CScreenshot> WaitForScreen(const std::string& path,
-                                                  const std::function<bool(const CScreenshot&)>& test,
-                                                  std::chrono::seconds limit)
-{
-    std::unique_ptr<CScreenshot> shot;
-    WaitFor(
-        [&] {
-            shot = std::make_unique<CScreenshot>(path);
-            return shot->IsValid() && test(*shot);
-        },
-        limit);
-    return shot;
-}
-
 inline bool IsDark(uint32_t pixel)
 {
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
@@ -91,6 +66,17 @@ inline bool IsViewBackground(uint32_t pixel)
 {
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
     return std::abs(r - 128) < 8 && std::abs(g - 128) < 8 && std::abs(b - 133) < 8;
+}
+
+// Pixels that differ between two screenshots in a rectangle.
+inline int Changed(const CScreenshot& before, const CScreenshot& after, int x, int y, int width, int height)
+{
+    int changed = 0;
+    for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column)
+            changed += before.Pixel(column, row) != after.Pixel(column, row) ? 1 : 0;
+    }
+    return changed;
 }
 
 class CGtkKestrinTest : public CIsolatedFolderTest {
@@ -132,7 +118,7 @@ protected:
     std::optional<CWindowGeometry> WaitForWorkingWindow()
     {
         std::optional<CWindowGeometry> window;
-        if (!WaitFor(
+        if (!WaitUntil(
                 [&] {
                     window = FindWindowByName(kWindowName);
                     return window && window->width > 1000;

@@ -145,17 +145,6 @@ protected:
     }
     void ClickInPage() { ClickAt(AreaLeft() + 300, AreaTop() + 300); }
 
-    // Pixels that differ between two screenshots in a rectangle.
-    static int Changed(const CScreenshot& before, const CScreenshot& after, int x, int y, int width, int height)
-    {
-        int changed = 0;
-        for (int row = y; row < y + height; ++row) {
-            for (int column = x; column < x + width; ++column)
-                changed += before.Pixel(column, row) != after.Pixel(column, row) ? 1 : 0;
-        }
-        return changed;
-    }
-
     // Right-clicks tree row n; true once the chapter menu shows at the pointer.
     bool OpenChapterMenu(int row)
     {
@@ -293,7 +282,7 @@ TEST_F(GtkWindowInputTest, ToolBarButtonsThatDoNotFitAreInItsOverflowMenu)
     Key("Up");
     Key("Return");
     Key("ctrl+s");
-    EXPECT_TRUE(WaitFor([&] { return FindWindowByName("확인").has_value(); }, 10s))
+    EXPECT_TRUE(WaitUntil([&] { return FindWindowByName("확인").has_value(); }, 10s))
         << "the overflow menu's last command changed nothing\n" << Log();
     Key("Escape");
 }
@@ -320,7 +309,7 @@ TEST_F(GtkWindowInputTest, TheControlsFollowTheSizeTheWindowReallyHas)
         Xdotool({"search", "--onlyvisible", "--name", name, "windowsize", std::to_string(size.width),
                  std::to_string(size.height)});
         std::optional<CWindowGeometry> window;
-        EXPECT_TRUE(WaitFor(
+        EXPECT_TRUE(WaitUntil(
             [&] {
                 window = FindWindowByName(kWindowName);
                 return window && window->width == size.realWidth && window->height == size.realHeight;
