@@ -141,10 +141,8 @@ TEST_F(GtkModalDialogsTest, TheSaveChooserIsModalToTheMainWindow)
 {
     for (const char* program : {"Xvfb", "xdotool", "xprop"})
         ASSERT_TRUE(ProgramExists(program)) << program << " is needed (scripts/setup-debian installs it)";
-    CXvfb server;
-    ASSERT_TRUE(server.Start(kScreenWidth, kScreenHeight));
-    CScopedEnvironment display("DISPLAY", server.Display());
-    CScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    CXvfbDisplay screen;
+    ASSERT_TRUE(screen.Start(kScreenWidth, kScreenHeight));
     const std::optional<CVisibleWindow> main = StartBook();
     ASSERT_TRUE(main) << Log();
     CStopOnExit stopHost{m_host};
@@ -170,10 +168,8 @@ TEST_F(GtkModalDialogsTest, ThePrintDialogIsModalAndACancelOrAPrintToAFileIsCoun
 {
     for (const char* program : {"Xvfb", "xdotool", "xprop", "pdfinfo"})
         ASSERT_TRUE(ProgramExists(program)) << program << " is needed (scripts/setup-debian installs it)";
-    CXvfb server;
-    ASSERT_TRUE(server.Start(kScreenWidth, kScreenHeight));
-    CScopedEnvironment display("DISPLAY", server.Display());
-    CScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    CXvfbDisplay screen;
+    ASSERT_TRUE(screen.Start(kScreenWidth, kScreenHeight));
     const std::optional<CVisibleWindow> main = StartBook();
     ASSERT_TRUE(main) << Log();
     CStopOnExit stopHost{m_host};

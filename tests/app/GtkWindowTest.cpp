@@ -38,18 +38,6 @@ bool IsWhite(uint32_t pixel)
     return pixel == 0xFFFFFF;
 }
 
-bool IsDark(uint32_t pixel)
-{
-    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    return r + g + b < 3 * 110;
-}
-
-bool IsViewBackground(uint32_t pixel)
-{
-    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    return std::abs(r - 128) < 8 && std::abs(g - 128) < 8 && std::abs(b - 133) < 8;
-}
-
 class GtkWindowTest : public CIsolatedFolderTest {
 protected:
     GtkWindowTest()
@@ -74,10 +62,8 @@ TEST_F(GtkWindowTest, ProgressThenWorkingLayoutWithTreeAndVisiblePage)
 {
     for (const char* program : {"Xvfb", "xdotool", "import"})
         ASSERT_TRUE(ProgramExists(program)) << program << " is needed (scripts/setup-debian installs it)";
-    CXvfb server;
-    ASSERT_TRUE(server.Start(kScreenWidth, kScreenHeight));
-    CScopedEnvironment display("DISPLAY", server.Display());
-    CScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    CXvfbDisplay screen;
+    ASSERT_TRUE(screen.Start(kScreenWidth, kScreenHeight));
 
     // Enough chapter records that the progress layout stays up while the test looks at it;
     // each memo page is built and packed (without a content server, from an empty template).
@@ -112,13 +98,13 @@ TEST_F(GtkWindowTest, ProgressThenWorkingLayoutWithTreeAndVisiblePage)
         },
         90s, 50ms);
     ASSERT_NE(ReadFile(Roaming() + "/drennick/sorvane/workbook_action.log").find("화면: gtk"), std::string::npos)
-        << "kestrin did not open the display " << server.Display();
+        << "kestrin did not open the display " << screen.Display();
     ASSERT_TRUE(progressShot && progress) << "the progress layout was never seen";
     EXPECT_EQ(progress->width, 240);
     EXPECT_EQ(progress->height, 116);
     ASSERT_TRUE(progressShot->IsValid());
     // Texts 1003 and 1004 at (21, 28) and (21, 47), the bars at (19, 67) and (19, 84).
-    EXPECT_GT(progressShot->Share(progress->x + 21, progress->y + 28, 200, 33, IsDark), 0.02) << "texts";
+    EXPECT_GT(progressShot->Share(progress->x + 21, progress->y + 28, 200, 33, IsDarkOnScreen), 0.02) << "texts";
     EXPECT_LT(progressShot->Share(progress->x, progress->y, 240, 116, IsWhite), 0.9) << "not a blank window";
 
     // The working layout of a book mode: 1400 x 995 outside, 1384 x 956 inside the frame.
@@ -128,7 +114,7 @@ TEST_F(GtkWindowTest, ProgressThenWorkingLayoutWithTreeAndVisiblePage)
     const auto pageDrawn = [](const CScreenshot& shot, const CWindowGeometry& window) {
         return shot.Share(window.x + 422, window.y + 54, 955, 900, IsWhite) > 0.6 &&
                shot.Share(window.x + 422, window.y + 54, 955, 900, IsViewBackground) > 0.005 &&
-               shot.Share(window.x + 4, window.y + 39, 400, 200, IsDark) > 0.005;
+               shot.Share(window.x + 4, window.y + 39, 400, 200, IsDarkOnScreen) > 0.005;
     };
     WaitUntil([&] { return (working = FindKestrinWindow()) && working->width == 1384; }, 30s);
     ASSERT_TRUE(working);
@@ -145,7 +131,7 @@ TEST_F(GtkWindowTest, ProgressThenWorkingLayoutWithTreeAndVisiblePage)
     EXPECT_GT(shot.Share(viewX, viewY, 955, 900, IsWhite), 0.6) << "a page fills the view's width";
     EXPECT_GT(shot.Share(viewX, viewY, 955, 900, IsViewBackground), 0.005) << "the view's background shows";
     // The tree at (4, 39) shows labels.
-    EXPECT_GT(shot.Share(working->x + 4, working->y + 39, 400, 200, IsDark), 0.005) << "tree labels";
+    EXPECT_GT(shot.Share(working->x + 4, working->y + 39, 400, 200, IsDarkOnScreen), 0.005) << "tree labels";
 
     // A right click on the second row ("메모 1") selects it and opens the chapter menu;
     // the keyboard chooses its second command, "파일 저장" (32775), which reaches the window.
@@ -183,10 +169,8 @@ TEST_F(GtkWindowTest, DesktopClipboardOwnerChangesAndCtrlCEmptiesIt)
 {
     for (const char* program : {"Xvfb", "xdotool"})
         ASSERT_TRUE(ProgramExists(program)) << program << " is needed (scripts/setup-debian installs it)";
-    CXvfb server;
-    ASSERT_TRUE(server.Start(kScreenWidth, kScreenHeight));
-    CScopedEnvironment display("DISPLAY", server.Display());
-    CScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    CXvfbDisplay screen;
+    ASSERT_TRUE(screen.Start(kScreenWidth, kScreenHeight));
     const std::string holder = BinaryFolder() + "/../tests/clipboard-holder";
     const auto clipboard = [&](const std::string& what) { return RunAndRead("'" + holder + "' " + what); };
 

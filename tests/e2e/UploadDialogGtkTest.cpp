@@ -53,10 +53,8 @@ TEST_F(UploadDialogGtkTest, DialogShowsThePictureAndMovingBars)
 {
     for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import"})
         ASSERT_TRUE(std::filesystem::exists(program)) << program << " is needed (scripts/setup-debian installs it)";
-    CXvfb server;
-    ASSERT_TRUE(server.Start(kScreenWidth, kScreenHeight));
-    CScopedEnvironment display("DISPLAY", server.Display());
-    CScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    CXvfbDisplay screen;
+    ASSERT_TRUE(screen.Start(kScreenWidth, kScreenHeight));
     CScopedEnvironment headless("KESTRIN_HEADLESS", std::nullopt);
     // The slow reading leaves the connection quiet for longer than the tests' usual limit.
     CScopedEnvironment lowSpeed("KESTRIN_LOW_SPEED_TIMEOUT", "60");
@@ -90,7 +88,7 @@ TEST_F(UploadDialogGtkTest, DialogShowsThePictureAndMovingBars)
             return percent >= 5 && percent <= 85 && (dialog = FindWindowByName("파일 전송 관리자")).has_value();
         },
         400s, 100ms);
-    ASSERT_NE(Log().find("화면: gtk"), std::string::npos) << "kestrin did not open the display " << server.Display();
+    ASSERT_NE(Log().find("화면: gtk"), std::string::npos) << "kestrin did not open the display " << screen.Display();
     ASSERT_TRUE(dialog) << "the dialog was never seen with its bar under way; last " << percent << "%\n" << Log();
     // The dialog's client area: 193 x 130 pixels, the picture at its top left. The screen is
     // taken until the picture and both bars are drawn.

@@ -2,12 +2,15 @@
 
 // A private X server for tests of the gtk backend, and screenshots of its screen.
 
+#include "TestSupport.h"
+
 #include <cairo.h>
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +44,26 @@ private:
     std::string m_display;
     int m_savedStderr = -1;
     std::string m_capturePath;
+};
+
+// A private Xvfb that is this process's display while it lives: DISPLAY names it and
+// WAYLAND_DISPLAY is unset, so GTK here and the programs a test starts draw on it.
+class CXvfbDisplay {
+public:
+    bool Start(int width, int height)
+    {
+        if (!m_server.Start(width, height))
+            return false;
+        m_display.emplace("DISPLAY", m_server.Display());
+        m_wayland.emplace("WAYLAND_DISPLAY", std::nullopt);
+        return true;
+    }
+    const std::string& Display() const { return m_server.Display(); }
+
+private:
+    CXvfb m_server;
+    std::optional<CScopedEnvironment> m_display;
+    std::optional<CScopedEnvironment> m_wayland;
 };
 
 // The first visible window with that exact name on the DISPLAY of the environment, as
@@ -93,6 +116,20 @@ public:
 private:
     cairo_surface_t* m_surface = nullptr;
 };
+
+// Pixel classes of the programs' windows in a screenshot: text and lines, and the grey
+// around the view's pages.
+inline bool IsDarkOnScreen(uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return r + g + b < 3 * 110;
+}
+
+inline bool IsViewBackground(uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return std::abs(r - 128) < 8 && std::abs(g - 128) < 8 && std::abs(b - 133) < 8;
+}
 
 // Takes screenshots into that file until one satisfies the test or the watchdog expires, and
 // keeps the last one (a single shot for a watchdog of zero).

@@ -13,10 +13,8 @@
 
 TEST(ChapterTreeGtkTest, TheWheelScrollsTheTreeAndTheScrollPositionBringsItsTopBack)
 {
-    CXvfb server;
-    ASSERT_TRUE(server.Start(800, 600));
-    CScopedEnvironment display("DISPLAY", server.Display());
-    CScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    CXvfbDisplay screen;
+    ASSERT_TRUE(screen.Start(800, 600));
     CScopedEnvironment headless("KESTRIN_HEADLESS", std::nullopt);
     ASSERT_EQ(GetUiBackendName(), "gtk");
     GetUiBackend().AttachToThread();

@@ -31,10 +31,8 @@ bool AskFromWorker(WindowHandle window)
 // windows, says which window is active.
 TEST(DesktopGtkTest, AnotherProgramInFrontIsSeenAndTheWindowComesForward)
 {
-    CXvfb server;
-    ASSERT_TRUE(server.Start(800, 600));
-    CScopedEnvironment display("DISPLAY", server.Display());
-    CScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    CXvfbDisplay screen;
+    ASSERT_TRUE(screen.Start(800, 600));
     CScopedEnvironment headless("KESTRIN_HEADLESS", std::nullopt);
     ASSERT_EQ(GetUiBackendName(), "gtk");
     GetUiBackend().AttachToThread();

@@ -55,19 +55,6 @@ inline void Xdotool(std::vector<std::string> arguments)
     std::this_thread::sleep_for(150ms);
 }
 
-inline bool IsDark(uint32_t pixel)
-{
-    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    return r + g + b < 3 * 110;
-}
-
-// The grey around the view's pages.
-inline bool IsViewBackground(uint32_t pixel)
-{
-    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    return std::abs(r - 128) < 8 && std::abs(g - 128) < 8 && std::abs(b - 133) < 8;
-}
-
 // Pixels that differ between two screenshots in a rectangle.
 inline int Changed(const CScreenshot& before, const CScreenshot& after, int x, int y, int width, int height)
 {

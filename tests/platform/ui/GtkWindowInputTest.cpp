@@ -101,11 +101,11 @@ protected:
         // The band: rows mostly dark, many in a row (a page's shadow is 3 pixels high).
         int darkRows = 0;
         for (int y = AreaTop(); y < AreaTop() + kAreaHeight; ++y) {
-            darkRows = shot.Share(AreaLeft(), y, kAreaWidth, 1, IsDark) > 0.2 ? darkRows + 1 : 0;
+            darkRows = shot.Share(AreaLeft(), y, kAreaWidth, 1, IsDarkOnScreen) > 0.2 ? darkRows + 1 : 0;
             if (darkRows >= 8)
                 return Shown::CoverTop;
         }
-        const double dark = shot.Share(AreaLeft(), AreaTop(), kAreaWidth, kAreaHeight, IsDark);
+        const double dark = shot.Share(AreaLeft(), AreaTop(), kAreaWidth, kAreaHeight, IsDarkOnScreen);
         return dark < 0.004 ? Shown::DividerPage : Shown::CoverText;
     }
 
@@ -114,14 +114,14 @@ protected:
     {
         int widest = 0;
         for (int y = AreaTop(); y < AreaTop() + kAreaHeight; ++y) {
-            if (shot.Share(AreaLeft(), y, kAreaWidth, 1, IsDark) <= 0.2)
+            if (shot.Share(AreaLeft(), y, kAreaWidth, 1, IsDarkOnScreen) <= 0.2)
                 continue;
             // The squares from the first on, to the first wide gap (the page's shadow is
             // further right).
             int first = -1;
             int last = -1;
             for (int x = AreaLeft(); x < AreaLeft() + kAreaWidth && (last < 0 || x - last < 12); ++x) {
-                if (IsDark(shot.Pixel(x, y))) {
+                if (IsDarkOnScreen(shot.Pixel(x, y))) {
                     first = first < 0 ? x : first;
                     last = x;
                 }
@@ -272,8 +272,8 @@ TEST_F(GtkWindowInputTest, ToolBarButtonsThatDoNotFitAreInItsOverflowMenu)
         ++toolBarBottom;
     const int arrowX = viewX + kViewWidth - 14;
     const int arrowY = (m_window->y + kViewTop + toolBarBottom) / 2;
-    shot = Shot([&](const CScreenshot& now) { return now.Share(arrowX - 8, arrowY - 8, 16, 16, IsDark) > 0.05; });
-    ASSERT_GT(shot->Share(arrowX - 8, arrowY - 8, 16, 16, IsDark), 0.05) << "no overflow button at the tool bar's end";
+    shot = Shot([&](const CScreenshot& now) { return now.Share(arrowX - 8, arrowY - 8, 16, 16, IsDarkOnScreen) > 0.05; });
+    ASSERT_GT(shot->Share(arrowX - 8, arrowY - 8, 16, 16, IsDarkOnScreen), 0.05) << "no overflow button at the tool bar's end";
     ClickAt(arrowX, arrowY);
     const auto menuShown = [&](const CScreenshot& now) {
         return Changed(*shot, now, arrowX - 150, toolBarBottom + 2, 160, 58) > 500;
