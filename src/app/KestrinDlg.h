@@ -5,14 +5,14 @@
 // window procedure is one message switch that forwards to small On... handlers; the work is
 // done by the generation driver, the chapter tree and the other subsystems.
 
+#include "app/ChapterCommands.h"
+#include "app/ClipboardGuard.h"
 #include "app/DocumentPages.h"
 #include "app/KestrinResources.h"
 #include "generate/BuildContext.h"
 #include "generate/GenerationState.h"
 #include "platform/hwpctrl/Hwpctrl.h"
 #include "platform/ui/Dialog.h"
-#include "tree/ChapterCommands.h"
-#include "tree/ClipboardGuard.h"
 
 #include <memory>
 #include <string>

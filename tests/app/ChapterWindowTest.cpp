@@ -11,7 +11,7 @@
 #include "platform/ui/PageEditor.h"
 #include "platform/ui/TreeView.h"
 #include "storage/PackedFiles.h"
-#include "tree/ClipboardGuard.h"
+#include "app/ClipboardGuard.h"
 
 #include <deque>
 #include <memory>

@@ -5,6 +5,7 @@
 // its guard), a view control, the window state with its status line, the launch values of a
 // book, and answers for the message boxes the commands open.
 
+#include "app/ClipboardGuard.h"
 #include "app/LaunchValues.h"
 #include "generate/GenerationState.h"
 #include "hwp/HwpPrimitives.h"
@@ -14,9 +15,8 @@
 #include "storage/Folders.h"
 #include "storage/PackedFiles.h"
 #include "tree/ChapterStore.h"
-#include "tree/ClipboardGuard.h"
 
-#include "PackedChapterText.h"
+#include "../tree/PackedChapterText.h"
 #include "TestSupport.h"
 
 #include <deque>

@@ -1,8 +1,8 @@
 #include "CommandFixture.h"
 
+#include "app/ChapterCommands.h"
 #include "book/BookKinds.h"
 #include "docengine/Document.h"
-#include "tree/ChapterCommands.h"
 
 #include <filesystem>
 

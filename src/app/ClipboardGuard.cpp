@@ -1,4 +1,4 @@
-#include "tree/ClipboardGuard.h"
+#include "app/ClipboardGuard.h"
 
 #include "hwp/HwpPrimitives.h"
 #include "platform/clipboard/Clipboard.h"

@@ -1,4 +1,4 @@
-#include "tree/ChapterCommands.h"
+#include "app/ChapterCommands.h"
 
 #include "app/LaunchValues.h"
 #include "book/BookKinds.h"
