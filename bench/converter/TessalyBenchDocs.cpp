@@ -1,7 +1,9 @@
 // Writes the documents of the Tessaly comparison:
 //   tessaly_bench_docs <folder> <count>
-// makes <folder>/doc-NNN.hwp and, with the same paragraphs one a line, <folder>/doc-NNN.txt
-// for LibreOffice. The documents differ in their text (drawn from Korean study-book
+// makes <folder>/doc-NNN.hwp and, for LibreOffice, the same paragraphs one a line in
+// <folder>/doc-NNN.txt with their styles in <folder>/doc-NNN.style ("heading_pt body_pt
+// line_percent", the face is the engine's default), from which the comparison writes a styled
+// document of its own. The documents differ in their text (drawn from Korean study-book
 // sentences by a small deterministic generator), their length (half a page to three pages),
 // their heading size and their line spacing, so that no two first pages are alike.
 
@@ -77,8 +79,11 @@ bool WriteDocument(int number, const std::string& folder)
     document.InsertText(paragraphs.front());
     CCharShape body;
     body.size = Between(9, 11, random);
+    const double lineSpacing = 10.0 * Between(13, 17, random);
     document.SetTypingCharShape(body);
-    document.SetLineSpacing(LineSpacingType::Percent, 10.0 * Between(13, 17, random));
+    document.SetLineSpacing(LineSpacingType::Percent, lineSpacing);
+    std::ofstream style(folder + "/" + stem + ".style", std::ios::binary);
+    style << heading.size << " " << body.size << " " << lineSpacing << "\n";
     std::ofstream text(folder + "/" + stem + ".txt", std::ios::binary);
     text << paragraphs.front() << "\n";
     for (size_t i = 1; i < paragraphs.size(); ++i) {
@@ -89,7 +94,7 @@ bool WriteDocument(int number, const std::string& folder)
     auto saved = SaveDocumentFile(document, folder + "/" + stem + ".hwp");
     if (!saved)
         std::fprintf(stderr, "tessaly_bench_docs: %s\n", saved.GetError().message.c_str());
-    return saved.IsOk() && text.good();
+    return saved.IsOk() && text.good() && style.good();
 }
 
 } // namespace

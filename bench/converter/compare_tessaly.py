@@ -3,8 +3,10 @@
 
 Every picture is one whole process, as a host would run it: `velmora-host tessaly DOC`
 hands the document to tessaly through its launch block and waits for the picture; LibreOffice
-converts the same text with `soffice --headless --convert-to png`. The two take turns
-document by document so that a busy moment of the machine falls on both.
+converts the same document, written as a flat ODT with the same page, face, sizes, weight and
+line height, with `soffice --headless --convert-to png`. The two take turns document by
+document so that a busy moment of the machine falls on both; every pair gives a ratio
+ours / LibreOffice, reported as min / median / max.
 
 Usage: compare_tessaly.py <build folder> [--count 100] [--work DIR]
 """
@@ -12,14 +14,27 @@ Usage: compare_tessaly.py <build folder> [--count 100] [--work DIR]
 import argparse
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
 
-# The whole-process timing and the PNG size reader of the export comparison.
+# The paired whole-process timing and the styled documents of the export comparison.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "render"))
-from compare_export import png_size, timed  # noqa: E402
+from flat_odt import paragraph_style, write_flat_odt  # noqa: E402
+from paired_runs import PairedRuns, format_spread, png_size  # noqa: E402
+
+
+def write_styled_copy(docs, name):
+    """The flat ODT of one document: its heading and body as the engine's document has them."""
+    with open(os.path.join(docs, name + ".style")) as style:
+        heading_pt, body_pt, line_percent = (float(v) for v in style.read().split())
+    heading = paragraph_style("Heading", heading_pt, line_percent, bold=True)
+    body = paragraph_style("Body", body_pt, line_percent)
+    with open(os.path.join(docs, name + ".txt"), encoding="utf-8") as text:
+        lines = [line.rstrip("\n") for line in text]
+    path = os.path.join(docs, name + ".fodt")
+    write_flat_odt(path, [(heading, lines[0])] + [(body, line) for line in lines[1:]])
+    return path
 
 
 def main():
@@ -50,35 +65,31 @@ def main():
     profile = "-env:UserInstallation=file://" + os.path.join(work, "lo-profile")
 
     def lo(source):
-        return [soffice, profile, "--headless", "--infilter=Text (encoded):UTF8,LF,,,", "--convert-to", "png",
-                "--outdir", lo_out, source]
+        return [soffice, profile, "--headless", "--convert-to", "png", "--outdir", lo_out, source]
 
     names = ["doc-%03d" % n for n in range(1, args.count + 1)]
-    timed(lo(os.path.join(docs, names[0] + ".txt")), work)  # warm-up: makes LibreOffice's profile
+    styled = {name: write_styled_copy(docs, name) for name in names}
+    subprocess.run(lo(styled[names[0]]), check=True, capture_output=True)  # warm-up: makes LibreOffice's profile
 
-    ours, theirs = [], []
+    runs = PairedRuns()
     for name in names:
-        ours.append(timed([host, "tessaly", os.path.join(docs, name + ".hwp")], work))
-        theirs.append(timed(lo(os.path.join(docs, name + ".txt")), work))
+        (ours_s, _), (theirs_s, _) = runs.run_pair([host, "tessaly", os.path.join(docs, name + ".hwp")],
+                                                   lo(styled[name]), work)
         # One line a document, so that an interrupted run still tells what it measured.
-        print("%s  tessaly %.3f s  LibreOffice %.3f s" % (name, ours[-1][0], theirs[-1][0]), flush=True)
+        print("%s  tessaly %.3f s  LibreOffice %.3f s  ours / LO %.3f" % (name, ours_s, theirs_s, ours_s / theirs_s),
+              flush=True)
 
     ours_sizes = {png_size(os.path.join(docs, n + ".png")) for n in names}
     lo_sizes = {png_size(os.path.join(lo_out, n + ".png")) for n in names}
     leftovers = [f for f in os.listdir(docs) if f.endswith(".bmp")]
 
     print("work folder: %s (%d documents, one whole process per picture)" % (work, args.count))
-    print("%-12s %10s %12s %12s %9s   %s" % ("", "total s", "mean s/pic", "median s/pic", "peak MiB",
-                                            "picture sizes"))
-    for label, runs, sizes in (("tessaly", ours, ours_sizes), ("LibreOffice", theirs, lo_sizes)):
-        seconds = [run[0] for run in runs]
-        print("%-12s %10.2f %12.3f %12.3f %9.0f   %s" % (label, sum(seconds), statistics.mean(seconds),
-                                                        statistics.median(seconds), max(run[1] for run in runs),
-                                                        ", ".join("%dx%d" % s for s in sorted(sizes))))
-    ours_s = [run[0] for run in ours]
-    theirs_s = [run[0] for run in theirs]
-    print("ratio (LibreOffice / tessaly, per picture): %.1fx mean, %.1fx median" %
-          (statistics.mean(theirs_s) / statistics.mean(ours_s), statistics.median(theirs_s) / statistics.median(ours_s)))
+    print("%-12s %10s %24s %9s   %s" % ("", "total s", "s/pic min / median / max", "peak MiB", "picture sizes"))
+    for label, side, sizes in (("tessaly", runs.ours, ours_sizes), ("LibreOffice", runs.peer, lo_sizes)):
+        print("%-12s %10.2f %24s %9.0f   %s" % (label, sum(run[0] for run in side), format_spread(runs.seconds(side)),
+                                              runs.peak_mib(side), ", ".join("%dx%d" % s for s in sorted(sizes))))
+    print("ratio per picture (tessaly / LibreOffice), min / median / max: %s" %
+          format_spread(PairedRuns.spread(runs.ratios())))
     if leftovers:
         sys.exit("bitmaps left behind: %s" % leftovers)
 
