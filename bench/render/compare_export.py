@@ -9,7 +9,11 @@ separate processes, timed from start to exit. The two programs take turns run by
 pair gives a ratio ours / LibreOffice, reported as min / median / max. LibreOffice's profile
 is made by a warm-up run first so that no run pays for it.
 
-Usage: compare_export.py <build folder> [--pages 100,400] [--runs 5] [--work DIR]
+With --peer bare the peer is instead bench/render's bare_pango_export, the same text set by
+Pango and Cairo alone with nothing kept once drawn: the floor for our PDF export's time and
+memory (PDF only).
+
+Usage: compare_export.py <build folder> [--peer libreoffice|bare] [--pages 100,400] [--runs 5] [--work DIR]
 """
 
 import argparse
@@ -30,18 +34,45 @@ def write_fodt(text_path, fodt_path):
     write_flat_odt(fodt_path, paragraphs, columns=2)
 
 
+def compare_with_bare(tool, bare, args):
+    work = args.work or tempfile.mkdtemp(prefix="render-bare-")
+    os.makedirs(work, exist_ok=True)
+    print("work folder: %s (%d paired runs, whole process; min / median / max)" % (work, args.runs))
+    print("%-6s %-11s %-23s %-23s %-20s %8s %8s" %
+          ("pages", "pages out", "ours s", "bare s", "ours / bare", "ours MiB", "bare MiB"))
+    for pages in [int(p) for p in args.pages.split(",")]:
+        doc = os.path.join(work, "exam%d.hwp" % pages)
+        text = os.path.join(work, "exam%d.txt" % pages)
+        subprocess.run([tool, "make", str(pages), doc, text], check=True, stdout=subprocess.DEVNULL)
+        ours_pdf = os.path.join(work, "ours%d.pdf" % pages)
+        bare_pdf = os.path.join(work, "bare%d.pdf" % pages)
+        runs = PairedRuns()
+        for _ in range(args.runs):
+            runs.run_pair([tool, "pdf", doc, ours_pdf], [bare, text, bare_pdf], work)
+        print("%-6d %-11s %-23s %-23s %-20s %8.0f %8.0f" %
+              (pages, "%d, %d" % (pdf_pages(ours_pdf), pdf_pages(bare_pdf)), format_spread(runs.seconds(runs.ours)),
+               format_spread(runs.seconds(runs.peer)), format_spread(PairedRuns.spread(runs.ratios())),
+               runs.peak_mib(runs.ours), runs.peak_mib(runs.peer)))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--pages", default="100,400")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--peer", choices=("libreoffice", "bare"), default="libreoffice")
     parser.add_argument("--work")
     args = parser.parse_args()
 
     tool = os.path.join(os.path.abspath(args.build), "bench", "render_bench_tool")
+    bare = os.path.join(os.path.abspath(args.build), "bench", "bare_pango_export")
     soffice = shutil.which("soffice")
     if not os.path.exists(tool):
         sys.exit("build the render_bench_tool target first: " + tool)
+    if args.peer == "bare":
+        if not os.path.exists(bare):
+            sys.exit("build the bare_pango_export target first: " + bare)
+        return compare_with_bare(tool, bare, args)
     if not soffice:
         sys.exit("LibreOffice is not installed (apt-get install --no-install-recommends libreoffice-writer-nogui libreoffice-draw-nogui)")
     work = args.work or tempfile.mkdtemp(prefix="render-compare-")
