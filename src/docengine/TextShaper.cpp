@@ -1,7 +1,9 @@
 #include "docengine/TextShaper.h"
 
 #include "docengine/Document.h"
+#include "docengine/FontFaces.h"
 #include "platform/handles/Handles.h"
+#include "platform/settings/Settings.h"
 
 #include <pango/pangocairo.h>
 
@@ -55,12 +57,6 @@ CLayoutContext& Context()
     return context;
 }
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 PangoAttribute* Ranged(PangoAttribute* attribute, int start, int end)
 {
     attribute->start_index = static_cast<guint>(start);
@@ -78,19 +74,20 @@ struct CSegment {
 std::string ResolveFontFamily(const std::string& requested)
 {
     CLayoutContext& context = Context();
+    // The faces' table with the "font_faces" setting's pairs; a changed setting drops what
+    // was resolved with the earlier one.
+    thread_local std::string faceSetting;
+    thread_local CFaceTable faces{std::string_view()};
+    std::string setting = GetSetting("font_faces");
+    if (setting != faceSetting) {
+        faces = CFaceTable(setting);
+        faceSetting = std::move(setting);
+        context.resolved.clear();
+    }
     auto found = context.resolved.find(requested);
     if (found != context.resolved.end())
         return found->second;
-    std::string lower = Lower(requested);
-    std::string family;
-    if (!requested.empty() && context.families.count(lower)) {
-        family = requested;
-    } else {
-        bool gothic = lower.find("gothic") != std::string::npos || lower.find("sans") != std::string::npos ||
-                      requested.find("고딕") != std::string::npos || requested.find("돋움") != std::string::npos ||
-                      requested.find("굴림") != std::string::npos;
-        family = gothic ? "NanumGothic" : "NanumMyeongjo";
-    }
+    std::string family = faces.Resolve(requested, context.families);
     context.resolved.emplace(requested, family);
     return family;
 }

@@ -58,7 +58,8 @@ struct CShapeInput {
 // The paragraph laid out at the width; keepLayouts keeps the Pango layouts for drawing.
 CShapedParagraph ShapeParagraph(const CDocument& document, const CShapeInput& input, bool keepLayouts);
 
-// The installed family for a requested one: the family itself when fontconfig has it,
+// The installed family for a requested face (CFaceTable::Resolve): the "font_faces" setting's
+// family for it, the family itself when fontconfig has it, its stand-in from the faces' table,
 // otherwise Nanum Gothic for gothic and sans-serif names and Nanum Myeongjo for the rest.
 std::string ResolveFontFamily(const std::string& requested);
 

@@ -35,6 +35,7 @@ constexpr SettingDefault kDefaults[] = {
     {"control_version", "134283264"},
     {"print_folder", ""},
     {"fixed_pauses", "0"},
+    {"font_faces", ""},
 };
 
 std::string Trim(std::string_view text)
