@@ -1,37 +1,32 @@
 #pragma once
 
-// A document with a caret: the editing core behind the HWP editing control. All text in
-// and out is UTF-8. Operations that the control reports as a flag return bool; loading and
-// saving return a Result. Layout (pages, caret status, page frames) is computed on demand
-// and incrementally: an edit marks the first paragraph it touched and only what follows is
+// A document with a caret: the editing core behind the HWP editing control, and the facade
+// that the control uses. It owns the model (plain data, docengine/DocumentModel.h) and the
+// pieces around it: the undo history, the field index and the layout; the caret, the
+// selection and editing at the caret are its own. All text in and out is UTF-8. Operations
+// that the control reports as a flag return bool; loading and saving (DocumentFile.h)
+// return a Result. Layout (pages, caret status, page frames) is computed on demand and
+// incrementally: an edit marks the first paragraph it touched and only what follows is
 // laid out again.
 
+#include "docengine/DocumentFields.h"
+#include "docengine/DocumentLayout.h"
 #include "docengine/DocumentModel.h"
+#include "docengine/DocumentUndo.h"
+#include "docengine/Utf8.h"
 #include "platform/Result.h"
 
-#include <compare>
-#include <functional>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
-#include <unordered_map>
-#include <variant>
+#include <utility>
 #include <vector>
 
 class CContentCopier;
-class CDocumentLayout;
 struct CPageFrame;
-
-// "Before cell `offset` of body paragraph `paragraph`".
-struct CPosition {
-    size_t paragraph = 0;
-    size_t offset = 0;
-    auto operator<=>(const CPosition&) const = default;
-};
 
 // What a document brings along when it is inserted into another one. Without a keep flag
 // the inserted content adopts the host's: its sections merge into the host's section, and
@@ -45,54 +40,6 @@ struct CInsertOptions {
 enum class FieldCaret : uint8_t { End, Start };
 enum class FieldSelect : uint8_t { None, Content };
 
-enum class ControlKind : uint8_t { Bookmark, Picture, Field };
-
-struct CControlInfo {
-    uint32_t id = 0;
-    ControlKind kind = ControlKind::Bookmark;
-    std::string name; // bookmark or field name; empty for pictures
-    CPosition position;
-};
-
-// Where the caret is on the laid-out pages. Every number counts from 1 except position,
-// which is the caret's cell offset in its paragraph.
-struct CCaretStatus {
-    int sectionCount = 1;
-    int section = 1;
-    int page = 1;
-    int column = 1;
-    int line = 1; // line within the column
-    int position = 0;
-};
-
-using CDocumentObject = std::variant<CField, CBookmark, CPicture>;
-
-// Whether an undo step may run together with the one before it: letters typed one after
-// another in one paragraph are undone as one.
-enum class UndoGrouping : uint8_t { Separate, Typing };
-
-// One undoable edit: paragraphs [first, first + count) as they are now, and the paragraphs
-// that stood there before (with the objects they hold). Undoing swaps the two.
-struct CUndoStep {
-    size_t first = 0;
-    size_t count = 0;
-    std::vector<CParagraph> other;
-    std::map<uint32_t, CDocumentObject> otherObjects;
-    CPosition caret;      // where the caret is with the current paragraphs
-    CPosition otherCaret; // where it was with the other ones
-    UndoGrouping grouping = UndoGrouping::Separate;
-};
-
-// A box on a page (from 0), in points from the page's top left corner: the caret (width 0)
-// or a line's part of a selection.
-struct CPageBox {
-    int page = 0;
-    double x = 0;
-    double top = 0;
-    double width = 0;
-    double height = 0;
-};
-
 class CDocument {
 public:
     CDocument();
@@ -105,21 +52,29 @@ public:
     // Empties the document back to one section with one empty paragraph.
     void Reset();
 
+    // A document made of a model that a reader filled; fails when the model does not hold
+    // together (docengine/DocumentModelCheck.h). Texts of headers and footers counted from
+    // the document's first page are counted again from their section's first page.
+    static Result<CDocument> CreateFromModel(CDocumentModel model,
+                                             AreaTextPages areaTextPages = AreaTextPages::FromSectionStart);
+    // The content, for writers and for reading it whole.
+    const CDocumentModel& GetModel() const { return m_model; }
+
     // --- content -------------------------------------------------------------------
-    size_t GetParagraphCount() const { return m_paragraphs.size(); }
-    const CParagraph& GetParagraph(size_t index) const { return m_paragraphs[index]; }
-    const std::vector<CParagraph>& GetParagraphs() const { return m_paragraphs; }
-    const std::vector<CCharShape>& GetCharShapes() const { return m_charShapes; }
-    const CCharShape& GetCharShape(uint16_t index) const;
+    size_t GetParagraphCount() const { return m_model.paragraphs.size(); }
+    const CParagraph& GetParagraph(size_t index) const { return m_model.paragraphs[index]; }
+    const std::vector<CParagraph>& GetParagraphs() const { return m_model.paragraphs; }
+    const std::vector<CCharShape>& GetCharShapes() const { return m_model.charShapes; }
+    const CCharShape& GetCharShape(uint16_t index) const { return m_model.GetCharShape(index); }
+    // The index of the shape in the table, added when it is not there yet.
     uint16_t AddCharShape(const CCharShape& shape);
-    const CDocumentObject* FindObject(uint32_t id) const;
-    const std::map<uint32_t, CDocumentObject>& GetObjects() const { return m_objects; }
+    const CDocumentObject* FindObject(uint32_t id) const { return m_model.FindObject(id); }
+    const std::map<uint32_t, CDocumentObject>& GetObjects() const { return m_model.objects; }
     // The section that paragraph `index` belongs to.
-    const CSection& GetSectionOf(size_t paragraph) const;
-    int GetSectionCount() const;
-    // Plain text of the body: paragraphs separated by "\n", tabs as "\t", line breaks as
-    // "\n" as well; field boundaries and bookmarks add nothing, pictures add U+FFFC.
-    std::string GetPlainText() const;
+    const CSection& GetSectionOf(size_t paragraph) const { return m_model.GetSectionOf(paragraph); }
+    int GetSectionCount() const { return m_model.GetSectionCount(); }
+    // Plain text of the body (CDocumentModel::GetPlainText).
+    std::string GetPlainText() const { return m_model.GetPlainText(); }
 
     // --- caret and selection -------------------------------------------------------
     CPosition GetCaret() const { return m_caret; }
@@ -193,8 +148,8 @@ public:
     void EndUndoStep();
     bool Undo();
     bool Redo();
-    bool CanUndo() const { return !m_undo.empty(); }
-    bool CanRedo() const { return !m_redo.empty(); }
+    bool CanUndo() const { return m_history.CanUndo(); }
+    bool CanRedo() const { return m_history.CanRedo(); }
 
     // --- state ---------------------------------------------------------------------
     bool IsModified() const { return m_modified; }
@@ -219,53 +174,8 @@ public:
     CPosition LineStart(CPosition position);
     CPosition LineEnd(CPosition position);
 
-    // --- for the layout and the file format ---------------------------------------
-    // A header or footer field's text on one page. The page is counted from the first page
-    // of the area's section, so the text stays with its page when pages come or go before
-    // the section.
-    struct AreaInstanceKey {
-        uint32_t areaId;
-        uint32_t fieldId;
-        int page;
-        auto operator<=>(const AreaInstanceKey&) const = default;
-    };
-    const std::map<AreaInstanceKey, std::vector<CCell>>& GetAreaInstanceTexts() const
-    {
-        return m_areaTexts;
-    }
-    // What changed in the body since the layout last asked: the first paragraph an edit
-    // touched, and how many paragraphs at the end of the body no edit touched. Asking
-    // forgets both.
-    struct LayoutChanges {
-        size_t from = 0;
-        size_t unchangedTail = 0;
-    };
-    LayoutChanges ConsumeLayoutChanges();
-    // How the pages of the header and footer texts that a loader read are counted: from the
-    // first page of their section, or (files of the first format version) from the first
-    // page of the document.
-    enum class AreaTextPages : uint8_t { FromSectionStart, FromDocumentStart };
-    // Builds a document from parts already checked by the loader.
-    static Result<CDocument> CreateFromParts(std::vector<CCharShape> charShapes,
-                                             std::vector<CParagraph> paragraphs,
-                                             std::map<uint32_t, CDocumentObject> objects,
-                                             std::map<AreaInstanceKey, std::vector<CCell>> areaTexts,
-                                             AreaTextPages areaTextPages = AreaTextPages::FromSectionStart);
-
 private:
-    friend class CContentCopier;
-    // Where the fields of the body are, rebuilt when the structure changes.
-    // Entries before the first paragraph whose structure changed stay valid; the rest is
-    // scanned again on the next lookup, so edits at the end cost only the end.
-    struct FieldIndex {
-        struct Entry {
-            size_t paragraph;
-            uint32_t fieldId;
-            std::string name;
-        };
-        std::unordered_map<std::string, std::vector<Entry>> byName;
-        std::vector<Entry> inOrder;
-    };
+    // A field of a header or footer as one page shows it: the caret is in that page's text.
     struct AreaCaret {
         uint32_t areaId;
         uint32_t fieldId;
@@ -275,36 +185,31 @@ private:
         bool replaceAll;
     };
 
+    // An edit changed paragraph `paragraph`: it gets a new change stamp, the layout starts
+    // again from it and an edit outside an undo step forgets the history.
     void Touch(size_t paragraph);
-    void ForgetHistoryUnlessRecording();
-    void SwapUndoStep(CUndoStep& step);
-    // Takes the last step of one history, swaps it in and puts it on the other.
-    bool ReplayStep(std::vector<CUndoStep>& from, std::vector<CUndoStep>& to);
-    std::map<uint32_t, CDocumentObject> ObjectsOf(size_t first, size_t count) const;
+    // The same for an edit that added, removed or moved objects in it.
     void TouchStructure(size_t paragraph);
-    uint32_t NewObjectId() { return m_nextObjectId++; }
+    void ForgetHistoryUnlessRecording();
+    // Puts the caret where a replayed undo step says and marks what it changed.
+    bool ApplyReplay(const std::optional<CUndoReplay>& replay);
+    uint32_t NewObjectId() { return m_model.nextObjectId++; }
     uint16_t ShapeAtCaret() const;
     void InsertCells(const std::vector<CCell>& cells);
     void SplitParagraphAtCaret();
     void DeleteRange(CPosition from, CPosition to);
     bool DeleteSelectionIfAny();
+    // The first and last paragraph that the selection touches, or the caret's paragraph.
+    std::pair<size_t, size_t> SelectedParagraphs() const;
     void InsertTextIntoArea(std::string_view utf8);
     void CopyAreaInstanceTexts(const CDocument& source, CContentCopier& copier);
     // Recounts the pages of the header and footer texts from the first page of their section
     // instead of the document's.
     void CountAreaTextPagesFromSections();
     std::vector<CCell>& AreaInstanceCells(const AreaCaret& caret);
-    const FieldIndex& GetFieldIndex() const;
-    const FieldIndex::Entry* FindBodyField(std::string_view name, std::string& base, size_t& areaInstance) const;
-    std::optional<std::pair<CPosition, CPosition>> FindFieldContent(size_t paragraph,
-                                                                     uint32_t fieldId) const;
     bool ResolveAreaField(std::string_view base, size_t instance, AreaCaret& out);
 
-    std::vector<CCharShape> m_charShapes;
-    std::vector<CParagraph> m_paragraphs;
-    std::map<uint32_t, CDocumentObject> m_objects;
-    std::map<AreaInstanceKey, std::vector<CCell>> m_areaTexts;
-    uint32_t m_nextObjectId = 1;
+    CDocumentModel m_model;
     uint16_t m_typingShape = 0;
     bool m_typingShapeSet = false;
 
@@ -313,34 +218,11 @@ private:
     std::optional<AreaCaret> m_areaCaret;
 
     bool m_modified = false;
-    std::vector<CUndoStep> m_undo;
-    std::vector<CUndoStep> m_redo;
-    std::optional<CUndoStep> m_openStep;
-    size_t m_openStepParagraphs = 0; // the paragraph count when the open step began
-    // The number of undo steps at which the document is as saved; none once that state
-    // cannot be reached by undo and redo any more.
-    std::optional<size_t> m_cleanDepth = 0;
-    bool m_swapping = false;
-    size_t m_layoutDirtyFrom = 0;
-    size_t m_layoutUnchangedTail = 0;
-    mutable size_t m_fieldIndexValidBefore = 0;
-    mutable std::unique_ptr<FieldIndex> m_fieldIndex;
-    // The layout refers to its document, so a moved document starts a layout of its own
-    // (the paragraphs' cached lines come along, so that costs little).
-    struct LayoutHolder {
-        std::unique_ptr<CDocumentLayout> layout;
-        LayoutHolder();
-        ~LayoutHolder();
-        LayoutHolder(LayoutHolder&&) noexcept;
-        LayoutHolder& operator=(LayoutHolder&&) noexcept;
-    };
-    LayoutHolder m_layout;
+    CUndoHistory m_history;
+    mutable CFieldIndex m_fields;
+    CLayoutChanges m_layoutChanges;
+    // Made on first use; it reads the model and the changes, so a moved document hands it
+    // its own.
+    std::unique_ptr<CDocumentLayout> m_layout;
 };
 
-// Splits "NAME{{n}}" into NAME and n; a name without the suffix is instance 0.
-std::pair<std::string, size_t> SplitFieldName(std::string_view name);
-// UTF-8 to cells in one char shape; "\r\n", "\r", "\n" become paragraph marks (returned as
-// LineBreak cells only when asked), "\t" a tab. Invalid bytes become U+FFFD.
-std::u32string DecodeUtf8(std::string_view text);
-void AppendUtf8(std::string& out, char32_t code);
-uint64_t NextParagraphVersion();

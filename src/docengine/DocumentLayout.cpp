@@ -11,6 +11,9 @@ namespace {
 // A line may reach this far below the body's bottom without moving on, so rounding in
 // the sums of line heights never pushes a line that fits to the next column.
 constexpr double kFitTolerance = 0.01;
+// How many paragraphs' lines are kept after their placement gave them up: enough for the
+// paragraphs that a few undo steps bring back.
+constexpr size_t kMaxSpareLines = 512;
 
 size_t LineOfOffset(const CParagraphLines& lines, size_t offset)
 {
@@ -23,8 +26,15 @@ size_t LineOfOffset(const CParagraphLines& lines, size_t offset)
 
 } // namespace
 
-CDocumentLayout::CDocumentLayout(CDocument& document) : m_document(document)
+CDocumentLayout::CDocumentLayout(const CDocumentModel& model, CLayoutChanges& changes)
+    : m_model(&model), m_changes(&changes)
 {
+}
+
+void CDocumentLayout::Attach(const CDocumentModel& model, CLayoutChanges& changes)
+{
+    m_model = &model;
+    m_changes = &changes;
 }
 
 double CDocumentLayout::ColumnWidth(const CPageGeometry& geometry)
@@ -49,18 +59,45 @@ double CDocumentLayout::BodyBottom(const CPageGeometry& geometry)
     return std::max(geometry.height - geometry.marginBottom - geometry.footerHeight, BodyTop(geometry) + 10.0);
 }
 
-const CParagraphLines& CDocumentLayout::LinesFor(const CParagraph& paragraph, double width, int pageNumber)
+const CParagraphLines& CDocumentLayout::LinesFor(size_t index, double width, int pageNumber)
 {
-    const auto& cached = paragraph.lines;
-    if (cached && cached->version == paragraph.version && cached->width == width && cached->pageNumber == pageNumber)
+    const CParagraph& paragraph = m_model->paragraphs[index];
+    std::shared_ptr<const CParagraphLines>& cached = m_placements[index].lines;
+    auto fits = [&](const std::shared_ptr<const CParagraphLines>& lines) {
+        return lines && lines->version == paragraph.version && lines->width == width &&
+               lines->pageNumber == pageNumber;
+    };
+    if (fits(cached))
         return *cached;
-    CShapeInput input{&paragraph.cells, &paragraph.shape, paragraph.endShape, width, pageNumber};
-    CShapedParagraph shaped = ShapeParagraph(m_document, input, true);
-    shaped.metrics.version = paragraph.version;
-    shaped.metrics.segments = std::move(shaped.segments);
-    shaped.metrics.cellByte = std::move(shaped.cellByte);
-    paragraph.lines = std::make_shared<const CParagraphLines>(std::move(shaped.metrics));
-    return *paragraph.lines;
+    std::shared_ptr<const CParagraphLines> lines;
+    if (auto spare = m_spareLines.find(paragraph.version); spare != m_spareLines.end() && fits(spare->second)) {
+        lines = spare->second;
+    } else {
+        CShapeInput input{&paragraph.cells, &paragraph.shape, paragraph.endShape, width, pageNumber};
+        CShapedParagraph shaped = ShapeParagraph(*m_model, input, true);
+        shaped.metrics.version = paragraph.version;
+        shaped.metrics.segments = std::move(shaped.segments);
+        shaped.metrics.cellByte = std::move(shaped.cellByte);
+        lines = std::make_shared<const CParagraphLines>(std::move(shaped.metrics));
+    }
+    if (cached && cached->version != paragraph.version)
+        KeepSpareLines(std::move(cached));
+    cached = std::move(lines);
+    return *cached;
+}
+
+void CDocumentLayout::KeepSpareLines(std::shared_ptr<const CParagraphLines> lines)
+{
+    if (!lines)
+        return;
+    const uint64_t version = lines->version;
+    if (!m_spareLines.insert_or_assign(version, std::move(lines)).second)
+        return;
+    m_spareOrder.push_back(version);
+    if (m_spareOrder.size() > kMaxSpareLines) {
+        m_spareLines.erase(m_spareOrder.front());
+        m_spareOrder.pop_front();
+    }
 }
 
 void CDocumentLayout::StartPage(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph,
@@ -102,9 +139,9 @@ void CDocumentLayout::Update()
 
 size_t CDocumentLayout::TakeChanges()
 {
-    const size_t count = m_document.GetParagraphCount();
+    const size_t count = m_model->paragraphs.size();
     const size_t placed = m_placements.size();
-    const CDocument::LayoutChanges changes = m_document.ConsumeLayoutChanges();
+    const CLayoutChanges::Taken changes = m_changes->Take();
     size_t from = std::min({changes.from, m_laidOut, placed, count});
     // Where paragraphs went from the end, the last one is placed again so that the pages
     // end where it now ends.
@@ -120,8 +157,11 @@ size_t CDocumentLayout::TakeChanges()
     if (count > placed) {
         m_placements.insert(m_placements.begin() + static_cast<ptrdiff_t>(from), count - placed, CPlacement{});
     } else {
-        m_placements.erase(m_placements.begin() + static_cast<ptrdiff_t>(from),
-                           m_placements.begin() + static_cast<ptrdiff_t>(from + placed - count));
+        const auto first = m_placements.begin() + static_cast<ptrdiff_t>(from);
+        const auto last = m_placements.begin() + static_cast<ptrdiff_t>(from + placed - count);
+        for (auto gone = first; gone != last; ++gone)
+            KeepSpareLines(std::move(gone->lines));
+        m_placements.erase(first, last);
     }
     for (CPageInfo& page : m_pages) {
         if (page.firstParagraph >= tailBefore)
@@ -140,12 +180,12 @@ bool CDocumentLayout::EarlierFlowHolds(size_t paragraph, const CFlowState& state
     if (static_cast<size_t>(state.page) + 1 < m_earlierPagesFrom)
         return false;
     const CPlacement& earlier = m_placements[paragraph];
-    return earlier.version == m_document.GetParagraph(paragraph).version && earlier.start == state;
+    return earlier.version == m_model->paragraphs[paragraph].version && earlier.start == state;
 }
 
 void CDocumentLayout::UpdateThrough(int lastPage)
 {
-    const auto& paragraphs = m_document.GetParagraphs();
+    const auto& paragraphs = m_model->paragraphs;
     const size_t count = paragraphs.size();
     const size_t from = TakeChanges();
     if (from == count)
@@ -180,7 +220,7 @@ void CDocumentLayout::UpdateThrough(int lastPage)
         if (state.lineInColumn > 0)
             state.y += paragraph.shape.spaceBefore;
         int pageNumber = HasPageNumber(paragraph.cells) ? state.page + 1 : 0;
-        const CParagraphLines& lines = LinesFor(paragraph, ColumnWidth(geometry), pageNumber);
+        const CParagraphLines& lines = LinesFor(i, ColumnWidth(geometry), pageNumber);
         placement.slots.clear();
         placement.slots.reserve(lines.lines.size());
         for (const CLineMetrics& line : lines.lines) {
@@ -235,7 +275,7 @@ CCaretStatus CDocumentLayout::GetCaretStatus(CPosition caret)
     if (caret.paragraph >= m_placements.size())
         return status;
     const CPlacement& placement = m_placements[caret.paragraph];
-    const CParagraphLines& lines = *m_document.GetParagraph(caret.paragraph).lines;
+    const CParagraphLines& lines = *placement.lines;
     size_t line = LineOfOffset(lines, caret.offset);
     if (line < placement.slots.size()) {
         const CLineSlot& slot = placement.slots[line];
@@ -248,19 +288,18 @@ CCaretStatus CDocumentLayout::GetCaretStatus(CPosition caret)
     return status;
 }
 
-CPosition CDocumentLayout::GetPageStartOfCaret()
+CPosition CDocumentLayout::GetPageStartOfCaret(CPosition caret)
 {
     Update();
-    CPosition caret = m_document.GetCaret();
     const CPlacement& placement = m_placements.at(caret.paragraph);
-    const CParagraphLines& lines = *m_document.GetParagraph(caret.paragraph).lines;
+    const CParagraphLines& lines = *placement.lines;
     size_t line = LineOfOffset(lines, caret.offset);
     int page = line < placement.slots.size() ? placement.slots[line].page : 0;
     for (size_t p = m_pages[page].firstParagraph; p <= caret.paragraph; ++p) {
         const CPlacement& candidate = m_placements[p];
         for (size_t k = 0; k < candidate.slots.size(); ++k) {
             if (candidate.slots[k].page == page)
-                return {p, m_document.GetParagraph(p).lines->lines[k].firstCell};
+                return {p, candidate.lines->lines[k].firstCell};
         }
     }
     return caret;
@@ -322,23 +361,23 @@ std::vector<uint32_t> FieldsOfArea(const CPageArea& area)
     return fields;
 }
 
-std::string FieldName(const CDocument& document, uint32_t fieldId)
+std::string FieldName(const CDocumentModel& model, uint32_t fieldId)
 {
-    const auto* field = std::get_if<CField>(document.FindObject(fieldId));
+    const auto* field = std::get_if<CField>(model.FindObject(fieldId));
     return field ? field->name : std::string();
 }
 
 // The field of `other` that stands for `fieldId` of `area`: the one of the same name, or
 // else the one in the same place in field order. The odd-page and even-page versions of a
 // running header are mirror images of each other, often with fields named after the side.
-std::optional<uint32_t> MatchingField(const CDocument& document, const CPageArea& area, uint32_t fieldId,
+std::optional<uint32_t> MatchingField(const CDocumentModel& model, const CPageArea& area, uint32_t fieldId,
                                       const CPageArea& other)
 {
     const std::vector<uint32_t> fields = FieldsOfArea(area);
     const std::vector<uint32_t> otherFields = FieldsOfArea(other);
-    const std::string name = FieldName(document, fieldId);
+    const std::string name = FieldName(model, fieldId);
     for (uint32_t candidate : otherFields) {
-        if (FieldName(document, candidate) == name)
+        if (FieldName(model, candidate) == name)
             return candidate;
     }
     auto place = std::find(fields.begin(), fields.end(), fieldId);
@@ -360,7 +399,7 @@ const std::vector<CCell>* CDocumentLayout::AreaPageText(int page, const CPageAre
 {
     if (page < 0 || page >= static_cast<int>(m_pages.size()))
         return nullptr;
-    const auto& texts = m_document.GetAreaInstanceTexts();
+    const auto& texts = m_model->areaTexts;
     const int sectionPage = page - m_pages[page].sectionFirstPage;
     auto found = texts.find({area.id, fieldId, sectionPage});
     if (found != texts.end())
@@ -369,7 +408,7 @@ const std::vector<CCell>* CDocumentLayout::AreaPageText(int page, const CPageAre
     const CPageArea* other = AreaOfPage(page, area.kind, otherParity);
     if (!other || other == &area)
         return nullptr;
-    std::optional<uint32_t> otherField = MatchingField(m_document, area, fieldId, *other);
+    std::optional<uint32_t> otherField = MatchingField(*m_model, area, fieldId, *other);
     if (!otherField)
         return nullptr;
     found = texts.find({other->id, *otherField, sectionPage});

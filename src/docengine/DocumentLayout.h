@@ -1,28 +1,104 @@
 #pragma once
 
 // Pagination of a document's body into columns and pages, kept up to date incrementally:
-// the document tells which paragraph an edit touched first, and only the paragraphs from
-// there on are placed again, until one that no edit touched starts exactly where it started
-// before: from there on the earlier placement still holds and is kept as it is, so a
-// keystroke costs the same in a long document as in a short one. Lines come from the
-// paragraph's cached lines, which are shaped again only when the paragraph's version or
-// width changed.
+// the editing side tells which paragraph an edit touched first, and only the paragraphs
+// from there on are placed again, until one that no edit touched starts exactly where it
+// started before: from there on the earlier placement still holds and is kept as it is, so
+// a keystroke costs the same in a long document as in a short one. Each paragraph's lines
+// are kept with its placement, by the paragraph's change stamp, and shaped again only when
+// the stamp or the width changed.
 
-#include "docengine/Document.h"
+#include "docengine/DocumentModel.h"
 #include "docengine/PageFrame.h"
 #include "docengine/TextShaper.h"
+#include "platform/Result.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 struct CPageFrame;
 
+// Where the caret is on the laid-out pages. Every number counts from 1 except position,
+// which is the caret's cell offset in its paragraph.
+struct CCaretStatus {
+    int sectionCount = 1;
+    int section = 1;
+    int page = 1;
+    int column = 1;
+    int line = 1; // line within the column
+    int position = 0;
+};
+
+// A box on a page (from 0), in points from the page's top left corner: the caret (width 0)
+// or a line's part of a selection.
+struct CPageBox {
+    int page = 0;
+    double x = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+};
+
+// What changed in the body since the layout last looked: the first paragraph an edit
+// touched, and how many paragraphs at the end of the body no edit touched. The editing side
+// marks, the layout takes (and so forgets) them.
+class CLayoutChanges {
+public:
+    // Paragraph `paragraph` of a body of `paragraphCount` paragraphs changed.
+    void Mark(size_t paragraph, size_t paragraphCount)
+    {
+        m_from = std::min(m_from, paragraph);
+        const size_t after = paragraph < paragraphCount ? paragraphCount - paragraph - 1 : 0;
+        m_unchangedTail = std::min(m_unchangedTail, after);
+    }
+    // Paragraphs [first, first + count) were put back by undo or redo: what follows them
+    // is as it was.
+    void MarkReplaced(size_t first, size_t count, size_t paragraphCount)
+    {
+        m_from = std::min(m_from, first);
+        m_unchangedTail = std::min(m_unchangedTail, paragraphCount - first - count);
+    }
+    // Something that every paragraph depends on changed (a section's page definition).
+    void MarkWholeFlow(size_t paragraph)
+    {
+        m_from = std::min(m_from, paragraph);
+        m_unchangedTail = 0;
+    }
+    // Everything is new, as for a layout that starts.
+    void MarkAll() { m_from = 0, m_unchangedTail = 0; }
+    struct Taken {
+        size_t from = 0;
+        size_t unchangedTail = 0;
+    };
+    Taken Take()
+    {
+        Taken taken{m_from, m_unchangedTail};
+        m_from = SIZE_MAX;
+        m_unchangedTail = SIZE_MAX;
+        return taken;
+    }
+
+private:
+    size_t m_from = 0;
+    size_t m_unchangedTail = 0;
+};
+
 class CDocumentLayout {
 public:
-    explicit CDocumentLayout(CDocument& document);
+    // The layout reads the model and takes the changes that the editing side marks; both
+    // must outlive it, or be handed over again with Attach when they move.
+    CDocumentLayout(const CDocumentModel& model, CLayoutChanges& changes);
+    void Attach(const CDocumentModel& model, CLayoutChanges& changes);
 
     int GetPageCount();
     CCaretStatus GetCaretStatus(CPosition caret);
-    CPosition GetPageStartOfCaret();
+    // The first position on the page that `caret` is on.
+    CPosition GetPageStartOfCaret(CPosition caret);
     // The headers and footers shown on the page (0-based), header first.
     std::vector<const CPageArea*> GetAreasOfPage(int page);
     // The page on which the section of page `page` begins.
@@ -76,6 +152,8 @@ public:
         CFlowState end;
         int section = 0;
         uint64_t version = 0; // of the paragraph as it was placed
+        // The lines it was placed with, shaped with their layouts, for drawing and measuring.
+        std::shared_ptr<const CParagraphLines> lines;
     };
     const CPlacement& GetPlacement(size_t paragraph);
     // How many times a paragraph has been placed since the layout was made: what the edits
@@ -108,7 +186,11 @@ private:
     void StartPage(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph,
                    PageStart start);
     void NextColumn(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph);
-    const CParagraphLines& LinesFor(const CParagraph& paragraph, double width, int pageNumber);
+    // The lines of paragraph `paragraph` at the width, from its placement or the spare
+    // lines when they fit, shaped anew otherwise; they become the placement's lines.
+    const CParagraphLines& LinesFor(size_t paragraph, double width, int pageNumber);
+    // Keeps lines that their placement gives up, for a paragraph that undo brings back.
+    void KeepSpareLines(std::shared_ptr<const CParagraphLines> lines);
     // A body line: paragraph and line number within the paragraph.
     struct CLineRef {
         size_t paragraph = 0;
@@ -120,7 +202,8 @@ private:
     std::shared_ptr<const CParagraphLines> ShapedLines(size_t paragraph);
     CPosition PositionInLine(const CLineRef& ref, double x);
 
-    CDocument& m_document;
+    const CDocumentModel* m_model;
+    CLayoutChanges* m_changes;
     std::vector<CPlacement> m_placements;
     size_t m_laidOut = 0; // paragraphs from the first whose placements are up to date
     std::vector<CPageInfo> m_pages;
@@ -131,4 +214,8 @@ private:
     size_t m_earlierPagesFrom = 0;
     size_t m_unchangedTail = 0;
     size_t m_placingCount = 0;
+    // Lines of paragraphs that left the body or changed, by change stamp, the most recent
+    // ones only: undo and redo put such paragraphs back as they were.
+    std::unordered_map<uint64_t, std::shared_ptr<const CParagraphLines>> m_spareLines;
+    std::deque<uint64_t> m_spareOrder;
 };

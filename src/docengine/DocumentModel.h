@@ -1,14 +1,20 @@
 #pragma once
 
-// The content model of a document: sections with their page geometry and page areas,
-// paragraphs with their shapes, and the cells that make up a paragraph. Every length is in
-// points (1/72 inch). A paragraph is a flat sequence of cells: one cell per character and
-// one per inline object (tab, line break, field boundary, bookmark, picture, page number),
-// so a position is simply "before cell k of paragraph p".
+// The content model of a document as plain data: char shapes, paragraphs with their shapes
+// and cells, sections with their page geometry and page areas, the objects that cells refer
+// to, and the per-page texts of header and footer fields. File readers fill it and writers
+// walk it; editing, undo, field addressing and layout are pieces around it.
+// docs/document-model.md describes every element and what a valid model requires. Every
+// length is in points (1/72 inch). A paragraph is a flat sequence of cells: one cell per
+// character and one per inline object (tab, line break, field boundary, bookmark, picture,
+// page number), so a position is simply "before cell k of paragraph p".
 
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 enum class InlineKind : uint8_t {
@@ -28,6 +34,25 @@ struct CCell {
     uint32_t value = 0;
 
     bool operator==(const CCell&) const = default;
+};
+
+// Whether the cell's value is the id of an object (field boundary, bookmark, picture).
+inline bool HoldsObject(const CCell& cell)
+{
+    return cell.kind == InlineKind::FieldBegin || cell.kind == InlineKind::FieldEnd ||
+           cell.kind == InlineKind::Bookmark || cell.kind == InlineKind::Picture;
+}
+
+inline bool IsFieldBoundary(const CCell& cell)
+{
+    return cell.kind == InlineKind::FieldBegin || cell.kind == InlineKind::FieldEnd;
+}
+
+// "Before cell `offset` of body paragraph `paragraph`".
+struct CPosition {
+    size_t paragraph = 0;
+    size_t offset = 0;
+    auto operator<=>(const CPosition&) const = default;
 };
 
 struct CCharShape {
@@ -83,14 +108,13 @@ struct CParagraph {
     uint16_t endShape = 0; // char shape of the paragraph mark (height of an empty line)
     // Set on the first paragraph of every section: the section's page definition.
     std::shared_ptr<struct CSection> sectionStart;
-    // Changes whenever the cells or the shape change; the layout caches lines by it.
+    // A change stamp, new whenever the cells or the shape change: the layout and the field
+    // index keep what they worked out for a paragraph by it. 0 means "not stamped yet".
     uint64_t version = 0;
-
-    // Caches keyed by version: the cells that hold objects, and the laid-out lines.
-    mutable uint64_t objectCellsVersion = 0;
-    mutable std::vector<uint32_t> objectCells;
-    mutable std::shared_ptr<const struct CParagraphLines> lines;
 };
+
+// A fresh change stamp, unique within the process.
+uint64_t NextParagraphVersion();
 
 struct CPageGeometry {
     double width = 595.28; // A4
@@ -138,3 +162,56 @@ struct CPicture {
     double width = 0;
     double height = 0;
 };
+
+using CDocumentObject = std::variant<CField, CBookmark, CPicture>;
+
+// Names the text of one header or footer field on one page: the page is counted from the
+// first page of the area's section (0 for that page), so the text stays with its page when
+// pages come or go before the section.
+struct CAreaTextKey {
+    uint32_t areaId = 0;
+    uint32_t fieldId = 0;
+    int page = 0;
+    auto operator<=>(const CAreaTextKey&) const = default;
+};
+
+struct CDocumentModel {
+    // Index 0 is the default shape; cells name shapes by index.
+    std::vector<CCharShape> charShapes{CCharShape{}};
+    // The body. The first paragraph starts the first section.
+    std::vector<CParagraph> paragraphs;
+    // Fields, bookmarks and pictures by id; page areas take ids from the same range.
+    std::map<uint32_t, CDocumentObject> objects;
+    // Text written into a header or footer field for one page; what a page shows without
+    // one is the field's content in the area.
+    std::map<CAreaTextKey, std::vector<CCell>> areaTexts;
+    // Larger than every object and area id in use.
+    uint32_t nextObjectId = 1;
+
+    // Index 0's shape for an index that does not exist.
+    const CCharShape& GetCharShape(uint16_t index) const;
+    const CDocumentObject* FindObject(uint32_t id) const;
+    // The section that body paragraph `paragraph` belongs to (the last one past the end).
+    const CSection& GetSectionOf(size_t paragraph) const;
+    int GetSectionCount() const;
+    // Plain text of the body: paragraphs separated by "\n", tabs as "\t", line breaks as
+    // "\n" as well; field boundaries and bookmarks add nothing, pictures add U+FFFC.
+    std::string GetPlainText() const;
+};
+
+// How the page numbers of the header and footer texts that a reader filled count: from the
+// first page of their section, as the model keeps them, or (files of the first format
+// version of our own) from the first page of the document, which only a layout can turn
+// into the model's count.
+enum class AreaTextPages : uint8_t { FromSectionStart, FromDocumentStart };
+
+// What a file reader gives: the model it filled, not yet checked as a whole.
+struct CReadModel {
+    CDocumentModel model;
+    AreaTextPages areaTextPages = AreaTextPages::FromSectionStart;
+};
+
+// One section of the default page with one empty, stamped paragraph.
+CDocumentModel MakeEmptyDocumentModel();
+// The largest object or page area id that the model uses (0 for none).
+uint32_t HighestObjectId(const CDocumentModel& model);

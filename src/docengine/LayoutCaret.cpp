@@ -49,15 +49,15 @@ std::optional<std::pair<double, double>> CDocumentLayout::GetPageSize(int page)
 std::shared_ptr<const CParagraphLines> CDocumentLayout::ShapedLines(size_t paragraph)
 {
     Update();
-    const CParagraph& source = m_document.GetParagraph(paragraph);
-    std::shared_ptr<const CParagraphLines> lines = source.lines;
+    const CParagraph& source = m_model->paragraphs[paragraph];
+    std::shared_ptr<const CParagraphLines> lines = m_placements[paragraph].lines;
     if (!lines || lines->version != source.version || lines->segments.empty()) {
         // The section the paragraph was placed in; looking it up in the document would walk
         // back through every paragraph before it.
         const double width = ColumnWidth(m_placements[paragraph].end.definition->geometry);
         int pageNumber = lines ? lines->pageNumber : 0;
         CShapeInput input{&source.cells, &source.shape, source.endShape, width, pageNumber};
-        CShapedParagraph shaped = ShapeParagraph(m_document, input, true);
+        CShapedParagraph shaped = ShapeParagraph(*m_model, input, true);
         shaped.metrics.version = source.version;
         shaped.metrics.segments = std::move(shaped.segments);
         shaped.metrics.cellByte = std::move(shaped.cellByte);
@@ -69,7 +69,7 @@ std::shared_ptr<const CParagraphLines> CDocumentLayout::ShapedLines(size_t parag
 CDocumentLayout::CLineRef CDocumentLayout::LineOf(CPosition position)
 {
     Update();
-    position.paragraph = std::min(position.paragraph, m_document.GetParagraphCount() - 1);
+    position.paragraph = std::min(position.paragraph, m_model->paragraphs.size() - 1);
     auto lines = ShapedLines(position.paragraph);
     return {position.paragraph, LineIndexOf(*lines, position.offset)};
 }
@@ -111,7 +111,7 @@ std::optional<CPageBox> CDocumentLayout::GetCaretBox(CPosition position)
 CPosition CDocumentLayout::PositionInLine(const CLineRef& ref, double x)
 {
     auto lines = ShapedLines(ref.paragraph);
-    const std::vector<CCell>& cells = m_document.GetParagraph(ref.paragraph).cells;
+    const std::vector<CCell>& cells = m_model->paragraphs[ref.paragraph].cells;
     if (ref.line >= lines->lines.size())
         return {ref.paragraph, 0};
     const CLineMetrics& line = lines->lines[ref.line];
@@ -158,7 +158,7 @@ CPosition CDocumentLayout::HitTest(int page, double x, double y)
         const CPlacement& placement = m_placements[p];
         if (!placement.slots.empty() && placement.slots.front().page > page)
             break;
-        const auto& paragraphLines = m_document.GetParagraph(p).lines;
+        const auto& paragraphLines = placement.lines;
         for (size_t k = 0; k < placement.slots.size(); ++k) {
             const CLineSlot& slot = placement.slots[k];
             if (slot.page != page || slot.column != column)
@@ -225,7 +225,7 @@ CPosition CDocumentLayout::LineEnd(CPosition position)
 {
     const CLineRef ref = LineOf(position);
     auto lines = ShapedLines(ref.paragraph);
-    const std::vector<CCell>& cells = m_document.GetParagraph(ref.paragraph).cells;
+    const std::vector<CCell>& cells = m_model->paragraphs[ref.paragraph].cells;
     if (ref.line >= lines->lines.size())
         return {ref.paragraph, cells.size()};
     const CLineMetrics& line = lines->lines[ref.line];
@@ -249,7 +249,7 @@ std::vector<CPageBox> CDocumentLayout::GetSelectionBoxes(int page, CPosition fro
         if (!placement.slots.empty() && placement.slots.front().page > page)
             break;
         auto lines = ShapedLines(p);
-        const size_t cellCount = m_document.GetParagraph(p).cells.size();
+        const size_t cellCount = m_model->paragraphs[p].cells.size();
         const size_t begin = p == from.paragraph ? from.offset : 0;
         const size_t end = p == to.paragraph ? to.offset : cellCount;
         for (size_t k = 0; k < placement.slots.size() && k < lines->lines.size(); ++k) {

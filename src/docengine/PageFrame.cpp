@@ -13,7 +13,7 @@
 namespace {
 
 struct CFrameBuilder {
-    const CDocument& document;
+    const CDocumentModel& model;
     CPageFrame& frame;
 
     // Adds one laid-out line of a shaped paragraph with its top at `top`.
@@ -37,7 +37,7 @@ struct CFrameBuilder {
             double x = layoutLeft + xPosition / double(PANGO_SCALE);
             double xAfter = layoutLeft + xEnd / double(PANGO_SCALE);
             if (cell.kind == InlineKind::Picture) {
-                const auto* picture = std::get_if<CPicture>(document.FindObject(cell.value));
+                const auto* picture = std::get_if<CPicture>(model.FindObject(cell.value));
                 if (picture)
                     frame.pictures.push_back({x, baseline - picture->height, picture->width, picture->height,
                                               picture->bytes, picture->format});
@@ -108,10 +108,10 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
     frame.width = geometry.width;
     frame.height = geometry.height;
     frame.pageNumber = page + 1;
-    CFrameBuilder builder{m_document, frame};
+    CFrameBuilder builder{*m_model, frame};
 
     // Body: every line whose slot is on this page, in the paragraphs from the page's first.
-    const auto& paragraphs = m_document.GetParagraphs();
+    const auto& paragraphs = m_model->paragraphs;
     double width = ColumnWidth(geometry);
     for (size_t p = info.firstParagraph; p < m_laidOut; ++p) {
         const CPlacement& placement = m_placements[p];
@@ -122,12 +122,12 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
         const CParagraph& paragraph = paragraphs[p];
         // The placement was made from these lines, shaped with their layouts kept; a cache
         // without layouts (or from another width) is shaped again.
-        std::shared_ptr<const CParagraphLines> lines = paragraph.lines;
+        std::shared_ptr<const CParagraphLines> lines = placement.lines;
         if (!lines || lines->version != paragraph.version || lines->width != width ||
             lines->segments.empty()) {
             int pageNumber = lines ? lines->pageNumber : 0;
             CShapeInput input{&paragraph.cells, &paragraph.shape, paragraph.endShape, width, pageNumber};
-            CShapedParagraph shaped = ShapeParagraph(m_document, input, true);
+            CShapedParagraph shaped = ShapeParagraph(*m_model, input, true);
             shaped.metrics.segments = std::move(shaped.segments);
             shaped.metrics.cellByte = std::move(shaped.cellByte);
             lines = std::make_shared<const CParagraphLines>(std::move(shaped.metrics));
@@ -151,7 +151,7 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
         for (const CParagraph& paragraph : area->paragraphs) {
             std::vector<CCell> cells = AreaCellsForPage(pageText, paragraph, openFields);
             CShapeInput input{&cells, &paragraph.shape, paragraph.endShape, areaWidth, page + 1};
-            CShapedParagraph shaped = ShapeParagraph(m_document, input, true);
+            CShapedParagraph shaped = ShapeParagraph(*m_model, input, true);
             shaped.metrics.segments = std::move(shaped.segments);
             shaped.metrics.cellByte = std::move(shaped.cellByte);
             builder.currentShape = &paragraph.shape;

@@ -1,6 +1,6 @@
 #include "docengine/TextShaper.h"
 
-#include "docengine/Document.h"
+#include "docengine/Utf8.h"
 #include "docengine/FontFaces.h"
 #include "platform/handles/Handles.h"
 #include "platform/settings/Settings.h"
@@ -156,7 +156,7 @@ double LinePitch(const CParaShape& shape, double textSize, double pictureHeight,
 
 } // namespace
 
-CShapedParagraph ShapeParagraph(const CDocument& document, const CShapeInput& input, bool keepLayouts)
+CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& input, bool keepLayouts)
 {
     CLayoutContext& context = Context();
     const std::vector<CCell>& cells = *input.cells;
@@ -191,7 +191,7 @@ CShapedParagraph ShapeParagraph(const CDocument& document, const CShapeInput& in
         bool runOpen = false;
         auto closeRun = [&](size_t endByte) {
             if (runOpen && endByte > runStart)
-                AddShapeAttributes(attributes.get(), document.GetCharShape(runShape), static_cast<int>(runStart), static_cast<int>(endByte));
+                AddShapeAttributes(attributes.get(), model.GetCharShape(runShape), static_cast<int>(runStart), static_cast<int>(endByte));
             runOpen = false;
         };
         for (size_t i = segment.first; i < segment.end; ++i) {
@@ -215,7 +215,7 @@ CShapedParagraph ShapeParagraph(const CDocument& document, const CShapeInput& in
                 size_t start = text.size();
                 AppendUtf8(text, 0xFFFC);
                 double width = 10, height = 10;
-                if (const auto* picture = std::get_if<CPicture>(document.FindObject(cell.value))) {
+                if (const auto* picture = std::get_if<CPicture>(model.FindObject(cell.value))) {
                     width = picture->width;
                     height = picture->height;
                 }
@@ -236,7 +236,7 @@ CShapedParagraph ShapeParagraph(const CDocument& document, const CShapeInput& in
         uint16_t baseShape = segment.first < segment.end ? cells[segment.first].charShape : input.endShape;
         if (segment.first == segment.end && s > 0)
             baseShape = cells[segment.first - 1].charShape; // an empty line after a break
-        pango_layout_set_font_description(layout, MakeFontDescription(document.GetCharShape(baseShape)).get());
+        pango_layout_set_font_description(layout, MakeFontDescription(model.GetCharShape(baseShape)).get());
         pango_layout_set_width(layout, static_cast<int>(layoutWidth * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_tabs(layout, tabs.get());
@@ -286,14 +286,14 @@ CShapedParagraph ShapeParagraph(const CDocument& document, const CShapeInput& in
             for (size_t i = metrics.firstCell; i < metrics.endCell; ++i) {
                 const CCell& c = cells[i];
                 if (c.kind == InlineKind::Picture) {
-                    if (const auto* picture = std::get_if<CPicture>(document.FindObject(c.value)))
+                    if (const auto* picture = std::get_if<CPicture>(model.FindObject(c.value)))
                         pictureHeight = std::max(pictureHeight, picture->height);
                 } else if (c.kind == InlineKind::Text || c.kind == InlineKind::Tab || c.kind == InlineKind::PageNumber) {
-                    textSize = std::max(textSize, document.GetCharShape(c.charShape).size);
+                    textSize = std::max(textSize, model.GetCharShape(c.charShape).size);
                 }
             }
             if (textSize == 0)
-                textSize = document.GetCharShape(baseShape).size;
+                textSize = model.GetCharShape(baseShape).size;
             metrics.height = LinePitch(shape, textSize, pictureHeight, metrics.height);
         }
         owningIter.reset();

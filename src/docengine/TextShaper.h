@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class CDocument;
 typedef struct _PangoLayout PangoLayout;
 
 struct CLineMetrics {
@@ -29,8 +28,9 @@ struct CLineMetrics {
 // Shared by the cached lines and the page frames drawn from them.
 using CLayoutPtr = std::shared_ptr<PangoLayout>;
 
-// The laid-out lines of a paragraph, cached on the paragraph by its version. The shaped
-// layouts stay with them, so drawing a page does not shape its paragraphs again.
+// The laid-out lines of a paragraph, kept by the layout with the paragraph's placement and
+// its change stamp. The shaped layouts stay with them, so drawing a page does not shape its
+// paragraphs again.
 struct CParagraphLines {
     uint64_t version = 0;
     double width = 0;
@@ -56,7 +56,7 @@ struct CShapeInput {
 };
 
 // The paragraph laid out at the width; keepLayouts keeps the Pango layouts for drawing.
-CShapedParagraph ShapeParagraph(const CDocument& document, const CShapeInput& input, bool keepLayouts);
+CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& input, bool keepLayouts);
 
 // The installed family for a requested face (CFaceTable::Resolve): the "font_faces" setting's
 // family for it, the family itself when fontconfig has it, its stand-in from the faces' table,

@@ -116,7 +116,7 @@ void ExpectSameDocument(const CDocument& a, const CDocument& b)
             EXPECT_EQ(std::get<CBookmark>(object).name, std::get<CBookmark>(*other).name);
         }
     }
-    EXPECT_EQ(a.GetAreaInstanceTexts(), b.GetAreaInstanceTexts());
+    EXPECT_EQ(a.GetModel().areaTexts, b.GetModel().areaTexts);
 }
 
 std::span<const uint8_t> Bytes(const std::string& text)
@@ -156,7 +156,7 @@ TEST(DocumentFile, SaveAndLoadKeepEveryElement)
     EXPECT_EQ(loaded->GetPageCount(), original.GetPageCount());
     EXPECT_EQ(loaded->GetCaretStatus().sectionCount, 2);
     // Saving the loaded document again gives the same XML part.
-    EXPECT_EQ(WriteDocumentXml(original).xml, WriteDocumentXml(loaded.Value()).xml);
+    EXPECT_EQ(WriteNativeXml(original.GetModel()).xml, WriteNativeXml(loaded->GetModel()).xml);
 }
 
 TEST(DocumentFile, IsAStandardZipThatStandsAlone)
@@ -215,7 +215,7 @@ TEST(DocumentFile, DamagedAndForeignFilesFailCleanly)
     CTempFolder folder;
     std::string mime = kDocumentMimeType;
     CDocument good = MakeRichDocument();
-    std::string goodXml = WriteDocumentXml(good).xml;
+    std::string goodXml = WriteNativeXml(good.GetModel()).xml;
     ASSERT_TRUE(SaveDocumentFile(good, folder / "good.hwp"));
     std::string goodFile = ReadFile(folder / "good.hwp");
 
@@ -229,7 +229,7 @@ TEST(DocumentFile, DamagedAndForeignFilesFailCleanly)
     };
     auto container = [&](const std::string& xml) {
         std::vector<std::pair<std::string, std::string>> entries = {{"mimetype", mime}, {"document.xml", xml}};
-        for (const auto& [entry, bytes] : WriteDocumentXml(good).pictures)
+        for (const auto& [entry, bytes] : WriteNativeXml(good.GetModel()).pictures)
             entries.emplace_back(entry, std::string(bytes->begin(), bytes->end()));
         return MakeContainer(folder, entries);
     };

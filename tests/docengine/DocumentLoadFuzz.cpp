@@ -20,13 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto fromFile = LoadDocumentBytes(bytes);
     if (fromFile) {
         (void)fromFile->GetPageCount();
-        (void)WriteDocumentXml(fromFile.Value());
+        (void)WriteNativeXml(fromFile->GetModel());
     }
     // The XML part alone, with every picture present and empty.
     PictureReader readPicture = [](const std::string&) -> Result<std::vector<uint8_t>> {
         return std::vector<uint8_t>{};
     };
-    auto fromXml = ParseDocumentXml({reinterpret_cast<const char*>(data), size}, readPicture);
+    auto fromXml = CreateDocumentFromRead(ParseNativeXml({reinterpret_cast<const char*>(data), size}, readPicture));
     if (fromXml) {
         (void)fromXml->GetPageCount();
         (void)fromXml->ReadFieldText("EXAM_AREA{{0}}");

@@ -147,11 +147,11 @@ TEST(PageAreaText, TextsSurviveSavingAndFirstVersionFilesAreRecounted)
 {
     CDocument book = MakeBook(1);
     AppendChapter(book, MakeChapter());
-    CDocumentXml saved = WriteDocumentXml(book);
+    CDocumentXml saved = WriteNativeXml(book.GetModel());
     auto pictures = [](const std::string&) -> Result<std::vector<uint8_t>> {
         return MakeError(ErrorKind::NotFound, "no pictures");
     };
-    auto loaded = ParseDocumentXml(saved.xml, pictures);
+    auto loaded = CreateDocumentFromRead(ParseNativeXml(saved.xml, pictures));
     ASSERT_TRUE(loaded) << loaded.GetError().message;
     ExpectChapterTexts(*loaded, 1);
 
@@ -167,7 +167,7 @@ TEST(PageAreaText, TextsSurviveSavingAndFirstVersionFilesAreRecounted)
         for (size_t at = first.find(from); at != std::string::npos; at = first.find(from, at + to.size()))
             first.replace(at, from.size(), to);
     }
-    auto old = ParseDocumentXml(first, pictures);
+    auto old = CreateDocumentFromRead(ParseNativeXml(first, pictures));
     ASSERT_TRUE(old) << old.GetError().message;
     ExpectChapterTexts(*old, 1);
 }

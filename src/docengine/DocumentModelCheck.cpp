@@ -1,0 +1,88 @@
+#include "docengine/DocumentModelCheck.h"
+
+#include <set>
+
+namespace {
+
+// Checks that every object cell names an object of the right kind, that each field has
+// one begin followed by one end in the same story, and that every shape index exists.
+Result<void> CheckStory(const std::vector<CParagraph>& paragraphs, size_t shapeCount,
+                        const std::map<uint32_t, CDocumentObject>& objects, std::set<uint32_t>& usedIds)
+{
+    std::set<uint32_t> open;
+    for (const CParagraph& paragraph : paragraphs) {
+        if (paragraph.endShape >= shapeCount)
+            return MakeError(ErrorKind::Invalid, "a paragraph names a char shape that does not exist");
+        for (const CCell& cell : paragraph.cells) {
+            if (cell.charShape >= shapeCount)
+                return MakeError(ErrorKind::Invalid, "a cell names a char shape that does not exist");
+            if (cell.kind == InlineKind::Text && (cell.value > 0x10FFFF || (cell.value >= 0xD800 && cell.value <= 0xDFFF)))
+                return MakeError(ErrorKind::Invalid, "a character is not a Unicode scalar value");
+            if (cell.kind == InlineKind::Text || cell.kind == InlineKind::Tab || cell.kind == InlineKind::LineBreak ||
+                cell.kind == InlineKind::PageNumber)
+                continue;
+            auto found = objects.find(cell.value);
+            if (found == objects.end())
+                return MakeError(ErrorKind::Invalid, "a cell names an object that does not exist");
+            bool rightKind = (cell.kind == InlineKind::Bookmark && std::holds_alternative<CBookmark>(found->second)) ||
+                             (cell.kind == InlineKind::Picture && std::holds_alternative<CPicture>(found->second)) ||
+                             ((cell.kind == InlineKind::FieldBegin || cell.kind == InlineKind::FieldEnd) &&
+                              std::holds_alternative<CField>(found->second));
+            if (!rightKind)
+                return MakeError(ErrorKind::Invalid, "a cell names an object of another kind");
+            if (cell.kind == InlineKind::FieldBegin) {
+                if (!usedIds.insert(cell.value).second)
+                    return MakeError(ErrorKind::Invalid, "a field begins twice");
+                open.insert(cell.value);
+            } else if (cell.kind == InlineKind::FieldEnd) {
+                if (open.erase(cell.value) == 0)
+                    return MakeError(ErrorKind::Invalid, "a field ends without a begin");
+            } else if (!usedIds.insert(cell.value).second) {
+                return MakeError(ErrorKind::Invalid, "an object is placed twice");
+            }
+        }
+    }
+    if (!open.empty())
+        return MakeError(ErrorKind::Invalid, "a field has no end");
+    return Ok();
+}
+
+} // namespace
+
+Result<void> CheckDocumentModel(const CDocumentModel& model)
+{
+    const auto& charShapes = model.charShapes;
+    const auto& paragraphs = model.paragraphs;
+    const auto& objects = model.objects;
+    if (charShapes.empty() || charShapes.size() > 0xFFFF)
+        return MakeError(ErrorKind::Invalid, "the char shape table is empty or too large");
+    if (paragraphs.empty())
+        return MakeError(ErrorKind::Invalid, "the document has no paragraph");
+    if (!paragraphs[0].sectionStart)
+        return MakeError(ErrorKind::Invalid, "the document does not start a section");
+    std::set<uint32_t> usedIds;
+    if (auto checked = CheckStory(paragraphs, charShapes.size(), objects, usedIds); !checked)
+        return checked.GetError();
+    std::set<uint32_t> areaIds;
+    for (const CParagraph& paragraph : paragraphs) {
+        if (!paragraph.sectionStart)
+            continue;
+        for (const CPageArea& area : paragraph.sectionStart->areas) {
+            if (auto checked = CheckStory(area.paragraphs, charShapes.size(), objects, usedIds); !checked)
+                return checked.GetError();
+            if (objects.count(area.id) || !areaIds.insert(area.id).second)
+                return MakeError(ErrorKind::Invalid, "two page areas share an id");
+        }
+    }
+    for (const auto& [key, cells] : model.areaTexts) {
+        if (!areaIds.count(key.areaId) || key.page < 0)
+            return MakeError(ErrorKind::Invalid, "a page field text names no page area");
+        for (const CCell& cell : cells) {
+            if (cell.charShape >= charShapes.size() || HoldsObject(cell))
+                return MakeError(ErrorKind::Invalid, "a page field text holds something other than text");
+        }
+    }
+    if (HighestObjectId(model) == UINT32_MAX)
+        return MakeError(ErrorKind::Invalid, "object ids are exhausted");
+    return Ok();
+}
