@@ -1,6 +1,6 @@
 #include "app/ChapterCommands.h"
 
-#include "app/LaunchValues.h"
+#include "book/BookDescription.h"
 #include "book/BookKinds.h"
 #include "generate/Generation.h"
 #include "hwp/HwpPrimitives.h"
@@ -9,7 +9,6 @@
 #include "storage/ActionLog.h"
 #include "storage/CodePage.h"
 #include "storage/FileSystem.h"
-#include "storage/Folders.h"
 #include "storage/PackedFiles.h"
 #include "tree/ChapterStore.h"
 
@@ -74,13 +73,13 @@ bool TestSectionKeepsItsItems(const CChapterInfo& chapter, CHwpctrl& view)
 // chapter) under the current chapter's name would replace the chapter with it.
 bool ViewHoldsChapter(const CMainWindowState& state, const CChapterInfo& chapter)
 {
-    return !IsBookMode(GetLaunchValues().mode) || state.viewChapterFileName == chapter.fileName;
+    return !IsBookMode(state.run.launch.mode) || state.viewChapterFileName == chapter.fileName;
 }
 
-void DeletePackedChapter(const std::string& fileName)
+void DeletePackedChapter(const CRunValues& run, const std::string& fileName)
 {
     if (!fileName.empty())
-        std::remove(GetPackedChapterPath(GetBookFolder(""), fileName).c_str());
+        std::remove(GetPackedChapterPath(run.bookFolder, fileName).c_str());
 }
 
 // The book root and the answer chapter are joined from the others and never written back.
@@ -106,7 +105,8 @@ CChapterInfo* FindEntryByFileName(const CChapterTreeCtrl& tree, const CTreeItem*
 bool StoreChapterFromView(CMainWindowState& state, CHwpctrl& view, const CChapterInfo& chapter)
 {
     const std::string documentPath =
-        TestSectionKeepsItsItems(chapter, view) ? StoreViewChapter(chapter.fileName, view) : std::string();
+        TestSectionKeepsItsItems(chapter, view) ? StoreViewChapter(state.run.bookFolder, chapter.fileName, view)
+                                                 : std::string();
     if (!documentPath.empty()) {
         // The author goes on with the chapter as it was stored.
         view.OpenDocument(documentPath, "", kDocumentOptions);
@@ -115,7 +115,7 @@ bool StoreChapterFromView(CMainWindowState& state, CHwpctrl& view, const CChapte
     // The book's answer chapter is joined from the answer sheets: a changed sheet has it made
     // again by the next run.
     if (chapter.kind == kKindAnswerSheet)
-        DeletePackedChapter(state.answerChapterFileName);
+        DeletePackedChapter(state.run, state.answerChapterFileName);
     return !documentPath.empty();
 }
 
@@ -147,19 +147,19 @@ std::string GetChapterStatusText(const std::string& mode, const std::string& kin
 void ShowChapterStatus(CMainWindowState& state, const std::string& kind)
 {
     if (state.statusText)
-        state.statusText->SetWindowText(GetChapterStatusText(GetLaunchValues().mode, kind));
+        state.statusText->SetWindowText(GetChapterStatusText(state.run.launch.mode, kind));
 }
 
 void SetViewContent(CMainWindowState& state, CHwpctrl* view, const std::string& chapterFileName)
 {
     state.viewChapterFileName = chapterFileName;
     if (view)
-        view->SetEditMode(IsBookMode(GetLaunchValues().mode) && chapterFileName.empty() ? 0 : 1);
+        view->SetEditMode(IsBookMode(state.run.launch.mode) && chapterFileName.empty() ? 0 : 1);
 }
 
 CChapterInfo* GetViewChapter(CMainWindowState& state)
 {
-    if (!IsBookMode(GetLaunchValues().mode))
+    if (!IsBookMode(state.run.launch.mode))
         return state.currentChapter ? state.currentChapter : state.untreedChapter.get();
     if (state.viewChapterFileName.empty())
         return nullptr;
@@ -177,7 +177,7 @@ void EditCurrentChapter(CMainWindowState& state, CChapterStoreTarget& store)
     // Opening a chapter replaces what the view holds (even the same chapter, from its packed
     // file): its unsaved edits are settled first. A chapter without a packed file replaces
     // nothing.
-    if (store.viewControl && FileExists(GetPackedChapterPath(GetBookFolder(""), chapter->fileName)) &&
+    if (store.viewControl && FileExists(GetPackedChapterPath(state.run.bookFolder, chapter->fileName)) &&
         OfferToSaveViewChapter(state, *store.viewControl) == UnsavedEdits::Cancelled)
         return;
     ShowChapterStatus(state, chapter->kind);
@@ -239,13 +239,14 @@ void RegenerateCurrentChapter(CMainWindowState& state, RegenerateCommand command
     if (!Confirm(prompt))
         return;
 
+    const CRunValues& run = state.run;
     const bool fromMenu = command == RegenerateCommand::Menu;
     if (fromMenu)
-        BackupChapterFile(GetPackedChapterPath(GetBookFolder(""), fileName));
-    DeletePackedChapter(fileName);
+        BackupChapterFile(GetPackedChapterPath(run.bookFolder, fileName), run.backupFolder);
+    DeletePackedChapter(run, fileName);
     if (fromMenu && kind == kKindAnswerSheet && !state.answerChapterFileName.empty()) {
-        BackupChapterFile(GetPackedChapterPath(GetBookFolder(""), state.answerChapterFileName));
-        DeletePackedChapter(state.answerChapterFileName);
+        BackupChapterFile(GetPackedChapterPath(run.bookFolder, state.answerChapterFileName), run.backupFolder);
+        DeletePackedChapter(run, state.answerChapterFileName);
     }
 
     const size_t cleared = state.tree ? ClearChapterTree(*state.tree) : 0;
@@ -262,5 +263,5 @@ void RegenerateCurrentChapter(CMainWindowState& state, RegenerateCommand command
     SendMessage(state.mainWindow, WM_SET_LAYOUT, kProgressLayout, 0);
     if (fromMenu)
         state.bookFilePresent = false;
-    StartGeneration(state, GetBookFolder("") + "/velmora.dat");
+    StartGeneration(state, run.bookFolder + "/" + kBookDescriptionFileName);
 }

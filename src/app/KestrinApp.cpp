@@ -147,8 +147,6 @@ int CKestrinApp::Run()
         return kAutomationFailedExitCode;
     }
 
-    // The book description's start-up asks the web service for the school of the book.
-    InstallSchoolInfoRequester();
     // Without the listener the program still works; only a second start cannot raise it.
     auto listener = CForwardListener::Start(*instanceLock, [] {
         WriteActionLog(Utf8ToAnsi("이미 실행 중인 창을 앞으로 가져옵니다."));

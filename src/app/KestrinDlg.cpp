@@ -6,6 +6,7 @@
 #include "generate/BookAssembly.h"
 #include "generate/Generation.h"
 #include "hwp/HwpPrimitives.h"
+#include "net/ServiceRequests.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/UiBackend.h"
@@ -118,7 +119,7 @@ bool CKestrinDlg::StartMainWindow()
     SetPreTranslateHook([this](const CMessage& message) { return FilterKeyMessage(message); });
     m_keyFilterInstalled = true;
 
-    const LaunchReadOutcome launch = ReadLaunchParameters();
+    const LaunchReadOutcome launch = ReadLaunchParameters(run.launch);
     if (launch.result == LaunchReadResult::Missing) {
         FailStartup(Utf8ToAnsi("공유메모리를 읽어오지 못했습니다."));
         return true;
@@ -131,7 +132,7 @@ bool CKestrinDlg::StartMainWindow()
         return true;
     }
 
-    const CLaunchValues& values = GetLaunchValues();
+    const CLaunchValues& values = run.launch;
     WriteActionLog(DescribeLaunchValues(values));
 
     // The book code names the book folder, which the upload later removes whole: a code
@@ -142,8 +143,9 @@ bool CKestrinDlg::StartMainWindow()
         return true;
     }
 
-    m_descriptionPath = LocateBookDescription();
-    bookFilePresent = FileExists(GetBookFolder("") + "/" + values.bookCode + ".qxb");
+    // The book description's start-up asks the web service for the school of the book.
+    m_descriptionPath = LocateBookDescription(run, &RequestSchoolInfo);
+    bookFilePresent = FileExists(run.bookFolder + "/" + values.bookCode + ".qxb");
     StartGeneration(*this, m_descriptionPath);
     return true;
 }

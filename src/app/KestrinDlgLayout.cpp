@@ -4,7 +4,6 @@
 
 #include "app/KestrinDlg.h"
 
-#include "app/LaunchValues.h"
 #include "book/BookKinds.h"
 #include "platform/ui/Desktop.h"
 #include "storage/CodePage.h"
@@ -75,7 +74,7 @@ void CKestrinDlg::SetWorkingLayout()
     Show(Control(IDC_VIEW_CONTROL), true);
     SetStyle(kWorkingStyle);
 
-    const std::string& mode = GetLaunchValues().mode;
+    const std::string& mode = run.launch.mode;
     const CRect desktop = GetDesktopRect();
     const CRect workArea = GetWorkArea();
     if (!IsBookMode(mode)) {
@@ -128,7 +127,7 @@ void CKestrinDlg::OnSize()
         const CRect rect = treeControl->GetWindowRect();
         treeControl->MoveWindow(rect.left, rect.top, rect.Width(), r.bottom - 12 - rect.top);
     }
-    if (!IsBookMode(GetLaunchValues().mode)) {
+    if (!IsBookMode(run.launch.mode)) {
         MoveRightEdge(Control(IDC_SAVE_BUTTON), r.right - 12);
         MoveRightEdge(Control(IDC_REGENERATE_BUTTON), r.right - 112);
     } else {

@@ -1,6 +1,5 @@
 #include "app/KestrinDlg.h"
 
-#include "app/LaunchValues.h"
 #include "book/BookKinds.h"
 #include "net/ServiceRequests.h"
 #include "publish/Export.h"
@@ -57,7 +56,7 @@ void CKestrinDlg::OnSaveButton()
         entry = CChapterTreeCtrl::GetEntry(tree->GetSelectedItem());
     if (!entry)
         return;
-    const CLaunchValues& values = GetLaunchValues();
+    const CLaunchValues& values = run.launch;
     if (entry->kind == kKindBookRoot) {
         const bool exported = m_viewControl.ControlVersion() > kPdfControlVersion
                                   ? ExportPdf(m_viewControl, values.bookTitle)
@@ -83,14 +82,14 @@ void CKestrinDlg::OnSaveAndUploadButton()
     // cancel keeps the book as it is.
     if (OfferToSaveViewChapter(*this, m_viewControl) == UnsavedEdits::Cancelled)
         return;
-    const CLaunchValues& values = GetLaunchValues();
-    const std::string bookFolder = GetBookFolder("");
+    const CLaunchValues& values = run.launch;
+    const std::string& bookFolder = run.bookFolder;
     std::vector<std::string> answerFileNames;
     for (const auto& answer : answerEntries)
         answerFileNames.push_back(answer->fileName);
     const std::string bundlePath =
-        MakeUploadBundle(GetBundleChapters(storedChapters, tree, bookFolder), bookFolder, values.bookCode,
-                         static_cast<int32_t>(values.updateVersion), answerFileNames);
+        MakeUploadBundle(GetBundleChapters(storedChapters, tree, bookFolder), bookFolder, run.backupFolder,
+                         values.bookCode, static_cast<int32_t>(values.updateVersion), answerFileNames);
     if (bundlePath.empty()) {
         ShowMessageBox(Utf8ToAnsi("스마트북 파일을 압축하는 과정에서 오류가 발생하였습니다."), MessageBoxButtons::Ok);
         return;
@@ -113,5 +112,5 @@ void CKestrinDlg::OnPrintButton()
     const bool printed = m_viewControl.SendToPrinter();
     m_viewControl.SetCommandLock("Print", 1);
     WriteActionLog(Utf8ToAnsi(printed ? "인쇄했습니다." : "인쇄하지 않았습니다."));
-    ReportPrintCount(GetLaunchValues().bookCode);
+    ReportPrintCount(run.launch.bookCode);
 }

@@ -5,7 +5,7 @@
 #include "storage/ActionLog.h"
 #include "storage/CodePage.h"
 
-LaunchReadOutcome ReadLaunchParameters()
+LaunchReadOutcome ReadLaunchParameters(CLaunchValues& values)
 {
     std::string text;
     if (auto block = CSharedBlock::Open(kLaunchBlockName))
@@ -18,7 +18,7 @@ LaunchReadOutcome ReadLaunchParameters()
     LaunchReadOutcome outcome;
     if (text.empty())
         return outcome;
-    outcome.fieldCount = StoreLaunchFields(SplitText(text, kLaunchFieldSeparator), GetLaunchValues());
+    outcome.fieldCount = StoreLaunchFields(SplitText(text, kLaunchFieldSeparator), values);
     outcome.result = outcome.fieldCount < 8 ? LaunchReadResult::TooFewFields : LaunchReadResult::Stored;
     return outcome;
 }

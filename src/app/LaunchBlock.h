@@ -23,9 +23,9 @@ struct LaunchReadOutcome {
 };
 
 // Reads the launch block, signals the read-done event (always, also when the block is
-// missing) and stores the launch values. The eight values were stored when the result is
-// Stored.
-LaunchReadOutcome ReadLaunchParameters();
+// missing) and stores the launch values into `values`. The eight values were stored when
+// the result is Stored.
+LaunchReadOutcome ReadLaunchParameters(CLaunchValues& values);
 
 // The action-log line that records the launch values read: its fixed text in the ANSI code
 // page, and every value, which comes from the host, escaped as outside values are.

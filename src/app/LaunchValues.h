@@ -1,31 +1,18 @@
 #pragma once
 
-// The eight launch values that the host passes in the launch block, kept process-wide.
-// They are written once during the main window's start-up and only read afterwards; the
-// update version is settled before the first worker starts.
+// The launch block's text as fields: the separator, and the eight launch values stored from
+// the fields in their order. The main window reads the block once at start-up into its run's
+// values (storage/RunValues.h).
+
+#include "storage/RunValues.h"
+#include "storage/SplitText.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct CLaunchValues {
-    uint32_t clgNo = 0;
-    uint32_t priNo = 0;
-    std::string bookCode;
-    std::string mode;
-    std::string bookTitle;
-    std::string gradeName;
-    uint32_t updateVersion = 0;
-    std::string formatSetName;
-};
-
-CLaunchValues& GetLaunchValues();
-
 // The separator between the fields of the launch block.
 inline constexpr const char* kLaunchFieldSeparator = "|,|";
-
-// Splits a text at every separator; see the examples in the tests.
-std::vector<std::string> SplitText(const std::string& text, const std::string& separator);
 
 // Stores the fields in launch-value order (fields after the eighth are ignored) and tells
 // how many were present.

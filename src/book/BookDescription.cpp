@@ -1,25 +1,14 @@
 #include "book/BookDescription.h"
 
-#include "app/LaunchValues.h"
 #include "platform/text/Text.h"
 #include "storage/ActionLog.h"
 #include "storage/CodePage.h"
 #include "storage/FileSystem.h"
 #include "storage/Folders.h"
+#include "storage/RunValues.h"
 
 #include <filesystem>
 #include <utility>
-
-namespace {
-
-SchoolInfoRequester& InstalledSchoolInfoRequester()
-{
-    static SchoolInfoRequester requester;
-    return requester;
-}
-
-
-} // namespace
 
 CBookDescription::CBookDescription(std::unique_ptr<JsonValue> root, BookShape shape,
                                    JsonRecordList chapterRecords)
@@ -76,9 +65,9 @@ Result<CBookDescription> CBookDescription::CreateFromAnsiText(std::string_view a
     return CBookDescription(std::move(root), shape, std::move(chapters));
 }
 
-std::string LocateBookDescription()
+std::string LocateBookDescription(CRunValues& run, const SchoolInfoRequester& requester)
 {
-    CLaunchValues& launch = GetLaunchValues();
+    CLaunchValues& launch = run.launch;
     const bool codeIsSafe = IsSafeBookCode(launch.bookCode);
     if (!codeIsSafe) {
         WriteActionLog("Book description: refused book code \"" + ShowValueInLog(launch.bookCode) +
@@ -86,26 +75,20 @@ std::string LocateBookDescription()
     }
 
     if (codeIsSafe) {
-        const std::string backupFolder = GetSystemFolder("ROAMING") + "/smart_back/" + launch.bookCode;
-        SetBookBackupFolder(backupFolder);
-        MakeFolderTree(backupFolder);
+        run.backupFolder = GetBackupFolder(launch.bookCode);
+        MakeFolderTree(run.backupFolder);
     }
 
-    if (const SchoolInfoRequester& requester = InstalledSchoolInfoRequester())
-        requester();
+    if (requester)
+        requester(run);
 
     if (launch.updateVersion == 0)
         launch.updateVersion = 1;
 
     if (!codeIsSafe)
         return {};
-    const std::string bookFolder = GetBookFolder("");
-    if (bookFolder.empty())
+    run.bookFolder = GetBookFolder(launch.bookCode);
+    if (run.bookFolder.empty())
         return {};
-    return bookFolder + "/" + kBookDescriptionFileName;
-}
-
-void SetSchoolInfoRequester(SchoolInfoRequester requester)
-{
-    InstalledSchoolInfoRequester() = std::move(requester);
+    return run.bookFolder + "/" + kBookDescriptionFileName;
 }

@@ -67,19 +67,20 @@ private:
     JsonRecordList m_chapterRecords;
 };
 
+struct CRunValues;
+
+// Asks the web service for the school of the run's college number and stores its name and
+// logo in the run's values. The network layer provides it; the book description only knows
+// when to ask.
+using SchoolInfoRequester = std::function<void(CRunValues&)>;
+
 // Prepares the book's folders and returns the path of its description,
 // "{book folder}/velmora.dat":
-// 1. remembers "{roaming}/smart_back/{book code}" as the book's backup folder and creates it;
-// 2. asks the web service for the school name and logo through the school-info requester;
+// 1. remembers "{roaming}/smart_back/{book code}" as the run's backup folder and creates it;
+// 2. asks for the school name and logo through the requester (when there is one);
 // 3. raises an update version of 0 to 1;
-// 4. forms the path from the book folder, which it creates.
+// 4. remembers the book folder as the run's and creates it, and forms the path from it.
 // A book code that is not one safe path component is refused before any folder is formed
 // from it: steps 1 and 4 are skipped, the refusal is logged and the result is the empty
 // text, which reads as a missing description.
-std::string LocateBookDescription();
-
-// The school-info request of step 2 belongs to the network layer, which installs it here at
-// start-up. Until then the requester is empty and step 2 does nothing. Not thread-safe:
-// install it before the main window's start-up.
-using SchoolInfoRequester = std::function<void()>;
-void SetSchoolInfoRequester(SchoolInfoRequester requester);
+std::string LocateBookDescription(CRunValues& run, const SchoolInfoRequester& requester);

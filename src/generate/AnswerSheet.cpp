@@ -1,6 +1,5 @@
 #include "generate/AnswerSheet.h"
 
-#include "app/LaunchValues.h"
 #include "book/BookKinds.h"
 #include "book/BookRecords.h"
 #include "generate/FrontMatter.h"
@@ -31,8 +30,8 @@ bool GoToAnswerArea(CHwpctrl& control, const char* name, int32_t itemPosition)
 int32_t DeclareAnswerChapter(CSectionContext& context, const JsonObject& answerChapterRecord)
 {
     context.state.answerChapterFileName = ReadChapterFileName(answerChapterRecord);
-    context.state.answerTemplatePath =
-        GetFormatFile(kKindAnswer, GetIntValue(answerChapterRecord, "format_file_key"));
+    context.state.answerTemplatePath = GetFormatFile(context.run.launch.formatSetName, kKindAnswer,
+                                                     GetIntValue(answerChapterRecord, "format_file_key"));
     (void)GetIntValue(answerChapterRecord, "add_info"); // carried by the description, not used
     return 1;
 }
@@ -60,7 +59,7 @@ void InsertAnswerLine(CSectionContext& context, int32_t /*itemPosition*/, bool h
 void FillAnswerBlock(CSectionContext& context, const CExamFileDownInfo& job, int32_t itemPosition)
 {
     CHwpctrl& control = context.workControl;
-    const std::string explanationPath = GetItemDocumentPath(job, "-explain.hwp");
+    const std::string explanationPath = GetItemDocumentPath(context.run.launch, job, "-explain.hwp");
     const bool hasExplanation = FileExists(explanationPath);
     InsertAnswerLine(context, itemPosition, hasExplanation);
 
@@ -71,7 +70,7 @@ void FillAnswerBlock(CSectionContext& context, const CExamFileDownInfo& job, int
     if (GoToAnswerArea(control, "EXAM_KEY_AREA", itemPosition))
         PutText(Utf8ToAnsi("◈강의번호 ") + std::to_string(job.examKey), control);
     if (GoToAnswerArea(control, "ANSWER_AREA", itemPosition))
-        InsertHwpFile(GetItemDocumentPath(job, "-answer.hwp"), kInsertAdoptHostShapes, control);
+        InsertHwpFile(GetItemDocumentPath(context.run.launch, job, "-answer.hwp"), kInsertAdoptHostShapes, control);
     if (hasExplanation && GoToAnswerArea(control, "EXPLAIN_AREA", itemPosition)) {
         InsertHwpFile(explanationPath, kInsertAdoptHostShapes, control);
         if (GoToAnswerArea(control, "EXPLAIN_AREA", itemPosition))
@@ -114,7 +113,7 @@ int32_t RegisterAnswerChapter(CSectionContext& context)
     if (count == 0)
         return 1;
     ResetChapterProgress(state, count);
-    const std::string& mode = GetLaunchValues().mode;
+    const std::string& mode = context.run.launch.mode;
     CTreeItem* answerItem = AddChapterEntry(state, mode, GetBookRootItem(state), Utf8ToAnsi("정답"),
                                             state.answerChapterFileName, kKindAnswer, "", 0, 0);
     for (const auto& entry : state.answerEntries)

@@ -1,6 +1,5 @@
 #include "generate/BookAssembly.h"
 
-#include "app/LaunchValues.h"
 #include "book/BookKinds.h"
 #include "generate/Generation.h"
 #include "hwp/HwpPrimitives.h"
@@ -51,7 +50,7 @@ void JoinStoredChapters(CBuildContext& context, int32_t progressFlag, int32_t co
 {
     CMainWindowState& state = context.state;
     CHwpctrl& view = context.viewControl;
-    const std::string bookFolder = GetBookFolder("");
+    const std::string bookFolder = context.run.bookFolder;
     auto sectionName = state.sectionNames.begin();
     bool opened = false;
     for (const std::string& fileName : state.storedChapters) {
@@ -83,8 +82,8 @@ void JoinStoredChapters(CBuildContext& context, int32_t progressFlag, int32_t co
 void SaveWholeBook(CBuildContext& context)
 {
     CHwpctrl& view = context.viewControl;
-    const std::string bookFolder = GetBookFolder("");
-    const std::string bookDocumentName = GetLaunchValues().bookCode + ".hwp";
+    const std::string bookFolder = context.run.bookFolder;
+    const std::string bookDocumentName = context.run.launch.bookCode + ".hwp";
     const std::string bookDocumentPath = bookFolder + "/" + bookDocumentName;
     if (view.GoToField(kContentsField, 0, 0, 0))
         PutText(context.state.contentsText, view);
@@ -93,7 +92,7 @@ void SaveWholeBook(CBuildContext& context)
     view.ResetDocument(1);
     // A book that could not be packed (a full disk, say) would otherwise leave no trace.
     if (!PackBook(bookFolder, bookDocumentName))
-        WriteActionLog(bookFolder + "/" + GetLaunchValues().bookCode + ".qxb" + Utf8ToAnsi("압축 실패"));
+        WriteActionLog(bookFolder + "/" + context.run.launch.bookCode + ".qxb" + Utf8ToAnsi("압축 실패"));
     view.OpenDocument(bookDocumentPath, "", kDocumentOptions);
 }
 
@@ -130,7 +129,7 @@ int32_t MeasureContentsPages(CBuildContext& context)
     }
     if (!contentsChapter)
         return 0;
-    const std::string document = UnpackChapter(GetBookFolder(""), *contentsChapter);
+    const std::string document = UnpackChapter(context.run.bookFolder, *contentsChapter);
     if (document.empty() || !FileExists(document))
         return 0;
 
@@ -159,7 +158,7 @@ void AppendAnswerChapter(CBuildContext& context, int32_t progressFlag, int32_t c
         WriteActionLog("the book has no answer chapter record; no answer chapter appended");
         return;
     }
-    const std::string bookFolder = GetBookFolder("");
+    const std::string bookFolder = context.run.bookFolder;
     std::string answerDocument;
     if (!FileExists(GetPackedChapterPath(bookFolder, answerFile))) {
         CHwpctrl& work = context.workControl;
@@ -205,8 +204,8 @@ void AppendAnswerChapter(CBuildContext& context, int32_t progressFlag, int32_t c
 int32_t AssembleBook(CBuildContext& context, int32_t progressFlag)
 {
     CMainWindowState& state = context.state;
-    const std::string bookFolder = GetBookFolder("");
-    const std::string existingBook = UnpackBook(bookFolder, GetLaunchValues().bookCode);
+    const std::string bookFolder = context.run.bookFolder;
+    const std::string existingBook = UnpackBook(bookFolder, context.run.launch.bookCode);
     const bool existingUsable = !existingBook.empty() && FileExists(existingBook);
     const auto answerCount = static_cast<int32_t>(state.answerEntries.size());
     const auto chapterCount = static_cast<int32_t>(state.storedChapters.size());

@@ -10,6 +10,7 @@ CBuildContext::CBuildContext(CMainWindowState& windowState, CHwpctrl& work, CHwp
 {
     work.SetPictureFetcher(FetchDocumentPicture);
     view.SetPictureFetcher(FetchDocumentPicture);
+    store.run = &windowState.run;
     store.workControl = &work;
     store.viewControl = &view;
     store.showViewControl = std::move(showView);

@@ -1,6 +1,5 @@
 #include "generate/ExamSection.h"
 
-#include "app/LaunchValues.h"
 #include "book/BookKinds.h"
 #include "book/BookRecords.h"
 #include "generate/AnswerSheet.h"
@@ -52,14 +51,13 @@ void WritePageFields(CHwpctrl& control, const std::vector<std::pair<const char*,
 // Writes the running headers and footers of every page. A one-page section gets a page
 // break for the time of the writing, so that both the odd-page and the even-page fields have
 // a page to be written on, and loses it again afterwards.
-void WriteRunningHeaders(CHwpctrl& control, const CSectionRecord& section)
+void WriteRunningHeaders(CHwpctrl& control, const CSectionRecord& section, const std::string& gradeName)
 {
     const bool temporaryBreak = control.DocumentPageCount() / 2 == 0;
     if (temporaryBreak) {
         control.RunAction("MoveDocEnd");
         control.RunAction("BreakPage");
     }
-    const std::string gradeName = GetLaunchValues().gradeName;
     WritePageFields(control, {{"section_name", &section.sectionName}});
     WritePageFields(control, {{"page_bunit_name", &section.bunitName},
                               {"odd_section_name", &section.subTitle},
@@ -76,7 +74,8 @@ void WriteRunningHeaders(CHwpctrl& control, const CSectionRecord& section)
 bool BuildSectionDocument(CSectionContext& context, const CSectionRecord& section, SectionKind kind)
 {
     const CSectionKindTraits traits = GetTraits(kind);
-    const std::string templatePath = GetFormatFile(traits.templateKind, section.formatFileKey);
+    const std::string templatePath =
+        GetFormatFile(context.run.launch.formatSetName, traits.templateKind, section.formatFileKey);
     const AdvanceProgressStep advance = [&context] { AdvanceProgress(context.state, 1); };
     if (!DownloadExamArchives(context.examJobs, advance)) {
         ShowMessageBox(Utf8ToAnsi(traits.examDownloadError));
@@ -91,7 +90,7 @@ bool BuildSectionDocument(CSectionContext& context, const CSectionRecord& sectio
     OpenChapterTemplate(control, templatePath);
     AddBookmark(section.fileName, control);
     LayoutExamItems(context, section.isExamKey, section.isDifficulty);
-    WriteRunningHeaders(control, section);
+    WriteRunningHeaders(control, section, context.run.launch.gradeName);
     if (context.storeChapter)
         context.storeChapter(section.fileName, control);
     AdvanceProgress(context.state, 1);
@@ -107,7 +106,7 @@ void AddAnswerEntry(CSectionContext& context, const CSectionRecord& section)
     const std::string label = entry->label;
     const std::string answerFile = entry->fileName;
     context.state.answerEntries.push_back(std::move(entry));
-    if (!FileExists(GetPackedChapterPath(GetBookFolder(""), answerFile)))
+    if (!FileExists(GetPackedChapterPath(context.run.bookFolder, answerFile)))
         BuildSectionAnswerSheet(context, label, section.fileName);
 }
 
@@ -116,7 +115,7 @@ int32_t BuildItemSection(CSectionContext& context, const JsonObject& record, CTr
 {
     const CSectionRecord section = ReadSectionRecord(record);
     const std::string examKeys = LoadItemJobs(context, section.examList);
-    const std::string& mode = GetLaunchValues().mode;
+    const std::string& mode = context.run.launch.mode;
     // A test section's entry carries its item keys and a number above 0: saving it checks
     // that the author kept its items and their order.
     const int32_t keepsItems = kind == SectionKind::Test ? 1 : 0;
@@ -135,7 +134,7 @@ int32_t BuildItemSection(CSectionContext& context, const JsonObject& record, CTr
     }
 
     if (!context.state.bookFilePresent) {
-        if (FileExists(GetPackedChapterPath(GetBookFolder(""), section.fileName))) {
+        if (FileExists(GetPackedChapterPath(context.run.bookFolder, section.fileName))) {
             if (context.openExistingChapter)
                 context.openExistingChapter(section.fileName, mode, section.testCode);
             AdvanceProgress(context.state, itemCount);

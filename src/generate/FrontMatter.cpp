@@ -1,13 +1,11 @@
 #include "generate/FrontMatter.h"
 
-#include "app/LaunchValues.h"
 #include "book/BookKinds.h"
 #include "book/BookRecords.h"
 #include "generate/Generation.h"
 #include "generate/QrImage.h"
 #include "hwp/HwpPrimitives.h"
 #include "net/ContentDownloads.h"
-#include "net/ServiceRequests.h"
 #include "platform/hwpctrl/Hwpctrl.h"
 #include "platform/settings/FixedPauses.h"
 #include "platform/text/Text.h"
@@ -27,11 +25,6 @@ constexpr int kQrImageTests = 3;
 constexpr auto kQrImageTestPause = std::chrono::milliseconds(1000);
 constexpr int kQrPictureSize = 9; // millimetres
 
-std::string GetSchoolName(const CMainWindowState& state)
-{
-    return state.schoolName.empty() ? GetSchoolInfo().schoolName : state.schoolName;
-}
-
 // Waits for the encoder's picture; false when it has not appeared. The encoder writes the
 // picture under its final name before it ends, so its end is what the wait is for; an encoder
 // that hangs is given up after as long as the fixed tests, a second apart, would take.
@@ -49,10 +42,10 @@ bool WaitForQrImage(const std::string& imagePath, const std::shared_future<void>
     return FileExists(imagePath);
 }
 
-void PlaceBookQrCode(CHwpctrl& control, const std::string& bookCode)
+void PlaceBookQrCode(CHwpctrl& control, const std::string& bookFolder, const std::string& bookCode)
 {
-    const std::shared_future<void> encoderEnded = MakeQrImage(bookCode);
-    const std::string imagePath = GetBookFolder("") + "/" + bookCode + ".png";
+    const std::shared_future<void> encoderEnded = MakeQrImage(bookCode, bookFolder);
+    const std::string imagePath = bookFolder + "/" + bookCode + ".png";
     FillField(control, "book_code", bookCode);
     if (!WaitForQrImage(imagePath, encoderEnded))
         return;
@@ -65,13 +58,13 @@ void PlaceBookQrCode(CHwpctrl& control, const std::string& bookCode)
 void FillCoverFields(CBuildContext& context, const JsonObject& record)
 {
     CHwpctrl& control = context.workControl;
-    const CLaunchValues& launch = GetLaunchValues();
+    const CLaunchValues& launch = context.run.launch;
     FillField(control, "book_name", GetTextValue(record, "chapter_name"));
     FillField(control, "sub_title", GetTextValue(record, "sub_title"));
     FillField(control, "grade_name", launch.gradeName);
-    FillField(control, "school_name", GetSchoolName(context.state));
+    FillField(control, "school_name", context.run.schoolName);
     if (HasCoverQrCode(launch.bookCode))
-        PlaceBookQrCode(control, launch.bookCode);
+        PlaceBookQrCode(control, context.run.bookFolder, launch.bookCode);
 }
 
 enum class CoverFields { None, Fill };
@@ -83,18 +76,19 @@ int32_t BuildFrontMatterChapter(CBuildContext& context, const JsonObject& record
     ResetChapterProgress(state, 1);
     const std::string fileName = ReadChapterFileName(record);
     const std::string label = GetTextValue(record, "format_file_name");
-    const std::string& mode = GetLaunchValues().mode;
+    const std::string& mode = context.run.launch.mode;
     AddChapterEntry(state, mode, GetBookRootItem(state), label, fileName, kind, "", 0, 0);
 
     if (fileName.empty()) {
         // Nowhere to store it: the chapter keeps its tree entry and is left out of the book.
         WriteActionLog(std::string(kind) + " chapter has no usable file name and is not built");
     } else if (!state.bookFilePresent) {
-        if (FileExists(GetPackedChapterPath(GetBookFolder(""), fileName))) {
+        if (FileExists(GetPackedChapterPath(context.run.bookFolder, fileName))) {
             context.openExistingChapter(fileName, mode, "");
         } else {
             (void)GetIntValue(record, "order_no"); // carried by the description, not used
-            const std::string templatePath = GetFormatFile(kind, GetIntValue(record, "format_file_key"));
+            const std::string templatePath =
+                GetFormatFile(context.run.launch.formatSetName, kind, GetIntValue(record, "format_file_key"));
             CHwpctrl& control = context.workControl;
             OpenChapterTemplate(control, templatePath);
             AddBookmark(fileName, control);

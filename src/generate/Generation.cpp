@@ -1,6 +1,5 @@
 #include "generate/Generation.h"
 
-#include "app/LaunchValues.h"
 #include "book/BookDescription.h"
 #include "book/BookKinds.h"
 #include "generate/AnswerSheet.h"
@@ -80,7 +79,7 @@ void StartGeneration(CMainWindowState& state, const std::string& descriptionPath
         PostMessage(state.mainWindow, WM_CLOSE);
         return;
     }
-    const CLaunchValues& launch = GetLaunchValues();
+    const CLaunchValues& launch = state.run.launch;
     if (IsBookMode(launch.mode) && state.tree)
         InsertChapterItem(*state.tree, nullptr,
                           std::make_unique<CChapterInfo>(launch.bookTitle, "", kKindBookRoot, "", 0, 0));
@@ -191,7 +190,7 @@ void AdvanceProgress(CMainWindowState& state, int32_t k)
 
 CTreeItem* GetBookRootItem(const CMainWindowState& state)
 {
-    if (!IsBookMode(GetLaunchValues().mode) || !state.tree)
+    if (!IsBookMode(state.run.launch.mode) || !state.tree)
         return nullptr;
     return state.tree->GetRootItem();
 }

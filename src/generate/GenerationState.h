@@ -6,6 +6,7 @@
 
 #include "book/ChapterInfo.h"
 #include "platform/ui/UiTypes.h"
+#include "storage/RunValues.h"
 #include "tree/ChapterTree.h"
 
 #include <atomic>
@@ -33,6 +34,8 @@ inline constexpr MessageData kChapterRecordPart = 0;
 inline constexpr MessageData kAnswerPart = 1;
 
 struct CMainWindowState : CChapterTreeState {
+    // The values of this run: the window reads them at start-up and hands them down.
+    CRunValues run;
     WindowHandle mainWindow = kNoWindow;
     CProgressBar* chapterBar = nullptr; // 1000: steps of the current chapter
     CProgressBar* runBar = nullptr;     // 1001: chapters of the run
@@ -56,8 +59,6 @@ struct CMainWindowState : CChapterTreeState {
     // controls binds it. Without it a run builds nothing.
     CBuildContext* buildContext = nullptr;
 
-    std::string schoolName;
-    std::string schoolLogo;
     std::string contentsText;
     bool bookFilePresent = false;
     std::list<std::string> storedChapters;

@@ -60,9 +60,9 @@ void PadToColumnTop(CHwpctrl& control)
         }});
 }
 
-void InsertPassage(CHwpctrl& control, int32_t passageKey)
+void InsertPassage(const CLaunchValues& launch, CHwpctrl& control, int32_t passageKey)
 {
-    InsertHwpFile(GetPassageFolder(static_cast<uint32_t>(passageKey)) + "/text.hwp", kInsertAdoptHostShapes,
+    InsertHwpFile(GetPassageFolder(launch, static_cast<uint32_t>(passageKey)) + "/text.hwp", kInsertAdoptHostShapes,
                   control);
     control.RunAction("MoveDocEnd");
     AddLineBreaks(2, control);
@@ -90,9 +90,9 @@ std::string GetInstalledDocumentPath(const std::string& name)
     return GetInstallFolder() + "/hwp_file/" + name;
 }
 
-std::string GetItemDocumentPath(const CExamFileDownInfo& job, const std::string& suffix)
+std::string GetItemDocumentPath(const CLaunchValues& launch, const CExamFileDownInfo& job, const std::string& suffix)
 {
-    return GetExamItemFolder(job.examKey) + "/" + job.itemType + suffix;
+    return GetExamItemFolder(launch, job.examKey) + "/" + job.itemType + suffix;
 }
 
 std::string GetNumberedFieldName(const char* name, int32_t number)
@@ -116,7 +116,8 @@ std::string LoadItemJobs(CSectionContext& context, const JsonRecordList& examLis
         const CExamRecord record = ReadExamRecord(*element);
         auto job = std::make_unique<CExamFileDownInfo>();
         job->examKey = static_cast<uint32_t>(record.examKey);
-        job->archivePath = GetExamItemFolder(job->examKey) + "/" + std::to_string(job->examKey) + ".zip";
+        job->archivePath =
+            GetExamItemFolder(context.run.launch, job->examKey) + "/" + std::to_string(job->examKey) + ".zip";
         job->patternName = record.patName;
         job->passageKey = record.examtextKey;
         job->itemType = record.examType;
@@ -128,7 +129,8 @@ std::string LoadItemJobs(CSectionContext& context, const JsonRecordList& examLis
         if (record.examtextKey > 0) {
             auto passage = std::make_unique<CTextFileDownInfo>();
             const auto passageKey = static_cast<uint32_t>(record.examtextKey);
-            passage->archivePath = GetPassageFolder(passageKey) + "/" + std::to_string(passageKey) + ".zip";
+            passage->archivePath =
+                GetPassageFolder(context.run.launch, passageKey) + "/" + std::to_string(passageKey) + ".zip";
             passage->passageKey = record.examtextKey;
             context.passageJobs.push_back(std::move(passage));
         }
@@ -150,12 +152,12 @@ void LayoutExamItems(CSectionContext& context, int32_t isExamKey, int32_t isDiff
         else
             PadToColumnTop(control);
         if (job.passageKey > 0)
-            InsertPassage(control, job.passageKey);
+            InsertPassage(context.run.launch, control, job.passageKey);
         InsertHwpFile(GetInstalledDocumentPath(job.itemType + "_format.hwp"), kInsertAdoptHostShapes, control);
 
-        InsertIntoArea(control, kExamArea, position, GetItemDocumentPath(job, "-exam.hwp"));
+        InsertIntoArea(control, kExamArea, position, GetItemDocumentPath(context.run.launch, job, "-exam.hwp"));
         if (job.itemType == kObjectiveItemType)
-            InsertIntoArea(control, kChoicesArea, choicesNumber++, GetItemDocumentPath(job, "-objective.hwp"));
+            InsertIntoArea(control, kChoicesArea, choicesNumber++, GetItemDocumentPath(context.run.launch, job, "-objective.hwp"));
         PutTextIntoArea(control, kNumberArea, position, GetItemNumberText(position));
         PutTextIntoArea(control, kHiddenArea, position, std::to_string(job.examKey));
         if (isExamKey == 1)

@@ -36,8 +36,9 @@ std::string GetDifficultyStars(int32_t difficulty);
 // answer-sheet documents.
 std::string GetInstalledDocumentPath(const std::string& name);
 
-// "{exam item folder}/{item type}{suffix}", e.g. suffix "-exam.hwp" for the question.
-std::string GetItemDocumentPath(const CExamFileDownInfo& job, const std::string& suffix);
+// "{exam item folder}/{item type}{suffix}" in the launch values' item cache, e.g. suffix
+// "-exam.hwp" for the question.
+std::string GetItemDocumentPath(const CLaunchValues& launch, const CExamFileDownInfo& job, const std::string& suffix);
 
 // "NAME{{n}}": the n-th field called NAME.
 std::string GetNumberedFieldName(const char* name, int32_t number);

@@ -25,7 +25,7 @@ std::string GetQrEncoderPath()
     return GetInstallFolder() + "/Sigilpress.exe";
 }
 
-std::shared_future<void> MakeQrImage(const std::string& text)
+std::shared_future<void> MakeQrImage(const std::string& text, const std::string& bookFolder)
 {
     std::promise<void> ended;
     std::shared_future<void> result = ended.get_future().share();
@@ -35,7 +35,7 @@ std::shared_future<void> MakeQrImage(const std::string& text)
         ended.set_value();
         return result;
     }
-    const std::vector<std::string> argv = {GetQrEncoderPath(), "-o", text + ".png", text, GetBookFolder("")};
+    const std::vector<std::string> argv = {GetQrEncoderPath(), "-o", text + ".png", text, bookFolder};
     Result<pid_t> started = SpawnProgram(argv, SpawnWindow::Hidden);
     if (!started) {
         WriteActionLog("QR encoder not started: " + started.GetError().message);

@@ -18,7 +18,7 @@ std::string GetQrEncoderPath();
 // text that cannot name a file in the book folder is refused and logged. The result becomes
 // ready when the encoder has ended (at once when it was refused or did not start); whether
 // the picture appeared is for the caller to see.
-std::shared_future<void> MakeQrImage(const std::string& text);
+std::shared_future<void> MakeQrImage(const std::string& text, const std::string& bookFolder);
 
 // Places the item's QR picture into "QR_CODE_AREA{{itemPosition}}" of the control's
 // document when the file server has it; otherwise the area stays as it is.

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the exam and test section builders, the item layout and the answer sheets work with:
-// the main window's state, its two editing controls, the download jobs of the section being
+// the main window's state, the run's values, its two editing controls, the download jobs of the section being
 // built, and the chapter-store and QR steps they hand their results to. The main window makes
 // one context and binds the hooks to the chapter store and the QR code steps; the builders
 // run on the user-interface thread inside the per-chapter message and use nothing else of
@@ -18,13 +18,15 @@ class CHwpctrl;
 
 struct CSectionContext {
     CSectionContext(CMainWindowState& windowState, CHwpctrl& work, CHwpctrl& view)
-        : state(windowState), workControl(work), viewControl(view)
+        : state(windowState), run(windowState.run), workControl(work), viewControl(view)
     {
     }
     CSectionContext(const CSectionContext&) = delete;
     CSectionContext& operator=(const CSectionContext&) = delete;
 
     CMainWindowState& state;
+    // The run's values (launch values, book folder, school); the window fills them at start-up.
+    const CRunValues& run;
     // The hidden control that every chapter is built in.
     CHwpctrl& workControl;
     // The visible control; the reopening of a chapter in the single-chapter modes uses it.

@@ -1,6 +1,5 @@
 #include "generate/UnitChapter.h"
 
-#include "app/LaunchValues.h"
 #include "book/BookKinds.h"
 #include "book/BookRecords.h"
 #include "generate/ExamSection.h"
@@ -43,7 +42,7 @@ int32_t GetUnitStepTotal(int32_t examCount)
 void BuildUnitPage(CBuildContext& context, const CChapterRecord& unit)
 {
     (void)GetIntValue(*unit.source, "order_no"); // carried by the description, not used
-    const std::string templatePath = GetFormatFile(kKindUnit, unit.formatFileKey);
+    const std::string templatePath = GetFormatFile(context.run.launch.formatSetName, kKindUnit, unit.formatFileKey);
     if (templatePath.empty())
         return;
     CHwpctrl& control = context.workControl;
@@ -62,17 +61,18 @@ int32_t BuildTemplateSection(CBuildContext& context, const JsonObject& record, C
 {
     CMainWindowState& state = context.state;
     const CSectionRecord section = ReadSectionRecord(record);
-    const std::string& mode = GetLaunchValues().mode;
+    const std::string& mode = context.run.launch.mode;
     AddChapterEntry(state, mode, smallUnitEntry, section.formatFileName, section.fileName, section.sectionTypeId, "",
                     0, 0);
 
     if (section.fileName.empty()) {
         WriteActionLog("section \"" + section.formatFileName + "\" has no usable file name and is not built");
     } else if (!state.bookFilePresent) {
-        if (FileExists(GetPackedChapterPath(GetBookFolder(""), section.fileName))) {
+        if (FileExists(GetPackedChapterPath(context.run.bookFolder, section.fileName))) {
             context.openExistingChapter(section.fileName, mode, "");
         } else {
-            const std::string templatePath = GetFormatFile(templateKind, section.formatFileKey);
+            const std::string templatePath =
+                GetFormatFile(context.run.launch.formatSetName, templateKind, section.formatFileKey);
             (void)GetIntValue(record, "order_no"); // carried by the description, not used
             CHwpctrl& control = context.workControl;
             OpenChapterTemplate(control, templatePath);
@@ -113,13 +113,13 @@ int32_t BuildUnitChapter(CBuildContext& context, const JsonObject& record)
     (void)GetIntValue(record, "unit_create"); // carried by the description, not used
     ResetChapterProgress(state, GetUnitStepTotal(unit.examCount));
 
-    const std::string& mode = GetLaunchValues().mode;
+    const std::string& mode = context.run.launch.mode;
     CTreeItem* unitEntry = AddChapterEntry(state, mode, GetBookRootItem(state),
                                            MakeUnitLabel(unit.formatFileName, unit.chapterName), unit.fileName,
                                            kKindUnit, "", 0, 0);
 
     if (!state.bookFilePresent) {
-        if (!unit.fileName.empty() && FileExists(GetPackedChapterPath(GetBookFolder(""), unit.fileName)))
+        if (!unit.fileName.empty() && FileExists(GetPackedChapterPath(context.run.bookFolder, unit.fileName)))
             context.openExistingChapter(unit.fileName, mode, "");
         else
             BuildUnitPage(context, unit);
@@ -136,7 +136,7 @@ void BuildUnitSections(CBuildContext& context, const JsonObject& smallUnitRecord
 {
     const CSmallUnitRecord smallUnit = ReadSmallUnitRecord(smallUnitRecord);
     CTreeItem* smallUnitEntry =
-        AddChapterEntry(context.state, GetLaunchValues().mode, unitEntry,
+        AddChapterEntry(context.state, context.run.launch.mode, unitEntry,
                         MakeSmallUnitLabel(smallUnit.chapterTypeId, smallUnit.chapterName), "",
                         smallUnit.chapterTypeId, "", 0, 0);
 

@@ -1,6 +1,5 @@
 #include "net/ContentDownloads.h"
 
-#include "app/LaunchValues.h"
 #include "net/HttpClient.h"
 #include "platform/inet/Inet.h"
 #include "platform/settings/FixedPauses.h"
@@ -153,13 +152,13 @@ bool DownloadPassageArchives(const CTextJobList& jobs, const AdvanceProgressStep
     return true;
 }
 
-std::string GetFormatFile(const std::string& kind, int32_t number)
+std::string GetFormatFile(const std::string& formatSetName, const std::string& kind, int32_t number)
 {
     const std::string localPath = GetFormatFileLocalPath(number);
     if (FileExists(localPath))
         return localPath;
     MakeFolderTree(GetFolderPart(localPath));
-    const std::string serverPath = GetFormatFileServerPath(GetLaunchValues().formatSetName, kind, number);
+    const std::string serverPath = GetFormatFileServerPath(formatSetName, kind, number);
     const uint32_t code = HttpDownloadToFile(GetSetting("content_host"), serverPath, "", localPath);
     if (code != kTransferOk) {
         WriteActionLog(Format("format document download failed (%u): %s", code, serverPath.c_str()));

@@ -24,10 +24,9 @@ using AdvanceProgressStep = std::function<void()>;
 bool DownloadExamArchives(const CExamJobList& jobs, const AdvanceProgressStep& advanceProgress);
 bool DownloadPassageArchives(const CTextJobList& jobs, const AdvanceProgressStep& advanceProgress);
 
-// The local path of format document number `number`, fetched for the launch values' format
-// set and the chapter kind when it is not in the format cache; the empty text when the
-// fetch fails.
-std::string GetFormatFile(const std::string& kind, int32_t number);
+// The local path of format document number `number`, fetched for the run's format set and
+// the chapter kind when it is not in the format cache; the empty text when the fetch fails.
+std::string GetFormatFile(const std::string& formatSetName, const std::string& kind, int32_t number);
 
 // Server paths of the content server.
 std::string GetExamArchiveServerPath(uint32_t examKey);

@@ -1,6 +1,6 @@
 #include "net/MultipartBody.h"
 
-#include "app/LaunchValues.h"
+#include "storage/SplitText.h"
 
 std::optional<std::string> BuildFieldParts(const std::string& fields)
 {

@@ -1,22 +1,15 @@
 #include "net/ServiceRequests.h"
 
-#include "app/LaunchValues.h"
-#include "book/BookDescription.h"
 #include "book/Json.h"
 #include "platform/inet/Inet.h"
 #include "platform/settings/Settings.h"
 #include "platform/text/Text.h"
 #include "storage/ActionLog.h"
+#include "storage/RunValues.h"
 
 #include <cstdio>
 
 namespace {
-
-CSchoolInfo& SchoolInfo()
-{
-    static CSchoolInfo info;
-    return info;
-}
 
 // The book code comes from outside: escaped, so that it stays one form value whatever it
 // holds. An ordinary code (letters, digits, "-", "_", ".") goes out unchanged.
@@ -27,27 +20,17 @@ std::string BookCodeForm(const std::string& bookCode)
 
 } // namespace
 
-const CSchoolInfo& GetSchoolInfo()
+void RequestSchoolInfo(CRunValues& run)
 {
-    return SchoolInfo();
-}
-
-void RequestSchoolInfo()
-{
-    CSchoolInfo& info = SchoolInfo();
-    info = CSchoolInfo();
+    run.schoolName.clear();
+    run.schoolLogo.clear();
     const std::string answer =
-        HttpPostForm(GetSetting("web_host"), kSchoolNamePath, "clg_no=" + std::to_string(GetLaunchValues().clgNo));
+        HttpPostForm(GetSetting("web_host"), kSchoolNamePath, "clg_no=" + std::to_string(run.launch.clgNo));
     const std::unique_ptr<JsonValue> root = ParseJson(AnsiToUtf16(answer));
     if (!root || root->kind != JsonKind::Object || GetTextValue(root->object, "result") != "OK")
         return;
-    info.schoolName = GetTextValue(root->object, "school_name");
-    info.schoolLogo = GetTextValue(root->object, "school_logo");
-}
-
-void InstallSchoolInfoRequester()
-{
-    SetSchoolInfoRequester(&RequestSchoolInfo);
+    run.schoolName = GetTextValue(root->object, "school_name");
+    run.schoolLogo = GetTextValue(root->object, "school_logo");
 }
 
 void ReportSaveCount(const std::string& bookCode)

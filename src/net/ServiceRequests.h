@@ -19,21 +19,12 @@ inline constexpr const char* kPrintCountPath =
 inline constexpr const char* kBookUploadPath =
     "/servlet/controller.VELMORAcenter.VELMORACenterServlet?reqCmd=UploadWorBookFile";
 
-// The school's name and logo as the web service last gave them; both empty until then or
-// when the service did not answer "result" "OK". Read and written on the user-interface
-// thread.
-struct CSchoolInfo {
-    std::string schoolName;
-    std::string schoolLogo;
-};
-const CSchoolInfo& GetSchoolInfo();
+struct CRunValues;
 
-// Asks for the school of the launch values' college number and stores the answer.
-void RequestSchoolInfo();
-
-// Makes the book description's start-up ask for the school through RequestSchoolInfo.
-// Called once by the application before the main window starts.
-void InstallSchoolInfoRequester();
+// Asks for the school of the run's college number and stores its name and logo in the run's
+// values; both are empty when the service did not answer "result" "OK". The book
+// description's start-up calls it (a SchoolInfoRequester).
+void RequestSchoolInfo(CRunValues& run);
 
 // Report a save or a print of the book to the web service; the answer is not used.
 void ReportSaveCount(const std::string& bookCode);

@@ -13,23 +13,22 @@ std::string GetSystemFolder(const std::string& key);
 // {roaming}/drennick/sorvane; not created.
 std::string GetWorkRoot();
 
-// {root}/velmora/{code}, created. An empty code means the book code of the launch values.
-std::string GetBookFolder(const std::string& code);
+struct CLaunchValues;
 
-// {root}/{clg_no}/{pri_no}, created.
-std::string GetItemCacheFolder();
+// {root}/velmora/{book code}, created.
+std::string GetBookFolder(const std::string& bookCode);
 
-// The folder of one exam item or passage in the item cache; the item cache is created, the
-// item's own folder is not.
-std::string GetExamItemFolder(uint32_t examKey);
-std::string GetPassageFolder(uint32_t passageKey);
+// {root}/{clg_no}/{pri_no} of the launch values, created.
+std::string GetItemCacheFolder(const CLaunchValues& launch);
+
+// The folder of one exam item or passage in the item cache of the launch values; the item
+// cache is created, the item's own folder is not.
+std::string GetExamItemFolder(const CLaunchValues& launch, uint32_t examKey);
+std::string GetPassageFolder(const CLaunchValues& launch, uint32_t passageKey);
 
 // {program files}/drennick/sorvane/velmora: the installed templates and programs.
 std::string GetInstallFolder();
 
-// {roaming}/smart_back and {roaming}/smart_back/{book code}.
+// {roaming}/smart_back and {roaming}/smart_back/{book code}; not created.
 std::string GetBackupRoot();
-std::string GetBackupFolder();
-// Remembered by the book description's start-up; empty until then.
-void SetBookBackupFolder(const std::string& folder);
-std::string GetBookBackupFolder();
+std::string GetBackupFolder(const std::string& bookCode);

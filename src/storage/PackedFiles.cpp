@@ -154,7 +154,7 @@ std::string UnpackBook(const std::string& bookFolder, const std::string& bookCod
 }
 
 std::string MakeUploadBundle(const std::vector<std::string>& chapterFileNames, const std::string& bookFolder,
-                             const std::string& bookCode, int updateVersion,
+                             const std::string& backupFolder, const std::string& bookCode, int updateVersion,
                              const std::vector<std::string>& answerChapterFileNames)
 {
     std::string bundle = JoinPath(bookFolder, bookCode + "_" + std::to_string(updateVersion) + ".zip");
@@ -170,7 +170,7 @@ std::string MakeUploadBundle(const std::vector<std::string>& chapterFileNames, c
         if (AddPackedChapter(zip, bookFolder, name))
             continue;
         WriteActionLog(ShowValueInLog(name) + " addzip fail");
-        if (AddPackedChapter(zip, GetBookBackupFolder(), name)) {
+        if (AddPackedChapter(zip, backupFolder, name)) {
             WriteActionLog(ShowValueInLog(name) + Utf8ToAnsi(" backup 파일 add"));
             continue;
         }
@@ -185,9 +185,9 @@ std::string MakeUploadBundle(const std::vector<std::string>& chapterFileNames, c
     return result;
 }
 
-void BackupChapterFile(const std::string& packedChapterPath)
+void BackupChapterFile(const std::string& packedChapterPath, const std::string& backupFolder)
 {
-    const std::string folder = GetBookBackupFolder();
+    const std::string& folder = backupFolder;
     if (folder.empty())
         return;
     const std::string target = JoinPath(folder, GetFileNamePart(packedChapterPath));

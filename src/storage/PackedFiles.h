@@ -36,12 +36,13 @@ bool PackBook(const std::string& bookFolder, const std::string& bookDocumentName
 // text when the packed book is missing or fails to unpack.
 std::string UnpackBook(const std::string& bookFolder, const std::string& bookCode);
 
-// Gathers the packed chapters (falling back to their backups) and then the answer chapters
-// into "{folder}/{code}_{version}.zip", unencrypted. Returns its path, or the empty text when
+// Gathers the packed chapters (falling back to their backups in the backup folder) and then
+// the answer chapters into "{folder}/{code}_{version}.zip", unencrypted. Returns its path, or the empty text when
 // a chapter was found neither in the book folder nor in the backup folder.
 std::string MakeUploadBundle(const std::vector<std::string>& chapterFileNames, const std::string& bookFolder,
-                             const std::string& bookCode, int updateVersion,
+                             const std::string& backupFolder, const std::string& bookCode, int updateVersion,
                              const std::vector<std::string>& answerChapterFileNames);
 
-// Copies a packed chapter file into the book's backup folder, over an older backup.
-void BackupChapterFile(const std::string& packedChapterPath);
+// Copies a packed chapter file into the book's backup folder, over an older backup; nothing
+// happens without a backup folder.
+void BackupChapterFile(const std::string& packedChapterPath, const std::string& backupFolder);

@@ -1,13 +1,12 @@
 #include "tree/ChapterStore.h"
 
-#include "app/LaunchValues.h"
 #include "book/BookKinds.h"
 #include "hwp/HwpPrimitives.h"
 #include "storage/ActionLog.h"
 #include "storage/CodePage.h"
 #include "storage/FileSystem.h"
-#include "storage/Folders.h"
 #include "storage/PackedFiles.h"
+#include "storage/RunValues.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,9 +37,9 @@ void ShowView(CChapterStoreTarget& target)
 
 } // namespace
 
-std::string GetChapterDocumentPath(const std::string& fileName)
+std::string GetChapterDocumentPath(const std::string& bookFolder, const std::string& fileName)
 {
-    return GetBookFolder("") + "/" + fileName + ".hwp";
+    return bookFolder + "/" + fileName + ".hwp";
 }
 
 void AddStoredChapter(std::list<std::string>& storedChapters, const std::string& fileName)
@@ -51,9 +50,10 @@ void AddStoredChapter(std::list<std::string>& storedChapters, const std::string&
 
 void StoreChapter(CChapterStoreTarget& target, const std::string& fileName, CHwpctrl& control)
 {
-    const std::string documentPath = GetChapterDocumentPath(fileName);
+    const CRunValues& run = *target.run;
+    const std::string documentPath = GetChapterDocumentPath(run.bookFolder, fileName);
     if (SaveChapterDocument(documentPath, control)) {
-        if (GetLaunchValues().mode == kModeCreateChapter) {
+        if (run.launch.mode == kModeCreateChapter) {
             // The one chapter of this mode is not packed: the author works on it in the view.
             if (target.viewControl) {
                 ShowView(target);
@@ -61,7 +61,7 @@ void StoreChapter(CChapterStoreTarget& target, const std::string& fileName, CHwp
             }
             std::remove(documentPath.c_str());
         } else {
-            PackChapter(GetBookFolder(""), fileName, SourceDocument::Delete);
+            PackChapter(run.bookFolder, fileName, SourceDocument::Delete);
             if (target.storedChapters)
                 AddStoredChapter(*target.storedChapters, fileName);
         }
@@ -69,19 +69,21 @@ void StoreChapter(CChapterStoreTarget& target, const std::string& fileName, CHwp
     control.ResetDocument(1);
 }
 
-void StoreAnswerChapter(CChapterStoreTarget& /*target*/, const std::string& sectionFileName, CHwpctrl& control)
+void StoreAnswerChapter(CChapterStoreTarget& target, const std::string& sectionFileName, CHwpctrl& control)
 {
+    const std::string& bookFolder = target.run->bookFolder;
     const std::string fileName = sectionFileName + "_answer";
-    if (SaveChapterDocument(GetChapterDocumentPath(fileName), control))
-        PackChapter(GetBookFolder(""), fileName, SourceDocument::Delete);
+    if (SaveChapterDocument(GetChapterDocumentPath(bookFolder, fileName), control))
+        PackChapter(bookFolder, fileName, SourceDocument::Delete);
 }
 
 bool OpenExistingChapter(CChapterStoreTarget& target, const std::string& fileName, const std::string& mode,
                          const std::string& /*extraText*/)
 {
-    if (!FileExists(GetPackedChapterPath(GetBookFolder(""), fileName)))
+    const std::string& bookFolder = target.run->bookFolder;
+    if (!FileExists(GetPackedChapterPath(bookFolder, fileName)))
         return false;
-    const std::string documentPath = UnpackChapter(GetBookFolder(""), fileName);
+    const std::string documentPath = UnpackChapter(bookFolder, fileName);
     if (documentPath.empty())
         return false;
     if (IsBookMode(mode)) {
@@ -102,11 +104,11 @@ bool OpenExistingChapter(CChapterStoreTarget& target, const std::string& fileNam
     return opened;
 }
 
-std::string StoreViewChapter(const std::string& fileName, CHwpctrl& control)
+std::string StoreViewChapter(const std::string& bookFolder, const std::string& fileName, CHwpctrl& control)
 {
-    const std::string documentPath = GetChapterDocumentPath(fileName);
+    const std::string documentPath = GetChapterDocumentPath(bookFolder, fileName);
     if (!SaveChapterDocument(documentPath, control))
         return "";
-    PackChapter(GetBookFolder(""), fileName, SourceDocument::Keep);
+    PackChapter(bookFolder, fileName, SourceDocument::Keep);
     return documentPath;
 }

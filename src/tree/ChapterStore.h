@@ -10,10 +10,13 @@
 #include <string>
 
 class CHwpctrl;
+struct CRunValues;
 
-// What the store works on besides the control it is handed: the main window's two controls,
-// the way to show the view control, and the list of chapters stored or reopened in this run.
+// What the store works on besides the control it is handed: the run's values (its mode and
+// book folder), the main window's two controls, the way to show the view control, and the
+// list of chapters stored or reopened in this run.
 struct CChapterStoreTarget {
+    const CRunValues* run = nullptr;
     CHwpctrl* workControl = nullptr;
     CHwpctrl* viewControl = nullptr;
     std::function<void()> showViewControl; // may be empty (no window)
@@ -21,7 +24,7 @@ struct CChapterStoreTarget {
 };
 
 // "{book folder}/{name}.hwp".
-std::string GetChapterDocumentPath(const std::string& fileName);
+std::string GetChapterDocumentPath(const std::string& bookFolder, const std::string& fileName);
 
 // Adds the file name at the end of the list unless it is already there.
 void AddStoredChapter(std::list<std::string>& storedChapters, const std::string& fileName);
@@ -41,7 +44,7 @@ void StoreAnswerChapter(CChapterStoreTarget& target, const std::string& sectionF
 bool OpenExistingChapter(CChapterStoreTarget& target, const std::string& fileName, const std::string& mode,
                          const std::string& extraText);
 
-// Writes the control's document back as the chapter: the packed file is replaced only once
+// Writes the control's document back as the chapter of the book folder: the packed file is replaced only once
 // the new document has been written. Returns the document path, or the empty text when the
 // save failed (logged; the control keeps its document).
-std::string StoreViewChapter(const std::string& fileName, CHwpctrl& control);
+std::string StoreViewChapter(const std::string& bookFolder, const std::string& fileName, CHwpctrl& control);

@@ -55,7 +55,7 @@ TEST_F(ChapterCommandsTest, StatusTextFollowsTheKindAndIsReadOnlyInTheReadOnlyMo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.kind);
-        GetLaunchValues().mode = c.mode;
+        m_state.run.launch.mode = c.mode;
         m_status.SetWindowText("before");
         ShowChapterStatus(m_state, c.kind);
         EXPECT_EQ(AnsiToUtf8Text(m_status.GetWindowText()), c.text);
@@ -141,7 +141,7 @@ TEST_F(ChapterCommandsTest, SaveDoesNothingForTheBookRootTheAnswerChapterOrAView
     m_messages.clear();
 
     // In a single-chapter mode the view holds the one chapter.
-    GetLaunchValues().mode = "modify_chapter";
+    m_state.run.launch.mode = "modify_chapter";
     SaveCurrentChapter(m_state, m_view);
     EXPECT_EQ(m_messages, std::vector<std::string>{kSavePrompt});
     EXPECT_EQ(PackedText("cover"), "changed");

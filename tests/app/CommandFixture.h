@@ -2,11 +2,10 @@
 
 // What the chapter commands and the clipboard guard work with, without the whole main
 // window: a headless top-level window that stands for it (and is a clipboard viewer through
-// its guard), a view control, the window state with its status line, the launch values of a
+// its guard), a view control, the window state with its status line, the run values of a
 // book, and answers for the message boxes the commands open.
 
 #include "app/ClipboardGuard.h"
-#include "app/LaunchValues.h"
 #include "generate/GenerationState.h"
 #include "hwp/HwpPrimitives.h"
 #include "platform/clipboard/Clipboard.h"
@@ -57,9 +56,11 @@ class CCommandTest : public CIsolatedFolderTest {
 protected:
     CCommandTest() : m_headless("KESTRIN_HEADLESS", "1")
     {
-        CLaunchValues& launch = GetLaunchValues();
+        CLaunchValues& launch = m_state.run.launch;
         launch.bookCode = "AB12";
         launch.mode = "modify_velmora";
+        m_state.run.bookFolder = GetBookFolder(launch.bookCode);
+        m_store.run = &m_state.run;
         m_status.Create(WindowKind::StaticText, &m_window, 1004, MakeRect(0, 0, 300, 15), WS_VISIBLE, "");
         m_state.mainWindow = m_window.GetHandle();
         m_state.statusText = &m_status;
@@ -86,9 +87,9 @@ protected:
 
     void PackText(const std::string& name, const std::string& utf8Text)
     {
-        PackChapterText(GetBookFolder(""), name, utf8Text);
+        PackChapterText(m_state.run.bookFolder, name, utf8Text);
     }
-    std::string PackedText(const std::string& name) { return ReadPackedChapterText(GetBookFolder(""), name); }
+    std::string PackedText(const std::string& name) { return ReadPackedChapterText(m_state.run.bookFolder, name); }
     static std::string Text(CHwpctrl& control) { return GetControlText(control); }
 
     CScopedEnvironment m_headless;

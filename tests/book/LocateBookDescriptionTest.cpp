@@ -15,20 +15,25 @@ using CLocateBookDescriptionTest = CBookFolderTest;
 
 TEST_F(CLocateBookDescriptionTest, PreparesTheFoldersAndReturnsThePath)
 {
-    CLaunchValues& launch = GetLaunchValues();
+    CLaunchValues& launch = m_run.launch;
     launch.bookCode = "AB12";
     launch.updateVersion = 0;
     int requests = 0;
-    SetSchoolInfoRequester([&] { ++requests; });
+    const auto requester = [&](CRunValues& run) {
+        ++requests;
+        run.schoolName = "school";
+    };
 
-    const std::string path = LocateBookDescription();
+    const std::string path = LocateBookDescription(m_run, requester);
 
     EXPECT_EQ(path, Roaming() + "/drennick/sorvane/velmora/AB12/velmora.dat");
     EXPECT_TRUE(PathExists(Roaming() + "/drennick/sorvane/velmora/AB12"));
     EXPECT_FALSE(PathExists(path)); // the host writes it; locating never does
-    EXPECT_EQ(GetBookBackupFolder(), Roaming() + "/smart_back/AB12");
+    EXPECT_EQ(m_run.bookFolder, Roaming() + "/drennick/sorvane/velmora/AB12");
+    EXPECT_EQ(m_run.backupFolder, Roaming() + "/smart_back/AB12");
     EXPECT_TRUE(PathExists(Roaming() + "/smart_back/AB12"));
     EXPECT_EQ(requests, 1);
+    EXPECT_EQ(m_run.schoolName, "school");
     EXPECT_EQ(launch.updateVersion, 1u);
 
     // The path reads the file the host put there.
@@ -40,28 +45,28 @@ TEST_F(CLocateBookDescriptionTest, PreparesTheFoldersAndReturnsThePath)
 
 TEST_F(CLocateBookDescriptionTest, KeepsAnUpdateVersionAboveZeroAndWorksWithoutRequester)
 {
-    GetLaunchValues().bookCode = "B7";
-    GetLaunchValues().updateVersion = 5;
-    EXPECT_EQ(LocateBookDescription(), Roaming() + "/drennick/sorvane/velmora/B7/velmora.dat");
-    EXPECT_EQ(GetLaunchValues().updateVersion, 5u);
+    m_run.launch.bookCode = "B7";
+    m_run.launch.updateVersion = 5;
+    EXPECT_EQ(LocateBookDescription(m_run, nullptr), Roaming() + "/drennick/sorvane/velmora/B7/velmora.dat");
+    EXPECT_EQ(m_run.launch.updateVersion, 5u);
 }
 
 TEST_F(CLocateBookDescriptionTest, RefusesABookCodeThatIsNotOneFolderName)
 {
     for (const std::string code : {"../../escape", "a/b", "..", "", "x\ny"}) {
-        GetLaunchValues().bookCode = code;
-        GetLaunchValues().updateVersion = 0;
+        CRunValues run;
+        run.launch.bookCode = code;
         int requests = 0;
-        SetSchoolInfoRequester([&] { ++requests; });
         const std::string before = ActionLog();
 
-        EXPECT_EQ(LocateBookDescription(), "") << code;
+        EXPECT_EQ(LocateBookDescription(run, [&](CRunValues&) { ++requests; }), "") << code;
 
-        EXPECT_EQ(GetBookBackupFolder(), "") << code;
+        EXPECT_EQ(run.backupFolder, "") << code;
+        EXPECT_EQ(run.bookFolder, "") << code;
         EXPECT_NE(ActionLog().substr(before.size()).find("refused book code"), std::string::npos) << code;
         // The steps that form no path still run.
         EXPECT_EQ(requests, 1) << code;
-        EXPECT_EQ(GetLaunchValues().updateVersion, 1u) << code;
+        EXPECT_EQ(run.launch.updateVersion, 1u) << code;
     }
     // Nothing was made outside the folders the test owns, nor beside the book folders.
     EXPECT_FALSE(PathExists((std::filesystem::path(Roaming()).parent_path() / "escape").string()));

@@ -77,7 +77,7 @@ TEST_F(AnswerSheetTest, SheetHasOneFilledBlockPerItem)
         SCOPED_TRACE(i);
         const std::string n = "{{" + std::to_string(i) + "}}";
         const auto& [key, type] = items[i];
-        const std::string folder = GetExamItemFolder(key);
+        const std::string folder = GetExamItemFolder(State().run.launch, key);
         EXPECT_EQ(FieldText(sheet, "NO_AREA" + n), "0" + std::to_string(i + 1));
         EXPECT_EQ(FieldText(sheet, "EXAM_KEY_AREA" + n), "◈강의번호 " + std::to_string(key));
         const std::string answer = PlainText(folder + "/" + type + "-answer.hwp");
@@ -89,7 +89,7 @@ TEST_F(AnswerSheetTest, SheetHasOneFilledBlockPerItem)
         else
             EXPECT_EQ(FieldText(sheet, "EXPLAIN_AREA" + n), "");
     }
-    EXPECT_FALSE(PathExists(GetExamItemFolder(1003) + "/obj-explain.hwp"));
+    EXPECT_FALSE(PathExists(GetExamItemFolder(State().run.launch, 1003) + "/obj-explain.hwp"));
     EXPECT_FALSE(sheet.GoToField("NO_AREA{{3}}", 0, 0, 0));
 
     // The file server has QR pictures of 1001 and 1004; each is asked for and placed.

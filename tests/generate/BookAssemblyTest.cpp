@@ -1,7 +1,6 @@
 #include "BookFixture.h"
 #include "PackedFileTimes.h"
 
-#include "app/LaunchValues.h"
 #include "book/BookKinds.h"
 #include "book/BookRecords.h"
 #include "generate/AnswerSheet.h"

@@ -19,7 +19,7 @@ CBookTest::CBookTest()
     EnableActionLog();
     // The start-up makes the book folder (and the work root that holds the log) before any
     // chapter is built.
-    (void)GetBookFolder("");
+    (void)BookFolder();
     auto build = std::make_unique<CBuildContext>(State(), m_work, m_view, [this] { ++m_viewShown; });
     m_build = build.get();
     m_context = std::move(build);

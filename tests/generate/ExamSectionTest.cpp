@@ -197,7 +197,7 @@ TEST_F(ExamSectionTest, FailedDownloadAbandonsSection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + c.faultPath);
-        ClearFolder(GetItemCacheFolder(), ClearMode::KeepFolder);
+        ClearFolder(GetItemCacheFolder(State().run.launch), ClearMode::KeepFolder);
         m_messages.clear();
         ResetChapterProgress(State(), 1000);
         Service().SetFaults(std::string(R"([{"server": "content", "path": ")") + c.faultPath +

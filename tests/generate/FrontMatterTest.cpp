@@ -1,6 +1,5 @@
 #include "BookFixture.h"
 
-#include "app/LaunchValues.h"
 #include "book/BookRecords.h"
 #include "generate/AnswerSheet.h"
 #include "generate/ExamSection.h"
@@ -30,8 +29,9 @@ protected:
 
 TEST_F(FrontMatterTest, CoverFieldsAndQrCodeOnlyForFourByteBookCodes)
 {
-    RequestSchoolInfo();
-    ASSERT_FALSE(GetSchoolInfo().schoolName.empty());
+    CRunValues& run = State().run;
+    RequestSchoolInfo(run);
+    ASSERT_FALSE(run.schoolName.empty());
     struct Case {
         const char* bookCode; // UTF-8
         bool qrCode;
@@ -39,8 +39,9 @@ TEST_F(FrontMatterTest, CoverFieldsAndQrCodeOnlyForFourByteBookCodes)
     const Case cases[] = {{"K24A", true}, {"국어", true}, {"K24", false}, {"K24AB", false}, {"국", false}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.bookCode);
-        GetLaunchValues().bookCode = Utf8ToAnsiText(test.bookCode);
-        EXPECT_EQ(HasCoverQrCode(GetLaunchValues().bookCode), test.qrCode);
+        run.launch.bookCode = Utf8ToAnsiText(test.bookCode);
+        run.bookFolder = BookFolder();
+        EXPECT_EQ(HasCoverQrCode(run.launch.bookCode), test.qrCode);
         EXPECT_EQ(BuildCoverChapter(Context(), Record(kCoverRecord)), 1);
 
         CHwpctrl cover;
@@ -48,13 +49,13 @@ TEST_F(FrontMatterTest, CoverFieldsAndQrCodeOnlyForFourByteBookCodes)
         EXPECT_EQ(FieldText(cover, "book_name"), "고등 국어 기출 문제집");
         EXPECT_EQ(FieldText(cover, "sub_title"), "1학기 중간고사 대비");
         EXPECT_EQ(FieldText(cover, "grade_name"), "고2");
-        EXPECT_EQ(FieldText(cover, "school_name"), AnsiToUtf8Text(GetSchoolInfo().schoolName));
+        EXPECT_EQ(FieldText(cover, "school_name"), AnsiToUtf8Text(run.schoolName));
         EXPECT_EQ(FieldText(cover, "book_code"), test.qrCode ? test.bookCode : "");
         EXPECT_EQ(DecodeQrPictures(cover),
-                  test.qrCode ? std::vector<std::string>{GetLaunchValues().bookCode} : std::vector<std::string>{});
+                  test.qrCode ? std::vector<std::string>{run.launch.bookCode} : std::vector<std::string>{});
         EXPECT_EQ(CountControls(cover, "bokm"), 1);
         // The encoder's picture is embedded and its file removed.
-        EXPECT_FALSE(PathExists(BookFolder() + "/" + GetLaunchValues().bookCode + ".png"));
+        EXPECT_FALSE(PathExists(BookFolder() + "/" + run.launch.bookCode + ".png"));
     }
 }
 
@@ -153,9 +154,9 @@ TEST_F(FrontMatterTest, BookFilePresentOnlyRegistersAndCounts)
 
 TEST_F(FrontMatterTest, ChapterModeEntryHasNoParent)
 {
-    GetLaunchValues().mode = "modify_chapter";
+    State().run.launch.mode = "modify_chapter";
     BuildMemoChapter(Context(), Record(R"({"file_name": "memo", "format_file_name": "메모", "format_file_key": 104})"));
-    GetLaunchValues().mode = "create_velmora";
+    State().run.launch.mode = "create_velmora";
     EXPECT_EQ(DescribeChildren(nullptr).back(), "메모|memo|memo|");
 }
 

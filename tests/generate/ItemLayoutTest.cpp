@@ -37,7 +37,7 @@ protected:
         LoadItemJobs(*m_context, GetRecordList(record, "exam_list"));
         ASSERT_TRUE(DownloadExamArchives(m_context->examJobs, nullptr));
         ASSERT_TRUE(DownloadPassageArchives(m_context->passageJobs, nullptr));
-        const std::string templatePath = GetFormatFile("s-exam", 111);
+        const std::string templatePath = GetFormatFile(State().run.launch.formatSetName, "s-exam", 111);
         ASSERT_FALSE(templatePath.empty());
         ASSERT_TRUE(m_work.OpenDocument(templatePath, "", kDocumentOptions));
         m_work.RunAction("MoveDocBegin");
@@ -56,7 +56,7 @@ TEST_F(ItemLayoutTest, LoadItemJobsMakesOneJobPerItemAndPassage)
     EXPECT_EQ(LoadItemJobs(*m_context, GetRecordList(record, "exam_list")), "12,345,6,99");
     ASSERT_EQ(m_context->examJobs.size(), 4u);
     const CExamFileDownInfo& second = *m_context->examJobs[1];
-    EXPECT_EQ(second.archivePath, GetExamItemFolder(345) + "/345.zip");
+    EXPECT_EQ(second.archivePath, GetExamItemFolder(State().run.launch, 345) + "/345.zip");
     EXPECT_EQ(second.examKey, 345u);
     EXPECT_EQ(second.passageKey, 7);
     EXPECT_EQ(second.itemType, "sub");
@@ -65,7 +65,7 @@ TEST_F(ItemLayoutTest, LoadItemJobsMakesOneJobPerItemAndPassage)
     EXPECT_EQ(second.patternName, "p");
     // One passage job per item with a passage, even when two items share it.
     ASSERT_EQ(m_context->passageJobs.size(), 2u);
-    EXPECT_EQ(m_context->passageJobs[0]->archivePath, GetPassageFolder(7) + "/7.zip");
+    EXPECT_EQ(m_context->passageJobs[0]->archivePath, GetPassageFolder(State().run.launch, 7) + "/7.zip");
     EXPECT_EQ(m_context->passageJobs[1]->passageKey, 7);
 
     EXPECT_EQ(LoadItemJobs(*m_context, {}), "");
@@ -106,23 +106,23 @@ TEST_F(ItemLayoutTest, AreasAreFilledByPositionAndChoicesByObjectiveCount)
             EXPECT_EQ(FieldText(m_work, "EXAM_KEY_AREA" + n), c.isExamKey ? "◈강의번호 : " + keys[i] : "");
             EXPECT_EQ(FieldText(m_work, "QR_CODE_AREA" + n), c.isDifficulty ? "난이도 : " + stars[i] : "");
         }
-        const std::string firstChoices = PlainText(GetExamItemFolder(1003) + "/obj-objective.hwp");
-        const std::string thirdChoices = PlainText(GetExamItemFolder(1001) + "/obj-objective.hwp");
+        const std::string firstChoices = PlainText(GetExamItemFolder(State().run.launch, 1003) + "/obj-objective.hwp");
+        const std::string thirdChoices = PlainText(GetExamItemFolder(State().run.launch, 1001) + "/obj-objective.hwp");
         ASSERT_FALSE(firstChoices.empty());
         EXPECT_EQ(FieldText(m_work, "OBJ_AREA{{0}}").substr(0, 30), firstChoices.substr(0, 30));
         EXPECT_EQ(FieldText(m_work, "OBJ_AREA{{1}}").substr(0, 30), thirdChoices.substr(0, 30));
         EXPECT_FALSE(m_work.GoToField("OBJ_AREA{{2}}", 0, 1, 0));
-        const std::string question = PlainText(GetExamItemFolder(1001) + "/obj-exam.hwp");
+        const std::string question = PlainText(GetExamItemFolder(State().run.launch, 1001) + "/obj-exam.hwp");
         EXPECT_EQ(FieldText(m_work, "EXAM_AREA{{2}}").substr(0, 30), question.substr(0, 30));
 
         // The passage stands once, before the item that has it.
-        const std::string passage = PlainText(GetPassageFolder(501) + "/text.hwp").substr(0, 40);
+        const std::string passage = PlainText(GetPassageFolder(State().run.launch, 501) + "/text.hwp").substr(0, 40);
         const std::string text = m_work.GetDocument().GetPlainText();
         const size_t passageAt = text.find(passage);
         ASSERT_NE(passageAt, std::string::npos);
         EXPECT_EQ(text.find(passage, passageAt + 1), std::string::npos);
         EXPECT_LT(passageAt, text.find(question.substr(0, 30)));
-        EXPECT_GT(passageAt, text.find(PlainText(GetExamItemFolder(1004) + "/sub-exam.hwp").substr(0, 30)));
+        EXPECT_GT(passageAt, text.find(PlainText(GetExamItemFolder(State().run.launch, 1004) + "/sub-exam.hwp").substr(0, 30)));
     }
 }
 
@@ -175,8 +175,8 @@ protected:
             question.Paragraph(CParaShape{});
             question.Text("line " + std::to_string(line + 1), CCharShape{});
         }
-        std::filesystem::create_directories(GetExamItemFolder(key));
-        EXPECT_TRUE(question.Save(GetExamItemFolder(key) + "/pad-exam.hwp"));
+        std::filesystem::create_directories(GetExamItemFolder(State().run.launch, key));
+        EXPECT_TRUE(question.Save(GetExamItemFolder(State().run.launch, key) + "/pad-exam.hwp"));
     }
 
     // Lays the two items out on an empty document.

@@ -26,7 +26,7 @@ TEST_F(QrImageTest, EncoderGetsTheTextAsOneArgumentWhateverItHolds)
     const std::string texts[] = {"K24A", "A \"B\" C", "$(touch pwned); x", "한글 코드"};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
-        const std::shared_future<void> run = MakeQrImage(text);
+        const std::shared_future<void> run = MakeQrImage(text, BookFolder());
         const std::string picture = BookFolder() + "/" + text + ".png";
         // The picture is whole once the encoder has ended.
         ASSERT_TRUE(EncoderEnded(run));
@@ -38,7 +38,7 @@ TEST_F(QrImageTest, EncoderGetsTheTextAsOneArgumentWhateverItHolds)
 
 TEST_F(QrImageTest, TextThatCannotNameAFileInTheBookFolderIsRefused)
 {
-    EXPECT_TRUE(EncoderEnded(MakeQrImage("../K24A")));
+    EXPECT_TRUE(EncoderEnded(MakeQrImage("../K24A", BookFolder())));
     EXPECT_FALSE(PathExists(GetWorkRoot() + "/velmora/K24A.png"));
     EXPECT_NE(ActionLog().find("QR code not made"), std::string::npos);
 }
@@ -46,7 +46,7 @@ TEST_F(QrImageTest, TextThatCannotNameAFileInTheBookFolderIsRefused)
 TEST_F(QrImageTest, MissingEncoderIsLoggedAndNothingAppears)
 {
     std::remove((GetInstallFolder() + "/Sigilpress.exe").c_str());
-    EXPECT_TRUE(EncoderEnded(MakeQrImage("K24A")));
+    EXPECT_TRUE(EncoderEnded(MakeQrImage("K24A", BookFolder())));
     EXPECT_FALSE(PathExists(BookFolder() + "/K24A.png"));
     EXPECT_NE(ActionLog().find("QR encoder not started"), std::string::npos);
 }

@@ -1,6 +1,5 @@
 #include "SectionFixture.h"
 
-#include "app/LaunchValues.h"
 #include "hwp/HwpPrimitives.h"
 #include "net/ContentDownloads.h"
 #include "net/HttpClient.h"
@@ -49,9 +48,9 @@ void ServeSampleContent(const CLocalService& service)
     copied = true;
 }
 
-void StoreAndPack(CHwpctrl& control, const std::string& fileName, CMainWindowState* storedIn)
+void StoreAndPack(CHwpctrl& control, const std::string& folder, const std::string& fileName,
+                  CMainWindowState* storedIn)
 {
-    const std::string folder = GetBookFolder("");
     if (control.SaveDocument(folder + "/" + fileName + ".hwp", "HWP")) {
         control.ResetDocument(0);
         PackChapter(folder, fileName, SourceDocument::Delete);
@@ -74,7 +73,7 @@ CSectionTest::CSectionTest()
     fs::copy(BuildTree() + "/share/kestrin/drennick/sorvane/velmora/hwp_file", install + "/hwp_file",
              fs::copy_options::recursive);
 
-    CLaunchValues& launch = GetLaunchValues();
+    CLaunchValues& launch = State().run.launch;
     launch.clgNo = 7;
     launch.priNo = 11;
     launch.bookCode = "K24A";
@@ -82,6 +81,7 @@ CSectionTest::CSectionTest()
     launch.bookTitle = Utf8ToAnsiText("고등 국어");
     launch.gradeName = Utf8ToAnsiText("고2");
     launch.formatSetName = "basic";
+    State().run.bookFolder = BookFolder();
 
     m_window = std::make_unique<CSectionHostWindow>();
     m_context = std::make_unique<CSectionContext>(State(), m_work, m_view);
@@ -92,15 +92,15 @@ CSectionTest::CSectionTest()
                                     std::make_unique<CChapterInfo>("sunit", "", "sunit", ""));
 
     m_context->storeChapter = [this](const std::string& fileName, CHwpctrl& control) {
-        StoreAndPack(control, fileName, &State());
+        StoreAndPack(control, State().run.bookFolder, fileName, &State());
     };
-    m_context->storeAnswerChapter = [](const std::string& sectionFileName, CHwpctrl& control) {
-        StoreAndPack(control, sectionFileName + "_answer", nullptr);
+    m_context->storeAnswerChapter = [this](const std::string& sectionFileName, CHwpctrl& control) {
+        StoreAndPack(control, State().run.bookFolder, sectionFileName + "_answer", nullptr);
     };
     m_context->openExistingChapter = [this](const std::string& fileName, const std::string& mode,
                                             const std::string& extra) {
         m_reopened.push_back(fileName + "|" + mode + "|" + extra);
-        const std::string document = UnpackChapter(GetBookFolder(""), fileName);
+        const std::string document = UnpackChapter(State().run.bookFolder, fileName);
         if (document.empty())
             return;
         m_work.OpenDocument(document, "", kDocumentOptions);
@@ -154,7 +154,7 @@ const JsonObject& CSectionTest::SectionRecord(const std::string& type, const std
 
 std::string CSectionTest::BookFolder() const
 {
-    return GetBookFolder("");
+    return GetBookFolder(m_state.run.launch.bookCode);
 }
 
 bool CSectionTest::OpenPackedChapter(const std::string& fileName, CHwpctrl& control)

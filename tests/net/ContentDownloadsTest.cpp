@@ -2,9 +2,9 @@
 
 #include "ContentFixtures.h"
 #include "LocalService.h"
-#include "app/LaunchValues.h"
 #include "storage/Folders.h"
 #include "storage/PathNames.h"
+#include "storage/RunValues.h"
 
 namespace {
 
@@ -15,12 +15,13 @@ class ContentDownloadsTest : public CServiceTest {
 protected:
     ContentDownloadsTest()
     {
-        CLaunchValues& values = GetLaunchValues();
-        values.clgNo = 7;
-        values.priNo = 12;
-        values.bookCode = "BOOK1";
-        values.formatSetName = "set A";
+        m_launch.clgNo = 7;
+        m_launch.priNo = 12;
+        m_launch.bookCode = "BOOK1";
+        m_launch.formatSetName = "set A";
     }
+
+    CLaunchValues m_launch;
 
     // An exam item on the content server: its document, and a picture in a sub-folder.
     void PublishExamItem(uint32_t key, const std::string& itemType, const std::string& password = kExamPassword)
@@ -34,7 +35,7 @@ protected:
     std::unique_ptr<CExamFileDownInfo> ExamJob(uint32_t key, const std::string& itemType)
     {
         auto job = std::make_unique<CExamFileDownInfo>();
-        job->archivePath = GetExamItemFolder(key) + "/" + std::to_string(key) + ".zip";
+        job->archivePath = GetExamItemFolder(m_launch, key) + "/" + std::to_string(key) + ".zip";
         job->examKey = key;
         job->itemType = itemType;
         return job;
@@ -88,11 +89,11 @@ TEST_F(ContentDownloadsTest, FetchesAndUnpacksEachJobOnceThenUsesTheCache)
         "/websvr/contents/common/exam/d6-012/d4-34/d2-56/ek-12345678/12345678-exam.zip",
         "/websvr/contents/common/exam/d6-000/d4-00/d2-00/ek-5/5-exam.zip"};
     EXPECT_EQ(RequestedPaths(), expected);
-    const std::string folder = GetExamItemFolder(12345678);
+    const std::string folder = GetExamItemFolder(m_launch, 12345678);
     EXPECT_EQ(folder, Roaming() + "/drennick/sorvane/7/12/exam/d6-012/d4-34/d2-56/ek-12345678");
     EXPECT_EQ(ReadFile(folder + "/obj-exam.hwp"), NoiseBytes(1500, 12345678));
     EXPECT_EQ(ReadFile(folder + "/img/figure.png"), NoiseBytes(300, 12345679)) << "stored paths are kept";
-    EXPECT_TRUE(PathExists(GetExamItemFolder(5) + "/sub-exam.hwp"));
+    EXPECT_TRUE(PathExists(GetExamItemFolder(m_launch, 5) + "/sub-exam.hwp"));
 
     // Archive and proof present: neither fetched nor unpacked, and the progress still moves.
     const std::string picture = folder + "/img/figure.png";
@@ -121,7 +122,7 @@ TEST_F(ContentDownloadsTest, AFailedDownloadSkipsTheJobWithoutProgress)
     EXPECT_TRUE(DownloadExamArchives(jobs, advance));
     EXPECT_EQ(steps, 1);
     EXPECT_FALSE(PathExists(jobs[0]->archivePath));
-    EXPECT_TRUE(PathExists(GetExamItemFolder(200) + "/obj-exam.hwp"));
+    EXPECT_TRUE(PathExists(GetExamItemFolder(m_launch, 200) + "/obj-exam.hwp"));
 }
 
 TEST_F(ContentDownloadsTest, AWrongPasswordDeletesTheArchiveAndStops)
@@ -134,7 +135,7 @@ TEST_F(ContentDownloadsTest, AWrongPasswordDeletesTheArchiveAndStops)
     EXPECT_FALSE(DownloadExamArchives(jobs, advance));
     EXPECT_EQ(steps, 0);
     EXPECT_FALSE(PathExists(jobs[0]->archivePath));
-    EXPECT_FALSE(PathExists(GetExamItemFolder(300) + "/obj-exam.hwp"));
+    EXPECT_FALSE(PathExists(GetExamItemFolder(m_launch, 300) + "/obj-exam.hwp"));
     EXPECT_EQ(RequestedPaths().size(), 1u) << "the remaining jobs are left alone";
     EXPECT_FALSE(PathExists(jobs[1]->archivePath));
 
@@ -160,7 +161,7 @@ TEST_F(ContentDownloadsTest, ABrokenOffArchiveLeavesNothingAndIsFetchedWholeNext
     EXPECT_TRUE(DownloadExamArchives(jobs, advance));
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(RequestedPaths().size(), 2u);
-    EXPECT_TRUE(PathExists(GetExamItemFolder(500) + "/obj-exam.hwp"));
+    EXPECT_TRUE(PathExists(GetExamItemFolder(m_launch, 500) + "/obj-exam.hwp"));
 }
 
 TEST_F(ContentDownloadsTest, AnItemTypeThatIsNoFileNameIsRefused)
@@ -180,14 +181,14 @@ TEST_F(ContentDownloadsTest, PassagesUseTheirOwnPathPasswordAndProof)
     CTextJobList jobs;
     auto job = std::make_unique<CTextFileDownInfo>();
     job->passageKey = 123456;
-    job->archivePath = GetPassageFolder(123456) + "/123456.zip";
+    job->archivePath = GetPassageFolder(m_launch, 123456) + "/123456.zip";
     jobs.push_back(std::move(job));
 
     EXPECT_TRUE(DownloadPassageArchives(jobs, advance));
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(RequestedPaths(),
               std::vector<std::string>{"/websvr/contents/common/examtext/d4-12/d2-34/etk-123456/123456-text.zip"});
-    EXPECT_EQ(ReadFile(GetPassageFolder(123456) + "/text.hwp"), NoiseBytes(2000, 9));
+    EXPECT_EQ(ReadFile(GetPassageFolder(m_launch, 123456) + "/text.hwp"), NoiseBytes(2000, 9));
     EXPECT_TRUE(DownloadPassageArchives(jobs, advance));
     EXPECT_EQ(steps, 2);
     EXPECT_EQ(RequestedPaths().size(), 1u);
@@ -196,15 +197,15 @@ TEST_F(ContentDownloadsTest, PassagesUseTheirOwnPathPasswordAndProof)
 TEST_F(ContentDownloadsTest, FormatDocumentsAreFetchedOnceIntoTheFormatCache)
 {
     Service().PutContent("/websvr/contents/common/velmoraformatfile/set A/s-exam/12.hwp", NoiseBytes(3000, 12));
-    const std::string path = GetFormatFile("s-exam", 12);
+    const std::string path = GetFormatFile(m_launch.formatSetName, "s-exam", 12);
     EXPECT_EQ(path, Roaming() + "/drennick/sorvane/velmora/format_file/12.hwp");
     EXPECT_EQ(ReadFile(path), NoiseBytes(3000, 12));
     EXPECT_EQ(RequestedPaths(), std::vector<std::string>{"/websvr/contents/common/velmoraformatfile/set%20A/s-exam/12.hwp"});
 
-    EXPECT_EQ(GetFormatFile("cover", 12), path) << "a cached number is used whatever the kind";
+    EXPECT_EQ(GetFormatFile(m_launch.formatSetName, "cover", 12), path) << "a cached number is used whatever the kind";
     EXPECT_EQ(RequestedPaths().size(), 1u);
 
-    EXPECT_EQ(GetFormatFile("s-exam", 13), "");
+    EXPECT_EQ(GetFormatFile(m_launch.formatSetName, "s-exam", 13), "");
     EXPECT_FALSE(PathExists(GetFormatFileLocalPath(13)));
 }
 
@@ -213,12 +214,12 @@ TEST_F(ContentDownloadsTest, ABrokenOffFormatDocumentStaysOutOfTheFormatCache)
     const std::string serverPath = "/websvr/contents/common/velmoraformatfile/set A/s-exam/14.hwp";
     Service().PutContent(serverPath, NoiseBytes(40000, 14));
     Service().SetFaults(R"([{"server": "content", "fault": "cut_body"}])");
-    EXPECT_EQ(GetFormatFile("s-exam", 14), "");
+    EXPECT_EQ(GetFormatFile(m_launch.formatSetName, "s-exam", 14), "");
     EXPECT_TRUE(ListFolder(GetFolderPart(GetFormatFileLocalPath(14))).empty()) << "no partial or temporary file";
 
     // The next call asks the server again and gets the whole document.
     Service().SetFaults("[]");
-    const std::string path = GetFormatFile("s-exam", 14);
+    const std::string path = GetFormatFile(m_launch.formatSetName, "s-exam", 14);
     EXPECT_EQ(path, GetFormatFileLocalPath(14));
     EXPECT_EQ(ReadFile(path), NoiseBytes(40000, 14));
     EXPECT_EQ(RequestedPaths().size(), 2u);

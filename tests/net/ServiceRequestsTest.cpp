@@ -1,8 +1,8 @@
 #include "net/ServiceRequests.h"
 
 #include "LocalService.h"
-#include "app/LaunchValues.h"
 #include "book/BookDescription.h"
+#include "storage/RunValues.h"
 
 namespace {
 
@@ -10,40 +10,40 @@ class ServiceRequestsTest : public CServiceTest {
 protected:
     ServiceRequestsTest()
     {
-        GetLaunchValues().clgNo = 7;
-        GetLaunchValues().bookCode = "BOOK1";
+        m_run.launch.clgNo = 7;
+        m_run.launch.bookCode = "BOOK1";
         Service().PutContent("/schools.json", R"({"7": {"school_name": "한빛 고등학교", "school_logo": "hb.png"}})");
     }
-    ~ServiceRequestsTest() override { SetSchoolInfoRequester(nullptr); }
+
+    CRunValues m_run;
 };
 
 } // namespace
 
 TEST_F(ServiceRequestsTest, SchoolNameIsStoredOnlyForResultOk)
 {
-    RequestSchoolInfo();
-    EXPECT_EQ(GetSchoolInfo().schoolName, "한빛 고등학교");
-    EXPECT_EQ(GetSchoolInfo().schoolLogo, "hb.png");
+    RequestSchoolInfo(m_run);
+    EXPECT_EQ(m_run.schoolName, "한빛 고등학교");
+    EXPECT_EQ(m_run.schoolLogo, "hb.png");
     const auto requests = NewRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].head.starts_with(std::string("POST ") + kSchoolNamePath + " HTTP/1.1\r\n"));
     EXPECT_EQ(requests[0].body, "clg_no=7");
 
     Service().SetFaults(R"([{"server": "web", "fault": "school_no"}])");
-    RequestSchoolInfo();
-    EXPECT_EQ(GetSchoolInfo().schoolName, "");
-    EXPECT_EQ(GetSchoolInfo().schoolLogo, "");
+    RequestSchoolInfo(m_run);
+    EXPECT_EQ(m_run.schoolName, "");
+    EXPECT_EQ(m_run.schoolLogo, "");
 
     Service().SetFaults(R"([{"server": "web", "fault": "stall_head"}])");
-    RequestSchoolInfo();
-    EXPECT_EQ(GetSchoolInfo().schoolName, "");
+    RequestSchoolInfo(m_run);
+    EXPECT_EQ(m_run.schoolName, "");
 }
 
 TEST_F(ServiceRequestsTest, LocatingTheBookDescriptionAsksForTheSchool)
 {
-    InstallSchoolInfoRequester();
-    EXPECT_FALSE(LocateBookDescription().empty());
-    EXPECT_EQ(GetSchoolInfo().schoolName, "한빛 고등학교");
+    EXPECT_FALSE(LocateBookDescription(m_run, &RequestSchoolInfo).empty());
+    EXPECT_EQ(m_run.schoolName, "한빛 고등학교");
 }
 
 TEST_F(ServiceRequestsTest, CountersAndUploadReachTheWebServer)

@@ -3,8 +3,8 @@
 #include "storage/Folders.h"
 #include "storage/Passwords.h"
 #include "storage/PathNames.h"
+#include "storage/RunValues.h"
 
-#include "app/LaunchValues.h"
 #include "TestSupport.h"
 
 #include <filesystem>
@@ -17,12 +17,12 @@ class FoldersTest : public CIsolatedFolderTest {
 protected:
     FoldersTest()
     {
-        CLaunchValues& launch = GetLaunchValues();
-        launch = CLaunchValues{};
-        launch.clgNo = 7;
-        launch.priNo = 12;
-        launch.bookCode = "AB12";
+        m_launch.clgNo = 7;
+        m_launch.priNo = 12;
+        m_launch.bookCode = "AB12";
     }
+
+    CLaunchValues m_launch;
 };
 
 TEST_F(FoldersTest, SystemFoldersAndWorkingPaths)
@@ -36,15 +36,15 @@ TEST_F(FoldersTest, SystemFoldersAndWorkingPaths)
     EXPECT_EQ(GetWorkRoot(), root);
     EXPECT_FALSE(PathExists(root));
 
-    EXPECT_EQ(GetBookFolder(""), root + "/velmora/AB12");
+    EXPECT_EQ(GetBookFolder(m_launch.bookCode), root + "/velmora/AB12");
     EXPECT_EQ(GetBookFolder("X"), root + "/velmora/X");
     EXPECT_TRUE(fs::is_directory(root + "/velmora/AB12"));
     EXPECT_TRUE(fs::is_directory(root + "/velmora/X"));
 
-    EXPECT_EQ(GetItemCacheFolder(), root + "/7/12");
+    EXPECT_EQ(GetItemCacheFolder(m_launch), root + "/7/12");
     EXPECT_TRUE(fs::is_directory(root + "/7/12"));
     EXPECT_EQ(GetInstallFolder(), ProgramFiles() + "/drennick/sorvane/velmora");
-    EXPECT_EQ(GetBackupFolder(), Roaming() + "/smart_back/AB12");
+    EXPECT_EQ(GetBackupFolder(m_launch.bookCode), Roaming() + "/smart_back/AB12");
 }
 
 TEST_F(FoldersTest, ItemFoldersSplitTheKey)
@@ -64,7 +64,7 @@ TEST_F(FoldersTest, ItemFoldersSplitTheKey)
     };
     const std::string cache = Roaming() + "/drennick/sorvane/7/12/";
     for (const auto& c : cases) {
-        const std::string folder = c.passage ? GetPassageFolder(c.key) : GetExamItemFolder(c.key);
+        const std::string folder = c.passage ? GetPassageFolder(m_launch, c.key) : GetExamItemFolder(m_launch, c.key);
         EXPECT_EQ(folder, cache + c.subPath) << c.key;
         EXPECT_FALSE(PathExists(folder)) << "the item's own folder is made by the download";
     }

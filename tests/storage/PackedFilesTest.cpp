@@ -29,12 +29,8 @@ protected:
     {
         EnableActionLog();
         m_folder = GetBookFolder("B1");
-        SetBookBackupFolder(Roaming() + "/smart_back/B1");
-        MakeFolderTree(GetBookBackupFolder());
-    }
-    ~PackedFilesTest() override
-    {
-        SetBookBackupFolder("");
+        m_backupFolder = GetBackupFolder("B1");
+        MakeFolderTree(m_backupFolder);
     }
 
     std::string Path(const std::string& name) const { return m_folder + "/" + name; }
@@ -72,6 +68,7 @@ protected:
     }
 
     std::string m_folder;
+    std::string m_backupFolder;
 };
 
 TEST_F(PackedFilesTest, ChapterPacksUnderTheChapterPasswordAndUnpacksAgain)
@@ -189,9 +186,9 @@ TEST_F(PackedFilesTest, BundleTakesABackupWhenThePackedChapterIsMissing)
     // Packing sets the chapter password on the shared component; the bundle must not use it.
     ASSERT_TRUE(PackChapter(m_folder, "c1", SourceDocument::Delete));
     ASSERT_TRUE(PackChapter(m_folder, "a1", SourceDocument::Delete));
-    WriteFile(GetBookBackupFolder() + "/c2.qxe", "backup of c2");
+    WriteFile(m_backupFolder + "/c2.qxe", "backup of c2");
 
-    const std::string bundle = MakeUploadBundle({"c1", "c2"}, m_folder, "B1", 3, {"a1"});
+    const std::string bundle = MakeUploadBundle({"c1", "c2"}, m_folder, m_backupFolder, "B1", 3, {"a1"});
     EXPECT_EQ(bundle, Path("B1_3.zip"));
     EXPECT_EQ(EntryNames(bundle), (std::vector<std::string>{"c1.qxe", "c2.qxe", "a1.qxe"}));
     EXPECT_EQ(ReadEntryText(bundle, "c1.qxe", ""), ReadFile(Path("c1.qxe")));
@@ -205,7 +202,7 @@ TEST_F(PackedFilesTest, BundleWithAChapterMissingEverywhereIsEmpty)
         WriteFile(Path(std::string(name) + ".hwp"), name);
         ASSERT_TRUE(PackChapter(m_folder, name, SourceDocument::Delete));
     }
-    EXPECT_EQ(MakeUploadBundle({"c1", "c2", "c3"}, m_folder, "B1", 4, {"a1", "a2"}), "");
+    EXPECT_EQ(MakeUploadBundle({"c1", "c2", "c3"}, m_folder, m_backupFolder, "B1", 4, {"a1", "a2"}), "");
     // The chapters stop at the missing one; the answer chapters are still added.
     EXPECT_EQ(EntryNames(Path("B1_4.zip")), (std::vector<std::string>{"c1.qxe", "a1.qxe"}));
     EXPECT_EQ(LoggedMessages(), (std::vector<std::string>{"c2 addzip fail", "c2 backup 파일도 없음"}));
@@ -214,22 +211,21 @@ TEST_F(PackedFilesTest, BundleWithAChapterMissingEverywhereIsEmpty)
 TEST_F(PackedFilesTest, BackupCopiesOverAnOlderBackupAndLogsFailures)
 {
     const std::string packed = Path("c1.qxe");
-    const std::string backup = GetBookBackupFolder() + "/c1.qxe";
-    BackupChapterFile(packed);
+    const std::string backup = m_backupFolder + "/c1.qxe";
+    BackupChapterFile(packed, m_backupFolder);
     EXPECT_FALSE(PathExists(backup));
 
     WriteFile(packed, "first");
-    BackupChapterFile(packed);
+    BackupChapterFile(packed, m_backupFolder);
     WriteFile(packed, "second");
-    BackupChapterFile(packed);
+    BackupChapterFile(packed, m_backupFolder);
     EXPECT_EQ(ReadFile(backup), "second");
 
-    std::filesystem::remove_all(GetBookBackupFolder());
-    BackupChapterFile(packed);
+    std::filesystem::remove_all(m_backupFolder);
+    BackupChapterFile(packed, m_backupFolder);
     EXPECT_EQ(LoggedMessages(), (std::vector<std::string>{packed + " backup 불가", packed + " backup 실패"}));
 
-    SetBookBackupFolder("");
-    BackupChapterFile(Path("missing.qxe"));
+    BackupChapterFile(Path("missing.qxe"), "");
     EXPECT_EQ(LoggedMessages().size(), 2u);
 }
 
@@ -238,9 +234,9 @@ TEST_F(PackedFilesTest, LogLinesAreWhollyInTheAnsiCodePage)
     CScopedEnvironment codepage("KESTRIN_ANSI_CODEPAGE", "CP949");
     EXPECT_EQ(UnpackChapter(m_folder, "missing"), "");
     EXPECT_FALSE(PackChapter(m_folder, "missing", SourceDocument::Delete));
-    WriteFile(GetBookBackupFolder() + "/c2.qxe", "backup of c2");
-    EXPECT_EQ(MakeUploadBundle({"c2", "c3"}, m_folder, "B1", 1, {}), "");
-    BackupChapterFile(Path("gone.qxe"));
+    WriteFile(m_backupFolder + "/c2.qxe", "backup of c2");
+    EXPECT_EQ(MakeUploadBundle({"c2", "c3"}, m_folder, m_backupFolder, "B1", 1, {}), "");
+    BackupChapterFile(Path("gone.qxe"), m_backupFolder);
 
     // Read back through the code page, every line is the text it was written as.
     std::vector<std::string> messages;
@@ -254,7 +250,7 @@ TEST_F(PackedFilesTest, LogLinesAreWhollyInTheAnsiCodePage)
 TEST_F(PackedFilesTest, OutsideNamesCannotForgeALogLine)
 {
     EXPECT_FALSE(PackChapter(m_folder, "c1\r\n2099-01-01 00:00:00 -- FORGED", SourceDocument::Delete));
-    EXPECT_EQ(MakeUploadBundle({"c2\r\n2099-01-01 00:00:00 -- FORGED"}, m_folder, "B1", 2, {}), "");
+    EXPECT_EQ(MakeUploadBundle({"c2\r\n2099-01-01 00:00:00 -- FORGED"}, m_folder, m_backupFolder, "B1", 2, {}), "");
     const std::string log = ReadFile(GetActionLogPath());
     EXPECT_EQ(CountOccurrences(log, "\r\n"), LoggedMessages().size()) << log;
     EXPECT_EQ(log.find("\n2099-01-01"), std::string::npos) << log;

@@ -1,6 +1,5 @@
 #include "BookFixture.h"
 
-#include "app/LaunchValues.h"
 #include "hwp/HwpPrimitives.h"
 #include "platform/text/Text.h"
 #include "tree/ChapterStore.h"
@@ -47,10 +46,10 @@ TEST_F(ChapterStoreTest, StoredChapterIsPackedOnceListedAndLeavesNoDocument)
 
 TEST_F(ChapterStoreTest, CreateChapterModeShowsTheChapterInsteadOfPackingIt)
 {
-    GetLaunchValues().mode = "create_chapter";
+    State().run.launch.mode = "create_chapter";
     Write(m_work, "한 단원");
     StoreChapter(Context().store, "unit1", m_work);
-    GetLaunchValues().mode = "create_velmora";
+    State().run.launch.mode = "create_velmora";
 
     EXPECT_FALSE(Packed("unit1"));
     EXPECT_FALSE(PathExists(BookFolder() + "/unit1.hwp"));
@@ -108,14 +107,14 @@ TEST_F(ChapterStoreTest, ViewChapterReplacesThePackedFileOnlyAfterASuccessfulSav
     StoreChapter(Context().store, "unit1", m_work);
 
     Write(m_view, "고친 글");
-    EXPECT_EQ(StoreViewChapter("unit1", m_view), BookFolder() + "/unit1.hwp");
+    EXPECT_EQ(StoreViewChapter(BookFolder(), "unit1", m_view), BookFolder() + "/unit1.hwp");
     EXPECT_EQ(PackedText("unit1"), "고친 글");
     fs::remove(BookFolder() + "/unit1.hwp");
 
     // A folder where the document should go makes the save fail.
     fs::create_directory(BookFolder() + "/unit1.hwp");
     Write(m_view, "실패할 글");
-    EXPECT_EQ(StoreViewChapter("unit1", m_view), "");
+    EXPECT_EQ(StoreViewChapter(BookFolder(), "unit1", m_view), "");
     EXPECT_EQ(Text(m_view), "실패할 글");
     fs::remove(BookFolder() + "/unit1.hwp");
     EXPECT_EQ(PackedText("unit1"), "고친 글");
