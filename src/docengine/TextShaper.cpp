@@ -302,3 +302,22 @@ CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& 
     }
     return result;
 }
+
+CShapedRun ShapeTextRun(std::string_view utf8, const CCharShape& shape)
+{
+    CGObjectPtr<PangoLayout> owned(pango_layout_new(Context().context));
+    PangoLayout* layout = owned.get();
+    CAttrListPtr attributes(pango_attr_list_new());
+    AddShapeAttributes(attributes.get(), shape, 0, static_cast<int>(utf8.size()));
+    pango_layout_set_font_description(layout, MakeFontDescription(shape).get());
+    pango_layout_set_attributes(layout, attributes.get());
+    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    PangoRectangle logical{};
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
+    CShapedRun run;
+    run.width = logical.width / static_cast<double>(PANGO_SCALE);
+    run.ascent = -logical.y / static_cast<double>(PANGO_SCALE);
+    run.descent = (logical.y + logical.height) / static_cast<double>(PANGO_SCALE);
+    run.layout = CLayoutPtr(std::move(owned));
+    return run;
+}

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 typedef struct _PangoLayout PangoLayout;
@@ -62,6 +63,16 @@ CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& 
 // family for it, the family itself when fontconfig has it, its stand-in from the faces' table,
 // otherwise Nanum Gothic for gothic and sans-serif names and Nanum Myeongjo for the rest.
 std::string ResolveFontFamily(const std::string& requested);
+
+// One line of text in one char shape, never broken: pieces that are set on their own, such as
+// the parts of an equation. Ascent and descent are the line's, around its baseline.
+struct CShapedRun {
+    CLayoutPtr layout;
+    double width = 0;
+    double ascent = 0;
+    double descent = 0;
+};
+CShapedRun ShapeTextRun(std::string_view utf8, const CCharShape& shape);
 
 // True when the paragraph holds page-number cells (its lines then depend on the page).
 bool HasPageNumber(const std::vector<CCell>& cells);
