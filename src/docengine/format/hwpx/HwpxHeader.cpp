@@ -1,0 +1,343 @@
+#include "docengine/format/hwpx/HwpxHeader.h"
+
+#include "docengine/format/hwpx/HwpxUnits.h"
+#include "docengine/format/hwpx/HwpxXml.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kMaxId = UINT32_MAX;
+constexpr int64_t kMaxCharHeight = 409600; // 4096 points
+constexpr int64_t kMaxLineSpacingPercent = 1000;
+constexpr size_t kMaxHeaderItems = 65535;
+
+using FaceTable = std::map<uint32_t, std::string>;
+struct CTabDefinition {
+    std::vector<CTabStop> stops;
+    HwpxSkippedKinds skips;
+};
+using TabTable = std::map<uint32_t, CTabDefinition>;
+
+Result<uint32_t> ReadId(pugi::xml_node node, const char* name)
+{
+    if (!node.attribute(name))
+        return MakeXmlError(node, std::string("attribute ") + name + " is missing");
+    auto id = ReadIntegerAttribute(node, name, 0, kMaxId, 0);
+    if (!id)
+        return id.GetError();
+    return static_cast<uint32_t>(*id);
+}
+
+// The list element under refList, e.g. "charProperties", with a cap on its items.
+Result<std::vector<pugi::xml_node>> ListItems(pugi::xml_node refList, std::string_view list, std::string_view item)
+{
+    std::vector<pugi::xml_node> items;
+    for (pugi::xml_node child : ChildNamed(refList, list).children()) {
+        if (LocalName(child) != item)
+            continue;
+        if (items.size() == kMaxHeaderItems)
+            return MakeXmlError(child, "too many items in " + std::string(list));
+        items.push_back(child);
+    }
+    return items;
+}
+
+// The faces of the Hangul script: a char shape names its face by the id within this list.
+Result<FaceTable> ReadHangulFaces(pugi::xml_node refList)
+{
+    FaceTable faces;
+    for (pugi::xml_node fontface : ChildNamed(refList, "fontfaces").children()) {
+        if (LocalName(fontface) != "fontface" || std::string_view(fontface.attribute("lang").value()) != "HANGUL")
+            continue;
+        for (pugi::xml_node font : fontface.children()) {
+            if (LocalName(font) != "font")
+                continue;
+            auto id = ReadId(font, "id");
+            if (!id)
+                return id.GetError();
+            faces[*id] = font.attribute("face").value();
+        }
+    }
+    return faces;
+}
+
+Result<CTabStop> ReadTabItem(pugi::xml_node item, HwpxSkippedKinds& skipped)
+{
+    CTabStop stop;
+    auto position = ReadIntegerAttribute(item, "pos", 0, 2 * kMaxHwpLength, 0);
+    if (!position)
+        return position.GetError();
+    stop.position = DoubledHwpUnitsToPoints(*position);
+    std::string_view type = item.attribute("type").value();
+    if (type == "RIGHT")
+        stop.align = TabAlign::Right;
+    else if (type == "CENTER")
+        stop.align = TabAlign::Center;
+    else if (type == "DECIMAL") {
+        // Numbers end at a decimal tab much as they do at a right one.
+        stop.align = TabAlign::Right;
+        skipped.insert("decimal tab");
+    }
+    std::string_view leader = item.attribute("leader").value();
+    if (!leader.empty() && leader != "NONE") {
+        stop.leader = TabLeader::Dot;
+        if (leader != "DOT")
+            skipped.insert("tab leader " + std::string(leader));
+    }
+    return stop;
+}
+
+Result<TabTable> ReadTabDefinitions(pugi::xml_node refList)
+{
+    TabTable table;
+    auto items = ListItems(refList, "tabProperties", "tabPr");
+    if (!items)
+        return items.GetError();
+    for (pugi::xml_node tabPr : *items) {
+        auto id = ReadId(tabPr, "id");
+        if (!id)
+            return id.GetError();
+        CTabDefinition& definition = table[*id];
+        // Newer writers wrap each item in a switch of its own.
+        std::vector<pugi::xml_node> itemNodes;
+        for (pugi::xml_node child : tabPr.children()) {
+            if (LocalName(child) == "tabItem")
+                itemNodes.push_back(child);
+            else if (LocalName(child) == "switch") {
+                for (pugi::xml_node item : ChildNamed(child, "default").children()) {
+                    if (LocalName(item) == "tabItem")
+                        itemNodes.push_back(item);
+                }
+            }
+        }
+        if (itemNodes.size() > kMaxHeaderItems)
+            return MakeXmlError(tabPr, "too many tab items");
+        for (pugi::xml_node item : itemNodes) {
+            auto stop = ReadTabItem(item, definition.skips);
+            if (!stop)
+                return stop.GetError();
+            definition.stops.push_back(*stop);
+        }
+    }
+    return table;
+}
+
+Result<uint32_t> ReadColor(pugi::xml_node node, const char* name, uint32_t fallback)
+{
+    std::string_view text = node.attribute(name).value();
+    if (text.empty() || text == "none")
+        return fallback;
+    // "#RRGGBB", or "#AARRGGBB" where the alpha byte leads.
+    if (text[0] != '#' || (text.size() != 7 && text.size() != 9))
+        return MakeXmlError(node, std::string("attribute ") + name + " is not a colour");
+    char* end = nullptr;
+    std::string digits(text.substr(1));
+    unsigned long value = std::strtoul(digits.c_str(), &end, 16);
+    if (*end != '\0')
+        return MakeXmlError(node, std::string("attribute ") + name + " is not a colour");
+    return static_cast<uint32_t>(value & 0xFFFFFF);
+}
+
+// Notes the char features that the model has no place for yet, once each.
+void NoteCharFeatures(pugi::xml_node charPr, HwpxSkippedKinds& skipped)
+{
+    auto isSet = [&charPr](std::string_view element, const char* attribute, std::string_view none) {
+        pugi::xml_node node = ChildNamed(charPr, element);
+        return node && !node.attribute(attribute).empty() && node.attribute(attribute).value() != none;
+    };
+    if (isSet("underline", "type", "NONE"))
+        skipped.insert("underline");
+    // The word processor writes "3D" for a strikeout that is not drawn.
+    if (isSet("strikeout", "shape", "NONE") && std::string_view(ChildNamed(charPr, "strikeout").attribute("shape").value()) != "3D")
+        skipped.insert("strikeout");
+    if (isSet("outline", "type", "NONE"))
+        skipped.insert("outline");
+    if (isSet("shadow", "type", "NONE"))
+        skipped.insert("char shadow");
+    if (ChildNamed(charPr, "supscript") || ChildNamed(charPr, "subscript"))
+        skipped.insert("superscript and subscript");
+    if (isSet("ratio", "hangul", "100"))
+        skipped.insert("char width ratio");
+    if (isSet("spacing", "hangul", "0"))
+        skipped.insert("letter spacing");
+}
+
+Result<CCharShape> ReadCharShape(pugi::xml_node charPr, const FaceTable& faces, HwpxSkippedKinds& skipped)
+{
+    CCharShape shape;
+    auto height = ReadIntegerAttribute(charPr, "height", 1, kMaxCharHeight, 1000);
+    if (!height)
+        return height.GetError();
+    shape.size = static_cast<double>(*height) / 100.0;
+    auto color = ReadColor(charPr, "textColor", 0);
+    if (!color)
+        return color.GetError();
+    shape.color = *color;
+    shape.bold = static_cast<bool>(ChildNamed(charPr, "bold"));
+    shape.italic = static_cast<bool>(ChildNamed(charPr, "italic"));
+    if (pugi::xml_node fontRef = ChildNamed(charPr, "fontRef")) {
+        auto faceId = ReadId(fontRef, "hangul");
+        if (!faceId)
+            return faceId.GetError();
+        auto face = faces.find(*faceId);
+        if (face == faces.end())
+            return MakeXmlError(fontRef, "names a font that the header does not hold");
+        if (!face->second.empty())
+            shape.fontFamily = face->second;
+    }
+    NoteCharFeatures(charPr, skipped);
+    return shape;
+}
+
+Alignment ReadAlignment(pugi::xml_node paraPr, HwpxSkippedKinds& skipped)
+{
+    std::string_view horizontal = ChildNamed(paraPr, "align").attribute("horizontal").value();
+    if (horizontal == "LEFT")
+        return Alignment::Left;
+    if (horizontal == "RIGHT")
+        return Alignment::Right;
+    if (horizontal == "CENTER")
+        return Alignment::Center;
+    if (horizontal == "DISTRIBUTE" || horizontal == "DISTRIBUTE_SPACE")
+        skipped.insert("distributed alignment");
+    return Alignment::Justify;
+}
+
+Result<void> ReadMargins(pugi::xml_node paraPr, CParaShape& shape)
+{
+    pugi::xml_node margin = ChildThroughSwitch(paraPr, "margin");
+    if (!margin)
+        return Ok();
+    struct CSide {
+        const char* element;
+        double CParaShape::*field;
+        int64_t low;
+    };
+    static constexpr CSide kSides[] = {
+        {"intent", &CParaShape::firstLineIndent, -2 * kMaxHwpLength},
+        {"left", &CParaShape::leftIndent, -2 * kMaxHwpLength},
+        {"right", &CParaShape::rightIndent, -2 * kMaxHwpLength},
+        {"prev", &CParaShape::spaceBefore, 0},
+        {"next", &CParaShape::spaceAfter, 0},
+    };
+    for (const CSide& side : kSides) {
+        pugi::xml_node node = ChildNamed(margin, side.element);
+        auto value = ReadIntegerAttribute(node, "value", side.low, 2 * kMaxHwpLength, 0);
+        if (!value)
+            return value.GetError();
+        shape.*side.field = DoubledHwpUnitsToPoints(*value);
+    }
+    return Ok();
+}
+
+Result<void> ReadLineSpacing(pugi::xml_node paraPr, CParaShape& shape)
+{
+    pugi::xml_node spacing = ChildThroughSwitch(paraPr, "lineSpacing");
+    if (!spacing)
+        return Ok();
+    std::string_view type = spacing.attribute("type").value();
+    if (type.empty() || type == "PERCENT") {
+        auto value = ReadIntegerAttribute(spacing, "value", 0, kMaxLineSpacingPercent, 160);
+        if (!value)
+            return value.GetError();
+        shape.lineSpacingType = LineSpacingType::Percent;
+        // Some files write 0; lines are then set at their own height rather than on top of
+        // each other.
+        shape.lineSpacing = *value == 0 ? 100.0 : static_cast<double>(*value);
+        return Ok();
+    }
+    if (type == "FIXED")
+        shape.lineSpacingType = LineSpacingType::Fixed;
+    else if (type == "BETWEEN_LINES")
+        shape.lineSpacingType = LineSpacingType::BetweenLines;
+    else if (type == "AT_LEAST")
+        shape.lineSpacingType = LineSpacingType::AtLeast;
+    else
+        return MakeXmlError(spacing, "line spacing type " + std::string(type) + " is not known");
+    auto value = ReadIntegerAttribute(spacing, "value", 0, 2 * kMaxHwpLength, 0);
+    if (!value)
+        return value.GetError();
+    shape.lineSpacing = DoubledHwpUnitsToPoints(*value);
+    return Ok();
+}
+
+void ReadBreakRules(pugi::xml_node paraPr, CParaShape& shape, HwpxSkippedKinds& skipped)
+{
+    pugi::xml_node rules = ChildNamed(paraPr, "breakSetting");
+    auto isOn = [&rules](const char* name) { return std::string_view(rules.attribute(name).value()) == "1"; };
+    shape.pageBreakBefore = isOn("pageBreakBefore");
+    if (isOn("keepWithNext") || isOn("keepLines") || isOn("widowOrphan"))
+        skipped.insert("keep rules");
+}
+
+Result<CParaShape> ReadParaShape(pugi::xml_node paraPr, const TabTable& tabs, HwpxSkippedKinds& skipped)
+{
+    CParaShape shape;
+    shape.alignment = ReadAlignment(paraPr, skipped);
+    if (auto margins = ReadMargins(paraPr, shape); !margins)
+        return margins.GetError();
+    if (auto spacing = ReadLineSpacing(paraPr, shape); !spacing)
+        return spacing.GetError();
+    ReadBreakRules(paraPr, shape, skipped);
+    if (paraPr.attribute("tabPrIDRef")) {
+        auto tabId = ReadId(paraPr, "tabPrIDRef");
+        if (!tabId)
+            return tabId.GetError();
+        auto found = tabs.find(*tabId);
+        if (found == tabs.end())
+            return MakeXmlError(paraPr, "names a tab definition that the header does not hold");
+        shape.tabStops = found->second.stops;
+        skipped.insert(found->second.skips.begin(), found->second.skips.end());
+    }
+    std::string_view heading = ChildNamed(paraPr, "heading").attribute("type").value();
+    if (!heading.empty() && heading != "NONE")
+        skipped.insert("paragraph numbering and bullets");
+    return shape;
+}
+
+} // namespace
+
+Result<CHwpxHeader> ReadHwpxHeader(std::span<const uint8_t> bytes)
+{
+    pugi::xml_document document;
+    if (auto parsed = ParseXmlPart(document, bytes, "the header"); !parsed)
+        return parsed.GetError();
+    pugi::xml_node refList = ChildNamed(document.document_element(), "refList");
+
+    auto faces = ReadHangulFaces(refList);
+    if (!faces)
+        return faces.GetError();
+    auto tabs = ReadTabDefinitions(refList);
+    if (!tabs)
+        return tabs.GetError();
+
+    CHwpxHeader header;
+    auto charItems = ListItems(refList, "charProperties", "charPr");
+    if (!charItems)
+        return charItems.GetError();
+    for (pugi::xml_node charPr : *charItems) {
+        auto id = ReadId(charPr, "id");
+        if (!id)
+            return id.GetError();
+        auto shape = ReadCharShape(charPr, *faces, header.charShapeSkips[*id]);
+        if (!shape)
+            return shape.GetError();
+        header.charShapes[*id] = std::move(*shape);
+    }
+    auto paraItems = ListItems(refList, "paraProperties", "paraPr");
+    if (!paraItems)
+        return paraItems.GetError();
+    for (pugi::xml_node paraPr : *paraItems) {
+        auto id = ReadId(paraPr, "id");
+        if (!id)
+            return id.GetError();
+        auto shape = ReadParaShape(paraPr, *tabs, header.paraShapeSkips[*id]);
+        if (!shape)
+            return shape.GetError();
+        header.paraShapes[*id] = std::move(*shape);
+    }
+    return header;
+}

@@ -1,0 +1,58 @@
+#include "docengine/format/hwpx/HwpxReader.h"
+
+#include "docengine/DocumentModelCheck.h"
+#include "docengine/format/hwpx/HwpxHeader.h"
+#include "docengine/format/hwpx/HwpxPackage.h"
+#include "docengine/format/hwpx/HwpxSection.h"
+
+namespace {
+
+constexpr char kHeaderEntry[] = "Contents/header.xml";
+
+// Adds the header's char shapes to the model's table and returns where each id went.
+Result<std::map<uint32_t, uint16_t>> AddCharShapes(const CHwpxHeader& header, CDocumentModel& model)
+{
+    std::map<uint32_t, uint16_t> index;
+    if (header.charShapes.size() >= 0xFFFF)
+        return MakeError(ErrorKind::TooLarge, "the header holds too many char shapes");
+    for (const auto& [id, shape] : header.charShapes) {
+        index[id] = static_cast<uint16_t>(model.charShapes.size());
+        model.charShapes.push_back(shape);
+    }
+    return index;
+}
+
+} // namespace
+
+Result<CHwpxDocument> ReadHwpxDocument(std::span<const uint8_t> bytes)
+{
+    auto package = CHwpxPackage::Open(bytes);
+    if (!package)
+        return package.GetError();
+
+    HwpxSkippedKinds skipped;
+    auto headerBytes = package->ReadEntry(kHeaderEntry, kMaxHwpxXmlSize);
+    if (!headerBytes)
+        return MakeError(headerBytes.GetError().kind, std::string(kHeaderEntry) + ": " + headerBytes.GetError().message);
+    auto header = ReadHwpxHeader(*headerBytes);
+    if (!header)
+        return MakeError(header.GetError().kind, std::string(kHeaderEntry) + ": " + header.GetError().message);
+
+    CHwpxDocument document;
+    CDocumentModel& model = document.model;
+    auto charShapeIndex = AddCharShapes(*header, model);
+    if (!charShapeIndex)
+        return charShapeIndex.GetError();
+    CHwpxReadContext context{*package, *header, std::move(*charShapeIndex), model, skipped};
+    for (const std::string& part : package->GetSectionEntries()) {
+        auto sectionBytes = package->ReadEntry(part, kMaxHwpxXmlSize);
+        if (!sectionBytes)
+            return MakeError(sectionBytes.GetError().kind, part + ": " + sectionBytes.GetError().message);
+        if (auto read = ReadHwpxSection(*sectionBytes, part, context); !read)
+            return read.GetError();
+    }
+    if (auto checked = CheckDocumentModel(model); !checked)
+        return MakeError(ErrorKind::Invalid, "the document does not hold together: " + checked.GetError().message);
+    document.skipped.assign(skipped.begin(), skipped.end());
+    return document;
+}

@@ -1,0 +1,655 @@
+#include "docengine/format/hwpx/HwpxSection.h"
+
+#include "docengine/Utf8.h"
+#include "docengine/format/hwpx/HwpxUnits.h"
+#include "docengine/format/hwpx/HwpxXml.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kMaxColumnCount = 255;
+constexpr int64_t kMinPageSide = 100; // one point
+constexpr size_t kMaxNesting = 64;    // tables in table cells, shapes in containers
+
+// One run of paragraphs with fields of its own: the body, or one header or footer.
+struct CStory {
+    std::vector<CParagraph>& paragraphs;
+    bool isBody = false;
+    std::map<std::string, uint32_t> openFields; // field begin id in the file -> model field id
+    // A dropped empty piece of a paragraph that asked for a page break passes it on.
+    bool pendingPageBreak = false;
+};
+
+// The subList elements under an object that are not inside another subList, in document
+// order; nested ones are reached when their own paragraphs are read.
+std::vector<pugi::xml_node> CollectSubLists(pugi::xml_node object)
+{
+    std::vector<pugi::xml_node> found;
+    std::vector<pugi::xml_node> pending;
+    for (pugi::xml_node child = object.last_child(); child; child = child.previous_sibling())
+        pending.push_back(child);
+    while (!pending.empty()) {
+        pugi::xml_node node = pending.back();
+        pending.pop_back();
+        if (node.type() != pugi::node_element)
+            continue;
+        if (LocalName(node) == "subList") {
+            found.push_back(node);
+            continue;
+        }
+        for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+            pending.push_back(child);
+    }
+    return found;
+}
+
+std::string PictureFormat(const std::string& entry)
+{
+    size_t dot = entry.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : entry.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == "jpeg")
+        return "jpg";
+    if (extension == "png" || extension == "jpg" || extension == "bmp" || extension == "gif")
+        return extension;
+    return {};
+}
+
+class CSectionReader {
+public:
+    CSectionReader(CHwpxReadContext& context, std::shared_ptr<CSection> section)
+        : m_context(context), m_section(std::move(section))
+    {
+    }
+
+    Result<void> Read(pugi::xml_node root)
+    {
+        CStory body{m_context.model.paragraphs, true};
+        if (auto read = ReadParagraphs(root, body); !read)
+            return read;
+        if (!m_sectionPlaced)
+            Push(CParagraph{}, body);
+        CloseFields(body);
+        return PlacePageNumbers();
+    }
+
+private:
+    void Skip(std::string kind) { m_context.skipped.insert(std::move(kind)); }
+
+    uint32_t NewObjectId() { return m_context.model.nextObjectId++; }
+
+    void Push(CParagraph paragraph, CStory& story)
+    {
+        if (story.pendingPageBreak) {
+            paragraph.shape.pageBreakBefore = true;
+            story.pendingPageBreak = false;
+        }
+        if (story.isBody && !m_sectionPlaced) {
+            paragraph.sectionStart = m_section;
+            m_sectionPlaced = true;
+        }
+        paragraph.version = NextParagraphVersion();
+        story.paragraphs.push_back(std::move(paragraph));
+    }
+
+    // Ends a piece of a paragraph at an object whose paragraphs go between the pieces. An
+    // empty piece is dropped unless it is the whole paragraph.
+    void FinishPiece(CParagraph& piece, CStory& story, bool wholeParagraph)
+    {
+        if (piece.cells.empty() && !wholeParagraph) {
+            story.pendingPageBreak = story.pendingPageBreak || piece.shape.pageBreakBefore;
+            return;
+        }
+        Push(std::move(piece), story);
+    }
+
+    // Fields still open at the end of a story end with it.
+    void CloseFields(CStory& story)
+    {
+        for (const auto& [fileId, fieldId] : story.openFields)
+            story.paragraphs.back().cells.push_back(CCell{InlineKind::FieldEnd, story.paragraphs.back().endShape, fieldId});
+        story.openFields.clear();
+    }
+
+    void NoteShapeSkips(const std::map<uint32_t, HwpxSkippedKinds>& skips, uint32_t id)
+    {
+        auto found = skips.find(id);
+        if (found != skips.end())
+            m_context.skipped.insert(found->second.begin(), found->second.end());
+    }
+
+    Result<uint16_t> CharShapeOf(pugi::xml_node run)
+    {
+        if (!run.attribute("charPrIDRef"))
+            return static_cast<uint16_t>(0);
+        auto id = ReadIntegerAttribute(run, "charPrIDRef", 0, UINT32_MAX, 0);
+        if (!id)
+            return id.GetError();
+        auto found = m_context.charShapeIndex.find(static_cast<uint32_t>(*id));
+        if (found == m_context.charShapeIndex.end())
+            return MakeXmlError(run, "names a char shape that the header does not hold");
+        NoteShapeSkips(m_context.header.charShapeSkips, static_cast<uint32_t>(*id));
+        return found->second;
+    }
+
+    Result<CParaShape> ParaShapeOf(pugi::xml_node paragraph)
+    {
+        if (!paragraph.attribute("paraPrIDRef"))
+            return CParaShape{};
+        auto id = ReadIntegerAttribute(paragraph, "paraPrIDRef", 0, UINT32_MAX, 0);
+        if (!id)
+            return id.GetError();
+        auto found = m_context.header.paraShapes.find(static_cast<uint32_t>(*id));
+        if (found == m_context.header.paraShapes.end())
+            return MakeXmlError(paragraph, "names a paragraph shape that the header does not hold");
+        NoteShapeSkips(m_context.header.paraShapeSkips, static_cast<uint32_t>(*id));
+        return found->second;
+    }
+
+    Result<void> ReadParagraphs(pugi::xml_node parent, CStory& story)
+    {
+        for (pugi::xml_node child : parent.children()) {
+            if (child.type() != pugi::node_element || LocalName(child) != "p")
+                continue;
+            if (auto read = ReadParagraph(child, story); !read)
+                return read;
+        }
+        return Ok();
+    }
+
+    Result<void> ReadParagraph(pugi::xml_node node, CStory& story)
+    {
+        auto shape = ParaShapeOf(node);
+        if (!shape)
+            return shape.GetError();
+        CParagraph piece;
+        piece.shape = std::move(*shape);
+        if (std::string_view(node.attribute("pageBreak").value()) == "1")
+            piece.shape.pageBreakBefore = true;
+        if (std::string_view(node.attribute("columnBreak").value()) == "1") {
+            // With one column the next column is the next page.
+            if (m_section->geometry.columnCount == 1)
+                piece.shape.pageBreakBefore = true;
+            else
+                Skip("column break");
+        }
+        bool split = false;
+        for (pugi::xml_node run : node.children()) {
+            if (LocalName(run) != "run")
+                continue;
+            auto charShape = CharShapeOf(run);
+            if (!charShape)
+                return charShape.GetError();
+            piece.endShape = *charShape;
+            for (pugi::xml_node item : run.children()) {
+                if (item.type() != pugi::node_element)
+                    continue;
+                if (auto read = ReadRunItem(item, *charShape, piece, story, split); !read)
+                    return read;
+            }
+        }
+        FinishPiece(piece, story, !split);
+        return Ok();
+    }
+
+    Result<void> ReadRunItem(pugi::xml_node item, uint16_t shape, CParagraph& piece, CStory& story, bool& split)
+    {
+        std::string_view name = LocalName(item);
+        if (name == "t")
+            return ReadText(item, shape, piece);
+        if (name == "secPr")
+            return story.isBody ? ReadPageDefinition(item) : Ok();
+        if (name == "ctrl") {
+            for (pugi::xml_node control : item.children()) {
+                if (control.type() != pugi::node_element)
+                    continue;
+                if (auto read = ReadControl(control, shape, piece, story, split); !read)
+                    return read;
+            }
+            return Ok();
+        }
+        if (name == "pic")
+            return ReadPicture(item, shape, piece);
+        if (name == "equation") {
+            Skip("equation (shown as its script)");
+            AppendText(ChildNamed(item, "script").text().get(), shape, piece);
+            return Ok();
+        }
+        if (name == "compose") {
+            Skip("composed characters (shown side by side)");
+            AppendText(item.attribute("composeText").value(), shape, piece);
+            return Ok();
+        }
+        if (name == "dutmal") {
+            Skip("ruby text (main text kept)");
+            AppendText(ChildNamed(item, "mainText").text().get(), shape, piece);
+            return Ok();
+        }
+        if (name == "container")
+            return ReadContainer(item, shape, piece, story, split);
+        if (name == "switch")
+            return ReadContainer(ChildNamed(item, "default"), shape, piece, story, split);
+        if (name == "tbl") {
+            Skip("table (cells kept as paragraphs)");
+            return ReadBlock(item, piece, story, split);
+        }
+        if (name == "rect" || name == "ellipse" || name == "arc" || name == "polygon" || name == "curve" ||
+            name == "line" || name == "connectLine") {
+            Skip("drawing object " + std::string(name));
+            if (ChildNamed(item, "drawText"))
+                return ReadBlock(item, piece, story, split);
+            return Ok();
+        }
+        if (name == "textart") {
+            Skip("text art (text kept)");
+            return ReadTextArt(item, shape, piece, story, split);
+        }
+        Skip("object " + std::string(name));
+        return Ok();
+    }
+
+    Result<void> ReadControl(pugi::xml_node control, uint16_t shape, CParagraph& piece, CStory& story, bool& split)
+    {
+        std::string_view name = LocalName(control);
+        if (name == "colPr")
+            return ReadColumns(control);
+        if (name == "header" || name == "footer") {
+            if (!story.isBody) {
+                Skip("header or footer inside a page area");
+                return Ok();
+            }
+            return ReadPageArea(control, name == "header" ? AreaKind::Header : AreaKind::Footer);
+        }
+        if (name == "fieldBegin")
+            return ReadFieldBegin(control, shape, piece, story);
+        if (name == "fieldEnd") {
+            auto open = story.openFields.find(control.attribute("beginIDRef").value());
+            if (open != story.openFields.end()) {
+                piece.cells.push_back(CCell{InlineKind::FieldEnd, shape, open->second});
+                story.openFields.erase(open);
+            }
+            return Ok();
+        }
+        if (name == "bookmark") {
+            uint32_t id = NewObjectId();
+            m_context.model.objects[id] = CBookmark{control.attribute("name").value()};
+            piece.cells.push_back(CCell{InlineKind::Bookmark, shape, id});
+            return Ok();
+        }
+        if (name == "pageNum") {
+            m_pageNumbers.push_back({control, shape});
+            return Ok();
+        }
+        if (name == "autoNum") {
+            if (std::string_view(control.attribute("numType").value()) == "PAGE")
+                piece.cells.push_back(CCell{InlineKind::PageNumber, shape, 0});
+            else
+                Skip("automatic number of " + std::string(control.attribute("numType").value()));
+            return Ok();
+        }
+        if (name == "footNote" || name == "endNote") {
+            Skip("footnote and endnote (text kept as paragraphs)");
+            return ReadBlock(control, piece, story, split);
+        }
+        Skip("control " + std::string(name));
+        return Ok();
+    }
+
+    // Click-here fields become the model's fields; other field kinds keep only their text.
+    Result<void> ReadFieldBegin(pugi::xml_node control, uint16_t shape, CParagraph& piece, CStory& story)
+    {
+        std::string type = control.attribute("type").value();
+        if (type != "CLICK_HERE") {
+            Skip("field " + type + " (text kept)");
+            return Ok();
+        }
+        std::string fileId = control.attribute("id").value();
+        if (story.openFields.count(fileId))
+            return MakeXmlError(control, "begins a field that is already open");
+        uint32_t id = NewObjectId();
+        m_context.model.objects[id] = CField{control.attribute("name").value()};
+        piece.cells.push_back(CCell{InlineKind::FieldBegin, shape, id});
+        story.openFields[fileId] = id;
+        return Ok();
+    }
+
+    void AppendText(std::string_view text, uint16_t shape, CParagraph& piece)
+    {
+        for (char32_t code : DecodeUtf8(text)) {
+            if (code == '\t')
+                piece.cells.push_back(CCell{InlineKind::Tab, shape, 0});
+            else if (code >= 0x20 && code != 0x7F)
+                piece.cells.push_back(CCell{InlineKind::Text, shape, static_cast<uint32_t>(code)});
+        }
+    }
+
+    Result<void> ReadText(pugi::xml_node node, uint16_t shape, CParagraph& piece)
+    {
+        for (pugi::xml_node child : node.children()) {
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+                AppendText(child.value(), shape, piece);
+                continue;
+            }
+            std::string_view name = LocalName(child);
+            if (name == "tab")
+                piece.cells.push_back(CCell{InlineKind::Tab, shape, 0});
+            else if (name == "lineBreak")
+                piece.cells.push_back(CCell{InlineKind::LineBreak, shape, 0});
+            else if (name == "fwSpace" || name == "nbSpace")
+                piece.cells.push_back(CCell{InlineKind::Text, shape, name == "fwSpace" ? 0x20u : 0xA0u});
+            else if (name == "hyphen")
+                piece.cells.push_back(CCell{InlineKind::Text, shape, '-'});
+            else if (name == "markpenBegin" || name == "markpenEnd")
+                Skip("highlight");
+            else if (name == "insertBegin" || name == "insertEnd" || name == "deleteBegin" || name == "deleteEnd")
+                Skip("tracked changes (all text shown)");
+            else if (name != "titleMark")
+                Skip("text item " + std::string(name));
+        }
+        return Ok();
+    }
+
+    // An object whose own paragraphs the model cannot place: they go into the story as
+    // paragraphs of their own, between the pieces of the paragraph that holds the object.
+    Result<void> ReadBlock(pugi::xml_node object, CParagraph& piece, CStory& story, bool& split)
+    {
+        if (m_depth == kMaxNesting)
+            return MakeXmlError(object, "objects are nested too deeply");
+        CParagraph rest;
+        rest.shape = piece.shape;
+        rest.shape.pageBreakBefore = false;
+        rest.endShape = piece.endShape;
+        FinishPiece(piece, story, false);
+        split = true;
+        ++m_depth;
+        for (pugi::xml_node subList : CollectSubLists(object)) {
+            if (auto read = ReadParagraphs(subList, story); !read)
+                return read;
+        }
+        --m_depth;
+        piece = std::move(rest);
+        return Ok();
+    }
+
+    Result<void> ReadContainer(pugi::xml_node container, uint16_t shape, CParagraph& piece, CStory& story, bool& split)
+    {
+        if (m_depth == kMaxNesting)
+            return MakeXmlError(container, "objects are nested too deeply");
+        ++m_depth;
+        for (pugi::xml_node child : container.children()) {
+            std::string_view name = LocalName(child);
+            if (child.type() != pugi::node_element || name == "offset" || name == "orgSz" || name == "curSz" ||
+                name == "flip" || name == "rotationInfo" || name == "renderingInfo" || name == "sz" || name == "pos" ||
+                name == "outMargin" || name == "shapeComment")
+                continue;
+            if (auto read = ReadRunItem(child, shape, piece, story, split); !read)
+                return read;
+        }
+        --m_depth;
+        return Ok();
+    }
+
+    // Text art keeps its text as a paragraph of its own; its line ends are written as the
+    // visible control pictures U+240D U+240A.
+    Result<void> ReadTextArt(pugi::xml_node item, uint16_t shape, CParagraph& piece, CStory& story, bool& split)
+    {
+        CParagraph art;
+        art.shape = piece.shape;
+        art.shape.pageBreakBefore = false;
+        art.endShape = shape;
+        std::u32string text = DecodeUtf8(item.attribute("text").value());
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == 0x240D && i + 1 < text.size() && text[i + 1] == 0x240A) {
+                art.cells.push_back(CCell{InlineKind::LineBreak, shape, 0});
+                ++i;
+            } else if (text[i] >= 0x20) {
+                art.cells.push_back(CCell{InlineKind::Text, shape, static_cast<uint32_t>(text[i])});
+            }
+        }
+        if (art.cells.empty())
+            return Ok();
+        CParagraph rest;
+        rest.shape = art.shape;
+        rest.endShape = piece.endShape;
+        FinishPiece(piece, story, false);
+        split = true;
+        Push(std::move(art), story);
+        piece = std::move(rest);
+        return Ok();
+    }
+
+    Result<void> ReadPicture(pugi::xml_node node, uint16_t shape, CParagraph& piece)
+    {
+        int64_t size[2] = {0, 0};
+        for (const char* element : {"sz", "curSz", "orgSz"}) {
+            pugi::xml_node sizeNode = ChildNamed(node, element);
+            auto width = ReadIntegerAttribute(sizeNode, "width", 0, kMaxHwpLength, 0);
+            if (!width)
+                return width.GetError();
+            auto height = ReadIntegerAttribute(sizeNode, "height", 0, kMaxHwpLength, 0);
+            if (!height)
+                return height.GetError();
+            if (size[0] == 0 || size[1] == 0) {
+                size[0] = *width;
+                size[1] = *height;
+            }
+        }
+        pugi::xml_node image = DescendantNamed(node, "img");
+        std::string itemId = image.attribute("binaryItemIDRef").value();
+        if (itemId.empty()) {
+            Skip("linked picture");
+            return Ok();
+        }
+        auto entry = m_context.package.FindBinaryItem(itemId);
+        if (!entry)
+            return MakeXmlError(image, "names a binary item that the package does not hold");
+        std::string format = PictureFormat(*entry);
+        if (format.empty()) {
+            Skip("picture format of " + *entry);
+            return Ok();
+        }
+        if (size[0] == 0 || size[1] == 0) {
+            Skip("picture without a size");
+            return Ok();
+        }
+        auto bytes = m_context.package.ReadEntry(*entry, kMaxHwpxBinaryItemSize);
+        if (!bytes)
+            return MakeError(bytes.GetError().kind, *entry + ": " + bytes.GetError().message);
+        if (std::string_view(ChildNamed(node, "pos").attribute("treatAsChar").value()) != "1")
+            Skip("floating object position (placed in the line)");
+        CPicture picture;
+        picture.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
+        picture.format = format;
+        picture.width = HwpUnitsToPoints(size[0]);
+        picture.height = HwpUnitsToPoints(size[1]);
+        uint32_t id = NewObjectId();
+        m_context.model.objects[id] = std::move(picture);
+        piece.cells.push_back(CCell{InlineKind::Picture, shape, id});
+        return Ok();
+    }
+
+    Result<void> ReadPageDefinition(pugi::xml_node secPr)
+    {
+        pugi::xml_node page = ChildNamed(secPr, "pagePr");
+        pugi::xml_node margin = ChildNamed(page, "margin");
+        auto width = ReadIntegerAttribute(page, "width", kMinPageSide, kMaxHwpLength, 59528);
+        if (!width)
+            return width.GetError();
+        auto height = ReadIntegerAttribute(page, "height", kMinPageSide, kMaxHwpLength, 84188);
+        if (!height)
+            return height.GetError();
+        int64_t values[7] = {};
+        static constexpr const char* kMargins[] = {"left", "right", "top", "bottom", "header", "footer", "gutter"};
+        for (size_t i = 0; i < std::size(kMargins); ++i) {
+            auto value = ReadIntegerAttribute(margin, kMargins[i], 0, kMaxHwpLength, 0);
+            if (!value)
+                return value.GetError();
+            values[i] = *value;
+        }
+        const auto& [left, right, top, bottom, header, footer, gutter] = values;
+        // The page size is written upright; a landscape page turns it.
+        bool landscape = std::string_view(page.attribute("landscape").value()) == "NARROWLY";
+        int64_t pageWidth = landscape ? *height : *width;
+        int64_t pageHeight = landscape ? *width : *height;
+        if (left + right + gutter >= pageWidth || top + bottom + header + footer >= pageHeight)
+            return MakeXmlError(page, "the margins leave no room for text");
+
+        CPageGeometry& geometry = m_section->geometry;
+        geometry.width = HwpUnitsToPoints(pageWidth);
+        geometry.height = HwpUnitsToPoints(pageHeight);
+        geometry.marginLeft = HwpUnitsToPoints(left + gutter);
+        geometry.marginRight = HwpUnitsToPoints(right);
+        geometry.marginTop = HwpUnitsToPoints(top);
+        geometry.marginBottom = HwpUnitsToPoints(bottom);
+        geometry.headerHeight = HwpUnitsToPoints(header);
+        geometry.footerHeight = HwpUnitsToPoints(footer);
+        return Ok();
+    }
+
+    Result<void> ReadColumns(pugi::xml_node colPr)
+    {
+        auto count = ReadIntegerAttribute(colPr, "colCount", 1, kMaxColumnCount, 1);
+        if (!count)
+            return count.GetError();
+        CPageGeometry& geometry = m_section->geometry;
+        if (m_columnsRead) {
+            if (*count != geometry.columnCount)
+                Skip("column change inside a section");
+            return Ok();
+        }
+        m_columnsRead = true;
+        geometry.columnCount = static_cast<int>(*count);
+        pugi::xml_node gapNode = colPr;
+        const char* gapName = "sameGap";
+        if (std::string_view(colPr.attribute("sameSz").value()) == "0") {
+            // The model has one gap: the first column's gap stands for all.
+            gapNode = ChildNamed(colPr, "colSz");
+            gapName = "gap";
+            if (*count > 1)
+                Skip("columns of different widths");
+        }
+        auto gap = ReadIntegerAttribute(gapNode, gapName, 0, kMaxHwpLength, 0);
+        if (!gap)
+            return gap.GetError();
+        if (*count > 1) {
+            geometry.columnGap = HwpUnitsToPoints(*gap);
+            if (geometry.columnGap * static_cast<double>(*count - 1) >=
+                geometry.width - geometry.marginLeft - geometry.marginRight)
+                return MakeXmlError(colPr, "the column gaps leave no room for text");
+        }
+        pugi::xml_node line = ChildNamed(colPr, "colLine");
+        if (line && std::string_view(line.attribute("type").value()) != "NONE")
+            Skip("column divider line");
+        return Ok();
+    }
+
+    Result<void> ReadPageArea(pugi::xml_node node, AreaKind kind)
+    {
+        std::string_view applies = node.attribute("applyPageType").value();
+        AreaPages pages = applies == "EVEN" ? AreaPages::Even : applies == "ODD" ? AreaPages::Odd : AreaPages::All;
+        for (const CPageArea& existing : m_section->areas) {
+            if (existing.kind == kind && existing.pages == pages) {
+                Skip("header or footer change inside a section");
+                return Ok();
+            }
+        }
+        if (m_depth == kMaxNesting)
+            return MakeXmlError(node, "objects are nested too deeply");
+        CPageArea area;
+        area.kind = kind;
+        area.pages = pages;
+        area.id = NewObjectId();
+        CStory story{area.paragraphs};
+        ++m_depth;
+        if (auto read = ReadParagraphs(ChildNamed(node, "subList"), story); !read)
+            return read;
+        --m_depth;
+        if (area.paragraphs.empty())
+            Push(CParagraph{}, story);
+        CloseFields(story);
+        m_section->areas.push_back(std::move(area));
+        return Ok();
+    }
+
+    // A page number control shows the number at a place on every page: a line of its own in
+    // the header or footer, joined to the area for all pages or making one.
+    Result<void> PlacePageNumbers()
+    {
+        for (const auto& [control, shape] : m_pageNumbers) {
+            std::string_view position = control.attribute("pos").value();
+            if (position.empty() || position == "NONE")
+                continue;
+            AreaKind kind = position.find("TOP") != std::string_view::npos ? AreaKind::Header : AreaKind::Footer;
+            CParagraph line;
+            line.endShape = shape;
+            line.shape.alignment = position.find("LEFT") != std::string_view::npos    ? Alignment::Left
+                                   : position.find("RIGHT") != std::string_view::npos ? Alignment::Right
+                                                                                      : Alignment::Center;
+            if (position.find("INSIDE") != std::string_view::npos || position.find("OUTSIDE") != std::string_view::npos)
+                Skip("page number inside or outside (placed at the centre)");
+            if (std::string_view format = control.attribute("formatType").value(); !format.empty() && format != "DIGIT")
+                Skip("page number format " + std::string(format));
+            std::u32string side = DecodeUtf8(control.attribute("sideChar").value());
+            auto appendSide = [&]() {
+                for (char32_t code : side) {
+                    if (code >= 0x20)
+                        line.cells.push_back(CCell{InlineKind::Text, shape, static_cast<uint32_t>(code)});
+                }
+                if (!side.empty())
+                    line.cells.push_back(CCell{InlineKind::Text, shape, ' '});
+            };
+            appendSide();
+            line.cells.push_back(CCell{InlineKind::PageNumber, shape, 0});
+            if (!side.empty()) {
+                line.cells.push_back(CCell{InlineKind::Text, shape, ' '});
+                for (char32_t code : side) {
+                    if (code >= 0x20)
+                        line.cells.push_back(CCell{InlineKind::Text, shape, static_cast<uint32_t>(code)});
+                }
+            }
+            line.version = NextParagraphVersion();
+            auto area = std::find_if(m_section->areas.begin(), m_section->areas.end(), [kind](const CPageArea& a) {
+                return a.kind == kind && a.pages == AreaPages::All;
+            });
+            if (area == m_section->areas.end()) {
+                CPageArea made;
+                made.kind = kind;
+                made.id = NewObjectId();
+                m_section->areas.push_back(std::move(made));
+                area = m_section->areas.end() - 1;
+            }
+            area->paragraphs.push_back(std::move(line));
+        }
+        return Ok();
+    }
+
+    CHwpxReadContext& m_context;
+    std::shared_ptr<CSection> m_section;
+    bool m_sectionPlaced = false;
+    bool m_columnsRead = false;
+    size_t m_depth = 0;
+    std::vector<std::pair<pugi::xml_node, uint16_t>> m_pageNumbers;
+};
+
+} // namespace
+
+Result<void> ReadHwpxSection(std::span<const uint8_t> bytes, const std::string& part, CHwpxReadContext& context)
+{
+    pugi::xml_document document;
+    if (auto parsed = ParseXmlPart(document, bytes, part); !parsed)
+        return parsed;
+    // A section without a page definition of its own keeps the one before it.
+    auto section = std::make_shared<CSection>();
+    if (!context.model.paragraphs.empty())
+        section->geometry = context.model.GetSectionOf(context.model.paragraphs.size() - 1).geometry;
+    CSectionReader reader(context, section);
+    if (auto read = reader.Read(document.document_element()); !read)
+        return MakeError(read.GetError().kind, part + ": " + read.GetError().message);
+    return Ok();
+}
