@@ -146,8 +146,8 @@ std::string GetChapterStatusText(const std::string& mode, const std::string& kin
 
 void ShowChapterStatus(CMainWindowState& state, const std::string& kind)
 {
-    if (state.statusText)
-        state.statusText->SetWindowText(GetChapterStatusText(state.run.launch.mode, kind));
+    if (state.progress)
+        state.progress->ShowStatus(GetChapterStatusText(state.run.launch.mode, kind));
 }
 
 void SetViewContent(CMainWindowState& state, CHwpctrl* view, const std::string& chapterFileName)

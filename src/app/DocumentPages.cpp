@@ -1,7 +1,5 @@
 #include "app/DocumentPages.h"
 
-#include "docengine/DocumentLayout.h"
-#include "docengine/PageFrame.h"
 #include "platform/hwpctrl/Hwpctrl.h"
 
 #include <cmath>
@@ -45,12 +43,12 @@ CDocumentPages::CDocumentPages(CHwpctrl& control) : m_control(control), m_view(c
 
 int CDocumentPages::GetPageCount()
 {
-    return m_control.GetDocument().GetPageCount();
+    return m_control.DocumentPageCount();
 }
 
 CSize CDocumentPages::GetPageSize(int page)
 {
-    auto size = m_control.GetDocument().Layout().GetPageSize(page);
+    auto size = m_control.GetPageSize(page);
     if (!size)
         return CSize{595, 842};
     return CSize{static_cast<int>(std::lround(size->first)), static_cast<int>(std::lround(size->second))};
@@ -58,14 +56,12 @@ CSize CDocumentPages::GetPageSize(int page)
 
 void CDocumentPages::DrawPage(int page, void* cairoContext)
 {
-    auto frame = m_control.GetDocument().BuildPageFrame(page);
-    if (frame)
-        DrawPageFrame(static_cast<cairo_t*>(cairoContext), *frame);
+    (void)m_control.DrawPage(page, static_cast<cairo_t*>(cairoContext));
 }
 
 int CDocumentPages::GetFocusPage()
 {
-    return m_control.GetDocument().GetCaretStatus().page - 1;
+    return m_control.GetCaretPage();
 }
 
 bool CDocumentPages::PressKey(EditorKey key, CEditorModifiers modifiers)

@@ -86,9 +86,7 @@ void RegisterStates(CKestrinDlg& dialog)
             c = c == '\n' ? '|' : c;
         return Utf8ToAnsiText(text);
     });
-    RegisterAutomationState("status", [&dialog] {
-        return dialog.statusText ? dialog.statusText->GetWindowText() : std::string();
-    });
+    RegisterAutomationState("status", [&dialog] { return dialog.GetStatusText(); });
     RegisterAutomationState("view-chapter", [&dialog] { return dialog.viewChapterFileName; });
     RegisterAutomationState("view-modified", [&dialog] {
         return std::to_string(dialog.GetViewControl().ModifiedFlag());

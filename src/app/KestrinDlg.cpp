@@ -24,6 +24,7 @@ CKestrinDlg::CKestrinDlg() : CDialog(MakeKestrinDialogTemplate())
 {
     jumpToBookmark = [this](const std::string& bookmark) { ShowChapterInView(bookmark); };
     buildContext = &m_buildContext;
+    progress = this;
 }
 
 CKestrinDlg::~CKestrinDlg()
@@ -88,11 +89,42 @@ void CKestrinDlg::BindControls()
 {
     mainWindow = GetHandle();
     tree = dynamic_cast<CChapterTreeCtrl*>(Control(IDC_CHAPTER_TREE));
-    chapterBar = dynamic_cast<CProgressBar*>(Control(IDC_CHAPTER_PROGRESS));
-    runBar = dynamic_cast<CProgressBar*>(Control(IDC_RUN_PROGRESS));
-    statusText = dynamic_cast<CStaticText*>(Control(IDC_STATUS_TEXT));
     if (auto* view = dynamic_cast<CControlHost*>(Control(IDC_VIEW_CONTROL)))
         view->SetPageSource(&m_viewPages);
+}
+
+namespace {
+
+void ShowOnBar(CWindow* control, int32_t percent)
+{
+    if (auto* bar = dynamic_cast<CProgressBar*>(control)) {
+        bar->SetRange(0, 100);
+        bar->SetPos(percent);
+    }
+}
+
+} // namespace
+
+void CKestrinDlg::ShowChapterSteps(int32_t percent)
+{
+    ShowOnBar(Control(IDC_CHAPTER_PROGRESS), percent);
+}
+
+void CKestrinDlg::ShowRunChapters(int32_t percent)
+{
+    ShowOnBar(Control(IDC_RUN_PROGRESS), percent);
+}
+
+void CKestrinDlg::ShowStatus(const std::string& text)
+{
+    if (CWindow* status = Control(IDC_STATUS_TEXT))
+        status->SetWindowText(text);
+}
+
+std::string CKestrinDlg::GetStatusText() const
+{
+    const CWindow* status = Control(IDC_STATUS_TEXT);
+    return status ? status->GetWindowText() : std::string();
 }
 
 bool CKestrinDlg::StartMainWindow()

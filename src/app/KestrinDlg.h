@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-class CKestrinDlg : public CDialog, public CMainWindowState {
+class CKestrinDlg : public CDialog, public CMainWindowState, private IRunProgress {
 public:
     CKestrinDlg();
     ~CKestrinDlg() override;
@@ -41,6 +41,9 @@ public:
     void PasteGuarded();
     void CutGuarded();
     const CClipboardGuard& GetClipboardGuard() const { return m_clipboardGuard; }
+
+    // The status line's text (1004).
+    std::string GetStatusText() const;
 
     // The publishing buttons: save, save and upload, print (KestrinDlgPublish.cpp).
     void OnSaveButton();
@@ -72,6 +75,11 @@ private:
     void FailStartup(const std::string& message);
 
     CWindow* Control(int id) const { return GetDlgItem(id); }
+
+    // The run's progress on bars 1000 and 1001 and its texts on line 1004.
+    void ShowChapterSteps(int32_t percent) override;
+    void ShowRunChapters(int32_t percent) override;
+    void ShowStatus(const std::string& text) override;
 
     std::string m_descriptionPath;
     CClipboardGuard m_clipboardGuard;

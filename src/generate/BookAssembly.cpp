@@ -5,7 +5,6 @@
 #include "hwp/HwpPrimitives.h"
 #include "platform/hwpctrl/Hwpctrl.h"
 #include "platform/settings/FixedPauses.h"
-#include "platform/ui/Window.h"
 #include "storage/ActionLog.h"
 #include "storage/CodePage.h"
 #include "storage/FileSystem.h"
@@ -27,8 +26,8 @@ constexpr auto kPageCountPause = std::chrono::milliseconds(10);
 
 void WriteStatus(CMainWindowState& state, const char* utf8Text)
 {
-    if (state.statusText)
-        state.statusText->SetWindowText(Utf8ToAnsi(utf8Text));
+    if (state.progress)
+        state.progress->ShowStatus(Utf8ToAnsi(utf8Text));
 }
 
 void AppendContentsLine(std::string& contents, const std::string& line)

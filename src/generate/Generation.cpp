@@ -10,7 +10,6 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MessageCore.h"
-#include "platform/ui/Window.h"
 #include "storage/CodePage.h"
 
 #include <algorithm>
@@ -63,8 +62,8 @@ constexpr CChapterStatus kChapterStatuses[] = {
 // The status texts are written in the program's narrow code page.
 void WriteStatus(CMainWindowState& state, const char* utf8Text)
 {
-    if (state.statusText)
-        state.statusText->SetWindowText(Utf8ToAnsi(utf8Text));
+    if (state.progress)
+        state.progress->ShowStatus(Utf8ToAnsi(utf8Text));
 }
 
 } // namespace
@@ -145,20 +144,16 @@ void OnSetChapterCount(CMainWindowState& state, int32_t total)
 {
     state.chaptersTotal = total;
     state.chaptersDone = 1;
-    if (state.runBar) {
-        state.runBar->SetRange(0, 100);
-        state.runBar->SetPos(total != 0 ? 100 / total : 0);
-    }
+    if (state.progress)
+        state.progress->ShowRunChapters(total != 0 ? 100 / total : 0);
 }
 
 void ResetChapterProgress(CMainWindowState& state, int32_t total)
 {
     state.stepTotal = total;
     state.stepsDone = 0;
-    if (state.chapterBar) {
-        state.chapterBar->SetRange(0, 100);
-        state.chapterBar->SetPos(0);
-    }
+    if (state.progress)
+        state.progress->ShowChapterSteps(0);
 }
 
 void AdvanceProgress(CMainWindowState& state, int32_t k)
@@ -167,14 +162,14 @@ void AdvanceProgress(CMainWindowState& state, int32_t k)
     int position = 0;
     if (state.stepTotal != 0)
         position = std::min(100, static_cast<int>(state.stepsDone / (state.stepTotal / 100.0)));
-    if (state.chapterBar)
-        state.chapterBar->SetPos(position);
+    if (state.progress)
+        state.progress->ShowChapterSteps(position);
     if (state.stepsDone >= state.stepTotal) {
         ++state.chaptersDone;
         if (state.chaptersTotal <= 0)
             state.chaptersTotal = 1;
-        if (state.runBar)
-            state.runBar->SetPos(std::min(100, state.chaptersDone * 100 / state.chaptersTotal));
+        if (state.progress)
+            state.progress->ShowRunChapters(std::min(100, state.chaptersDone * 100 / state.chaptersTotal));
     }
 
     // Pending messages go straight to their windows, without the pre-translate hook.

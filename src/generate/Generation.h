@@ -4,8 +4,8 @@
 // chapter record after another to the user-interface thread with WM_BUILD_CHAPTER, then the
 // answer part, the assembly and the switch to the working layout; every send returns when
 // that step is done, so chapters are built strictly in the description's order. The
-// progress operations count a builder's steps on the two bars and let pending window
-// messages through.
+// progress operations count a builder's steps, show them through the state's progress
+// interface and let pending window messages through.
 
 #include "generate/GenerationState.h"
 #include "platform/ui/TreeView.h"

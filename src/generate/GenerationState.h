@@ -1,10 +1,12 @@
 #pragma once
 
-// The main window's state that a generation run and its builders work on. The main window
-// owns it (and its controls); the driver and the builders run on the user-interface thread
-// inside the window's messages and reach the window only through this record.
+// The main window's state that a generation run and its builders work on: data, and the
+// progress interface the window implements. The main window owns it; the driver and the
+// builders run on the user-interface thread inside the window's messages and reach the
+// window only through this record.
 
 #include "book/ChapterInfo.h"
+#include "generate/RunProgress.h"
 #include "platform/ui/UiTypes.h"
 #include "storage/RunValues.h"
 #include "tree/ChapterTree.h"
@@ -17,8 +19,6 @@
 #include <vector>
 
 struct CBuildContext;
-class CProgressBar;
-class CStaticText;
 
 // The window messages of a run, sent by the worker and handled by the main window.
 inline constexpr uint32_t WM_BUILD_CHAPTER = 2025;
@@ -37,9 +37,9 @@ struct CMainWindowState : CChapterTreeState {
     // The values of this run: the window reads them at start-up and hands them down.
     CRunValues run;
     WindowHandle mainWindow = kNoWindow;
-    CProgressBar* chapterBar = nullptr; // 1000: steps of the current chapter
-    CProgressBar* runBar = nullptr;     // 1001: chapters of the run
-    CStaticText* statusText = nullptr;  // 1004
+    // Where the progress and the status texts go; the window binds itself. Without it a run
+    // counts its steps and shows nothing.
+    IRunProgress* progress = nullptr;
 
     int32_t stepsDone = 0;
     int32_t stepTotal = 0;

@@ -52,6 +52,18 @@ protected:
     }
 };
 
+// The status line of the window, where the commands' texts go as the main window shows them.
+class CStatusLine : public IRunProgress {
+public:
+    explicit CStatusLine(CStaticText& text) : m_text(text) {}
+    void ShowChapterSteps(int32_t) override {}
+    void ShowRunChapters(int32_t) override {}
+    void ShowStatus(const std::string& text) override { m_text.SetWindowText(text); }
+
+private:
+    CStaticText& m_text;
+};
+
 class CCommandTest : public CIsolatedFolderTest {
 protected:
     CCommandTest() : m_headless("KESTRIN_HEADLESS", "1")
@@ -63,7 +75,7 @@ protected:
         m_store.run = &m_state.run;
         m_status.Create(WindowKind::StaticText, &m_window, 1004, MakeRect(0, 0, 300, 15), WS_VISIBLE, "");
         m_state.mainWindow = m_window.GetHandle();
-        m_state.statusText = &m_status;
+        m_state.progress = &m_statusLine;
         m_store.viewControl = &m_view;
         m_store.workControl = &m_work;
         m_store.storedChapters = &m_state.storedChapters;
@@ -95,6 +107,7 @@ protected:
     CScopedEnvironment m_headless;
     CGuardedWindow m_window{"main"};
     CStaticText m_status;
+    CStatusLine m_statusLine{m_status};
     CHwpctrl m_view;
     CHwpctrl m_work;
     CMainWindowState m_state;

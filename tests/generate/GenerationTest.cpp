@@ -13,8 +13,9 @@ namespace {
 
 constexpr uint32_t kProbe = kFirstProgramMessage + 7;
 
-// A window with the two progress bars, answering kProbe from whatever thread sends it.
-class CProgressWindow : public CWindow {
+// A window with the two progress bars, which shows the run's progress on them, answering
+// kProbe from whatever thread sends it.
+class CProgressWindow : public CWindow, public IRunProgress {
 public:
     CMainWindowState state;
     CProgressBar chapterBar;
@@ -29,14 +30,17 @@ public:
         chapterBar.Create(WindowKind::ProgressBar, this, 1000, MakeRect(19, 66, 203, 14), WS_VISIBLE, "");
         runBar.Create(WindowKind::ProgressBar, this, 1001, MakeRect(19, 84, 203, 14), WS_VISIBLE, "");
         state.mainWindow = GetHandle();
-        state.chapterBar = &chapterBar;
-        state.runBar = &runBar;
+        state.progress = this;
     }
     ~CProgressWindow() override
     {
         chapterBar.DestroyWindow();
         runBar.DestroyWindow();
     }
+
+    void ShowChapterSteps(int32_t percent) override { chapterBar.SetPos(percent); }
+    void ShowRunChapters(int32_t percent) override { runBar.SetPos(percent); }
+    void ShowStatus(const std::string&) override {}
 
 protected:
     MessageResult WindowProc(uint32_t message, MessageParam wParam, MessageData lParam) override

@@ -4,6 +4,7 @@
 #include "platform/hwpctrl/Hwpctrl.h"
 
 #include "docengine/DocumentFile.h"
+#include "docengine/DocumentLayout.h"
 #include "docengine/PictureFile.h"
 #include "docengine/render/DocumentRender.h"
 #include "platform/hwpctrl/HwpEngine.h"
@@ -417,6 +418,21 @@ void CHwpctrl::SetModifiedFlag(int16_t modified)
 int32_t CHwpctrl::DocumentPageCount()
 {
     return m_engine->document.GetPageCount();
+}
+
+std::optional<std::pair<double, double>> CHwpctrl::GetPageSize(int32_t page)
+{
+    return m_engine->document.Layout().GetPageSize(page);
+}
+
+bool CHwpctrl::DrawPage(int32_t page, cairo_t* cairo)
+{
+    return DrawDocumentPage(cairo, m_engine->document, page).IsOk();
+}
+
+int32_t CHwpctrl::GetCaretPage()
+{
+    return m_engine->document.GetCaretStatus().page - 1;
 }
 
 int32_t CHwpctrl::ControlVersion() const

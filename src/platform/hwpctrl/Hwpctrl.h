@@ -17,15 +17,18 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 class CDocument;
 class CHwpParameterSet;
 class CHwpEngine; // the control's private state, shared with its action and control objects
+typedef struct _cairo cairo_t;
 
 // The value of a parameter set item: empty, a 32-bit integer, a text or a nested set.
 class CHwpVariant {
@@ -266,6 +269,13 @@ public:
 
     // --- for the view --------------------------------------------------------------------
     CDocument& GetDocument();
+    // The pages the view shows: the size of page `page` (from 0) in points, none for a page
+    // the document does not have; the page drawn with its top left corner at the Cairo
+    // context's origin, one unit a point (false when it cannot be drawn); and the page (from
+    // 0) that holds the caret.
+    std::optional<std::pair<double, double>> GetPageSize(int32_t page);
+    bool DrawPage(int32_t page, cairo_t* cairo);
+    int32_t GetCaretPage();
     // Called after every operation that changed the document, the caret or the settings.
     void SetDocumentChangedCallback(std::function<void()> callback);
     // For the view's own edits of GetDocument(): tells the callback.
