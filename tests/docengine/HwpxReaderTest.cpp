@@ -1,0 +1,562 @@
+#include "docengine/format/hwpx/HwpxReader.h"
+#include "platform/zip/ZipArchive.h"
+
+#include "SolidPng.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kNamespaces[] =
+    "xmlns:hh=\"http://www.hancom.co.kr/hwpml/2011/head\" xmlns:hp=\"http://www.hancom.co.kr/hwpml/2011/paragraph\" "
+    "xmlns:hs=\"http://www.hancom.co.kr/hwpml/2011/section\" xmlns:hc=\"http://www.hancom.co.kr/hwpml/2011/core\" "
+    "xmlns:opf=\"http://www.idpf.org/2007/opf/\"";
+
+// A header with two faces, char shapes 0 (plain 10 pt) and 1 (bold italic 15 pt in the second
+// face), tab definition 1 and paragraph shape 0, plus the paragraph shapes a case adds.
+std::string MakeHeader(const std::string& extraParaShapes = {}, const std::string& extraCharShapes = {})
+{
+    return std::string("<hh:head ") + kNamespaces +
+           "><hh:refList>"
+           "<hh:fontfaces><hh:fontface lang=\"HANGUL\"><hh:font id=\"0\" face=\"함초롬바탕\"/>"
+           "<hh:font id=\"1\" face=\"함초롬돋움\"/></hh:fontface>"
+           "<hh:fontface lang=\"LATIN\"><hh:font id=\"0\" face=\"Arial\"/></hh:fontface></hh:fontfaces>"
+           "<hh:charProperties>"
+           "<hh:charPr id=\"0\" height=\"1000\" textColor=\"#000000\"><hh:fontRef hangul=\"0\"/></hh:charPr>"
+           "<hh:charPr id=\"1\" height=\"1500\" textColor=\"#123456\"><hh:fontRef hangul=\"1\"/><hh:bold/><hh:italic/>"
+           "<hh:underline type=\"BOTTOM\" shape=\"SOLID\" color=\"#000000\"/></hh:charPr>" +
+           extraCharShapes +
+           "</hh:charProperties>"
+           "<hh:tabProperties><hh:tabPr id=\"0\"/><hh:tabPr id=\"1\">"
+           "<hp:switch><hp:case><hh:tabItem pos=\"4000\" type=\"RIGHT\" leader=\"DOT\" unit=\"HWPUNIT\"/></hp:case>"
+           "<hp:default><hh:tabItem pos=\"8000\" type=\"RIGHT\" leader=\"DOT\"/></hp:default></hp:switch>"
+           "<hh:tabItem pos=\"12000\" type=\"CENTER\" leader=\"NONE\"/></hh:tabPr></hh:tabProperties>"
+           "<hh:paraProperties><hh:paraPr id=\"0\" tabPrIDRef=\"0\"><hh:align horizontal=\"JUSTIFY\"/>"
+           "<hh:lineSpacing type=\"PERCENT\" value=\"160\"/></hh:paraPr>" +
+           extraParaShapes + "</hh:paraProperties></hh:refList></hh:head>";
+}
+
+std::string MakeManifest(const std::vector<std::string>& sections, const std::string& extraItems = {})
+{
+    std::string items;
+    std::string spine;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        std::string id = "section" + std::to_string(i);
+        items += "<opf:item id=\"" + id + "\" href=\"" + sections[i] + "\" media-type=\"application/xml\"/>";
+        spine += "<opf:itemref idref=\"" + id + "\"/>";
+    }
+    return std::string("<opf:package ") + kNamespaces +
+           "><opf:manifest><opf:item id=\"header\" href=\"Contents/header.xml\" media-type=\"application/xml\"/>" + items +
+           extraItems + "</opf:manifest><opf:spine><opf:itemref idref=\"header\"/>" + spine + "</opf:spine></opf:package>";
+}
+
+std::string MakeSection(const std::string& paragraphs)
+{
+    return std::string("<hs:sec ") + kNamespaces + ">" + paragraphs + "</hs:sec>";
+}
+
+// One paragraph of one run.
+std::string Para(const std::string& content, int paraShape = 0, int charShape = 0, const std::string& attributes = {})
+{
+    return "<hp:p paraPrIDRef=\"" + std::to_string(paraShape) + "\"" + attributes + "><hp:run charPrIDRef=\"" +
+           std::to_string(charShape) + "\">" + content + "</hp:run></hp:p>";
+}
+
+std::string PageDefinition(const std::string& pageAttributes, const std::string& margins)
+{
+    return "<hp:secPr><hp:pagePr " + pageAttributes + "><hp:margin " + margins + "/></hp:pagePr></hp:secPr>";
+}
+
+const std::string kA4 = PageDefinition("landscape=\"WIDELY\" width=\"59528\" height=\"84188\"",
+                                       "header=\"4252\" footer=\"4252\" gutter=\"0\" left=\"8504\" right=\"8504\" "
+                                       "top=\"5668\" bottom=\"4252\"");
+
+struct CPackage {
+    std::vector<std::pair<std::string, std::string>> entries;
+
+    void Set(const std::string& name, const std::string& content)
+    {
+        for (auto& entry : entries) {
+            if (entry.first == name) {
+                entry.second = content;
+                return;
+            }
+        }
+        entries.emplace_back(name, content);
+    }
+    void Remove(const std::string& name)
+    {
+        std::erase_if(entries, [&name](const auto& entry) { return entry.first == name; });
+    }
+};
+
+CPackage MakePackage(const std::string& sectionParagraphs, const std::string& header = MakeHeader())
+{
+    CPackage package;
+    package.Set("mimetype", "application/hwp+zip");
+    package.Set("Contents/content.hpf", MakeManifest({"Contents/section0.xml"}));
+    package.Set("Contents/header.xml", header);
+    package.Set("Contents/section0.xml", MakeSection(sectionParagraphs));
+    return package;
+}
+
+std::vector<uint8_t> Zip(const CPackage& package)
+{
+    CTempFolder folder;
+    std::string path = folder / "document.hwpx";
+    CZipArchive archive;
+    EXPECT_TRUE(archive.Open(path, ZipOpenMode::Create));
+    for (const auto& [name, content] : package.entries) {
+        const auto* data = reinterpret_cast<const uint8_t*>(content.data());
+        EXPECT_TRUE(archive.AddData(name, {data, content.size()}, name == "mimetype" ? 0 : kZipDefaultLevel));
+    }
+    EXPECT_TRUE(archive.Close());
+    std::string bytes = ReadFile(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::u32string CellText(const std::vector<CCell>& cells)
+{
+    std::u32string text;
+    for (const CCell& cell : cells) {
+        if (cell.kind == InlineKind::Text)
+            text += static_cast<char32_t>(cell.value);
+        else if (cell.kind == InlineKind::Tab)
+            text += U'\t';
+        else if (cell.kind == InlineKind::LineBreak)
+            text += U'\n';
+        else if (cell.kind == InlineKind::PageNumber)
+            text += U'#';
+        else if (cell.kind == InlineKind::FieldBegin)
+            text += U'[';
+        else if (cell.kind == InlineKind::FieldEnd)
+            text += U']';
+        else if (cell.kind == InlineKind::Bookmark)
+            text += U'^';
+        else if (cell.kind == InlineKind::Picture)
+            text += U'@';
+    }
+    return text;
+}
+
+const CSection& FirstSection(const CDocumentModel& model)
+{
+    return *model.paragraphs.at(0).sectionStart;
+}
+
+bool Skipped(const CHwpxDocument& document, const std::string& kindStart)
+{
+    return std::any_of(document.skipped.begin(), document.skipped.end(),
+                       [&](const std::string& kind) { return kind.rfind(kindStart, 0) == 0; });
+}
+
+struct CReadCase {
+    const char* name;
+    std::function<CPackage()> make;
+    std::function<void(const CHwpxDocument&)> check;
+};
+
+TEST(HwpxReader, MapsPackagesOntoTheModel)
+{
+    const std::vector<uint8_t> png = MakeSolidPng(4, 3, CSolidColour{1, 0, 0});
+    const std::vector<CReadCase> cases = {
+        {"page geometry with header and footer offsets",
+         [] { return MakePackage(Para(kA4 + "<hp:t>본문</hp:t>")); },
+         [](const CHwpxDocument& document) {
+             const CPageGeometry& geometry = FirstSection(document.model).geometry;
+             EXPECT_DOUBLE_EQ(geometry.width, 595.28);
+             EXPECT_DOUBLE_EQ(geometry.height, 841.88);
+             EXPECT_DOUBLE_EQ(geometry.marginLeft, 85.04);
+             EXPECT_DOUBLE_EQ(geometry.marginTop, 56.68);
+             EXPECT_DOUBLE_EQ(geometry.marginBottom, 42.52);
+             EXPECT_DOUBLE_EQ(geometry.headerHeight, 42.52);
+             EXPECT_DOUBLE_EQ(geometry.footerHeight, 42.52);
+             EXPECT_EQ(document.model.GetPlainText(), "본문");
+         }},
+        {"landscape turns the upright size; gutter widens the left margin; columns",
+         [] {
+             return MakePackage(Para(PageDefinition("landscape=\"NARROWLY\" width=\"59528\" height=\"84188\"",
+                                                    "left=\"1000\" right=\"1000\" top=\"1000\" bottom=\"1000\" "
+                                                    "header=\"0\" footer=\"0\" gutter=\"500\"") +
+                                     "<hp:ctrl><hp:colPr colCount=\"2\" sameSz=\"1\" sameGap=\"2268\"/></hp:ctrl><hp:t>x</hp:t>"));
+         },
+         [](const CHwpxDocument& document) {
+             const CPageGeometry& geometry = FirstSection(document.model).geometry;
+             EXPECT_DOUBLE_EQ(geometry.width, 841.88);
+             EXPECT_DOUBLE_EQ(geometry.height, 595.28);
+             EXPECT_DOUBLE_EQ(geometry.marginLeft, 15);
+             EXPECT_EQ(geometry.columnCount, 2);
+             EXPECT_DOUBLE_EQ(geometry.columnGap, 22.68);
+         }},
+        {"click-here field with its name and content, other fields keep only their text",
+         [] {
+             return MakePackage(Para(
+                 "<hp:t>앞 </hp:t><hp:ctrl><hp:fieldBegin id=\"77\" type=\"CLICK_HERE\" name=\"EXAM_AREA\"/></hp:ctrl>"
+                 "<hp:t>안쪽</hp:t><hp:ctrl><hp:fieldEnd beginIDRef=\"77\"/></hp:ctrl>"
+                 "<hp:ctrl><hp:fieldBegin id=\"78\" type=\"HYPERLINK\" name=\"\"/></hp:ctrl><hp:t>링크</hp:t>"
+                 "<hp:ctrl><hp:fieldEnd beginIDRef=\"78\"/></hp:ctrl>"));
+         },
+         [](const CHwpxDocument& document) {
+             const CParagraph& paragraph = document.model.paragraphs.at(0);
+             EXPECT_EQ(CellText(paragraph.cells), U"앞 [안쪽]링크");
+             const auto* field = std::get_if<CField>(document.model.FindObject(paragraph.cells.at(2).value));
+             ASSERT_NE(field, nullptr);
+             EXPECT_EQ(field->name, "EXAM_AREA");
+             EXPECT_TRUE(Skipped(document, "field HYPERLINK"));
+         }},
+        {"a field left open ends with its story; a field spans paragraphs",
+         [] {
+             return MakePackage(Para("<hp:ctrl><hp:fieldBegin id=\"5\" type=\"CLICK_HERE\" name=\"A\"/></hp:ctrl><hp:t>1</hp:t>") +
+                                Para("<hp:t>2</hp:t>"));
+         },
+         [](const CHwpxDocument& document) {
+             ASSERT_EQ(document.model.paragraphs.size(), 2u);
+             EXPECT_EQ(CellText(document.model.paragraphs[0].cells), U"[1");
+             EXPECT_EQ(CellText(document.model.paragraphs[1].cells), U"2]");
+         }},
+        {"headers and footers for both, odd and even pages, with page numbers",
+         [] {
+             auto area = [](const char* kind, const char* pages, const std::string& text) {
+                 return std::string("<hp:ctrl><hp:") + kind + " id=\"1\" applyPageType=\"" + pages + "\"><hp:subList>" +
+                        Para("<hp:t>" + text + "</hp:t>") + "</hp:subList></hp:" + kind + "></hp:ctrl>";
+             };
+             return MakePackage(Para(kA4 + area("header", "BOTH", "머리") + area("header", "ODD", "홀") +
+                                     area("footer", "EVEN", "짝") +
+                                     "<hp:ctrl><hp:pageNum pos=\"BOTTOM_CENTER\" formatType=\"DIGIT\" sideChar=\"-\"/></hp:ctrl>"
+                                     "<hp:t>본문</hp:t>"));
+         },
+         [](const CHwpxDocument& document) {
+             const auto& areas = FirstSection(document.model).areas;
+             ASSERT_EQ(areas.size(), 4u);
+             struct CExpected {
+                 AreaKind kind;
+                 AreaPages pages;
+                 std::u32string text;
+                 Alignment alignment;
+             };
+             const CExpected expected[] = {{AreaKind::Header, AreaPages::All, U"머리", Alignment::Justify},
+                                           {AreaKind::Header, AreaPages::Odd, U"홀", Alignment::Justify},
+                                           {AreaKind::Footer, AreaPages::Even, U"짝", Alignment::Justify},
+                                           {AreaKind::Footer, AreaPages::All, U"- # -", Alignment::Center}};
+             for (size_t i = 0; i < areas.size(); ++i) {
+                 EXPECT_EQ(areas[i].kind, expected[i].kind) << i;
+                 EXPECT_EQ(areas[i].pages, expected[i].pages) << i;
+                 ASSERT_EQ(areas[i].paragraphs.size(), 1u) << i;
+                 EXPECT_EQ(CellText(areas[i].paragraphs[0].cells), expected[i].text) << i;
+                 EXPECT_EQ(areas[i].paragraphs[0].shape.alignment, expected[i].alignment) << i;
+             }
+             EXPECT_EQ(document.model.GetPlainText(), "본문");
+         }},
+        {"line spacing of every kind, margins and tabs at half their written size",
+         [] {
+             auto paraPr = [](int id, const std::string& inner) {
+                 return "<hh:paraPr id=\"" + std::to_string(id) + "\" tabPrIDRef=\"1\">" + inner + "</hh:paraPr>";
+             };
+             std::string shapes =
+                 paraPr(1, "<hh:align horizontal=\"CENTER\"/><hp:switch><hp:case>"
+                           "<hh:margin><hc:left value=\"1000\" unit=\"HWPUNIT\"/></hh:margin>"
+                           "<hh:lineSpacing type=\"FIXED\" value=\"1300\"/></hp:case><hp:default>"
+                           "<hh:margin><hc:intent value=\"-2000\"/><hc:left value=\"2000\"/><hc:right value=\"400\"/>"
+                           "<hc:prev value=\"600\"/><hc:next value=\"800\"/></hh:margin>"
+                           "<hh:lineSpacing type=\"FIXED\" value=\"2600\"/></hp:default></hp:switch>") +
+                 paraPr(2, "<hh:align horizontal=\"RIGHT\"/><hh:lineSpacing type=\"BETWEEN_LINES\" value=\"400\"/>") +
+                 paraPr(3, "<hh:align horizontal=\"LEFT\"/><hh:lineSpacing type=\"AT_LEAST\" value=\"3000\"/>"
+                           "<hh:breakSetting pageBreakBefore=\"1\"/>") +
+                 paraPr(4, "<hh:lineSpacing type=\"PERCENT\" value=\"130\"/>");
+             return MakePackage(Para("<hp:t>1</hp:t>", 1) + Para("<hp:t>2</hp:t>", 2) + Para("<hp:t>3</hp:t>", 3) +
+                                    Para("<hp:t>4</hp:t>", 4, 0, " pageBreak=\"1\""),
+                                MakeHeader(shapes));
+         },
+         [](const CHwpxDocument& document) {
+             const auto& paragraphs = document.model.paragraphs;
+             ASSERT_EQ(paragraphs.size(), 4u);
+             const CParaShape& first = paragraphs[0].shape;
+             EXPECT_EQ(first.alignment, Alignment::Center);
+             EXPECT_EQ(first.lineSpacingType, LineSpacingType::Fixed);
+             EXPECT_DOUBLE_EQ(first.lineSpacing, 13);
+             EXPECT_DOUBLE_EQ(first.firstLineIndent, -10);
+             EXPECT_DOUBLE_EQ(first.leftIndent, 10);
+             EXPECT_DOUBLE_EQ(first.rightIndent, 2);
+             EXPECT_DOUBLE_EQ(first.spaceBefore, 3);
+             EXPECT_DOUBLE_EQ(first.spaceAfter, 4);
+             const std::vector<CTabStop> tabs = {{40, TabAlign::Right, TabLeader::Dot}, {60, TabAlign::Center, TabLeader::None}};
+             EXPECT_EQ(first.tabStops, tabs);
+             EXPECT_EQ(paragraphs[1].shape.lineSpacingType, LineSpacingType::BetweenLines);
+             EXPECT_DOUBLE_EQ(paragraphs[1].shape.lineSpacing, 2);
+             EXPECT_EQ(paragraphs[1].shape.alignment, Alignment::Right);
+             EXPECT_EQ(paragraphs[2].shape.lineSpacingType, LineSpacingType::AtLeast);
+             EXPECT_DOUBLE_EQ(paragraphs[2].shape.lineSpacing, 15);
+             EXPECT_TRUE(paragraphs[2].shape.pageBreakBefore);
+             EXPECT_EQ(paragraphs[3].shape.lineSpacingType, LineSpacingType::Percent);
+             EXPECT_DOUBLE_EQ(paragraphs[3].shape.lineSpacing, 130);
+             EXPECT_TRUE(paragraphs[3].shape.pageBreakBefore);
+             EXPECT_FALSE(paragraphs[1].shape.pageBreakBefore);
+         }},
+        {"char shapes: face, size, bold, italic, colour; features the model lacks are listed",
+         [] { return MakePackage(Para("<hp:t>굵게</hp:t>", 0, 1)); },
+         [](const CHwpxDocument& document) {
+             const CCell& cell = document.model.paragraphs.at(0).cells.at(0);
+             const CCharShape& shape = document.model.GetCharShape(cell.charShape);
+             EXPECT_EQ(shape.fontFamily, "함초롬돋움");
+             EXPECT_DOUBLE_EQ(shape.size, 15);
+             EXPECT_TRUE(shape.bold);
+             EXPECT_TRUE(shape.italic);
+             EXPECT_EQ(shape.color, 0x123456u);
+             EXPECT_TRUE(Skipped(document, "underline"));
+         }},
+        {"text items: tabs, line breaks, bookmarks, page numbers, special spaces",
+         [] {
+             return MakePackage(Para("<hp:t>a<hp:tab/>b<hp:lineBreak/>c<hp:nbSpace/>d</hp:t>"
+                                     "<hp:ctrl><hp:bookmark name=\"mark\"/></hp:ctrl>"
+                                     "<hp:ctrl><hp:autoNum num=\"1\" numType=\"PAGE\"/></hp:ctrl>"));
+         },
+         [](const CHwpxDocument& document) {
+             const CParagraph& paragraph = document.model.paragraphs.at(0);
+             EXPECT_EQ(CellText(paragraph.cells), U"a\tb\nc\u00A0d^#");
+             const auto* bookmark = std::get_if<CBookmark>(document.model.FindObject(paragraph.cells.at(7).value));
+             ASSERT_NE(bookmark, nullptr);
+             EXPECT_EQ(bookmark->name, "mark");
+         }},
+        {"a picture from BinData with its size",
+         [&png] {
+             CPackage package = MakePackage(
+                 Para("<hp:t>그림</hp:t><hp:pic id=\"1\"><hp:sz width=\"7200\" height=\"3600\"/>"
+                      "<hp:pos treatAsChar=\"1\"/><hc:img binaryItemIDRef=\"image1\"/></hp:pic>"));
+             package.Set("Contents/content.hpf",
+                         MakeManifest({"Contents/section0.xml"},
+                                      "<opf:item id=\"image1\" href=\"BinData/image1.png\" media-type=\"image/png\"/>"));
+             package.Set("BinData/image1.png", std::string(png.begin(), png.end()));
+             return package;
+         },
+         [&png](const CHwpxDocument& document) {
+             const CCell& cell = document.model.paragraphs.at(0).cells.at(2);
+             ASSERT_EQ(cell.kind, InlineKind::Picture);
+             const auto* picture = std::get_if<CPicture>(document.model.FindObject(cell.value));
+             ASSERT_NE(picture, nullptr);
+             EXPECT_EQ(*picture->bytes, png);
+             EXPECT_EQ(picture->format, "png");
+             EXPECT_DOUBLE_EQ(picture->width, 72);
+             EXPECT_DOUBLE_EQ(picture->height, 36);
+         }},
+        {"table cells, text boxes and equations keep their text in reading order",
+         [] {
+             auto cell = [](const std::string& text) {
+                 return "<hp:tc><hp:subList>" + Para("<hp:t>" + text + "</hp:t>") + "</hp:subList></hp:tc>";
+             };
+             return MakePackage(Para(kA4 + "<hp:t>앞</hp:t><hp:tbl><hp:tr>" + cell("1") + cell("2") + "</hp:tr><hp:tr>" +
+                                         cell("3") + "</hp:tr></hp:tbl><hp:t>뒤</hp:t>",
+                                     0, 0, " pageBreak=\"1\"") +
+                                Para("<hp:rect><hp:drawText><hp:subList>" + Para("<hp:t>상자</hp:t>") +
+                                     "</hp:subList></hp:drawText></hp:rect>") +
+                                Para("<hp:equation><hp:script>a over b</hp:script></hp:equation>"));
+         },
+         [](const CHwpxDocument& document) {
+             EXPECT_EQ(document.model.GetPlainText(), "앞\n1\n2\n3\n뒤\n상자\na over b");
+             EXPECT_TRUE(document.model.paragraphs.at(0).sectionStart);
+             EXPECT_TRUE(document.model.paragraphs.at(0).shape.pageBreakBefore);
+             EXPECT_FALSE(document.model.paragraphs.at(4).shape.pageBreakBefore);
+             EXPECT_TRUE(Skipped(document, "table"));
+             EXPECT_TRUE(Skipped(document, "equation"));
+         }},
+        {"sections in spine order, each keeping the page of the one before when it has none",
+         [] {
+             CPackage package = MakePackage(Para(kA4 + "<hp:t>하나</hp:t>"));
+             package.Set("Contents/section1.xml", MakeSection(Para("<hp:t>둘</hp:t>")));
+             package.Set("Contents/content.hpf", MakeManifest({"Contents/section1.xml", "Contents/section0.xml"}));
+             return package;
+         },
+         [](const CHwpxDocument& document) {
+             EXPECT_EQ(document.model.GetPlainText(), "둘\n하나");
+             EXPECT_EQ(document.model.GetSectionCount(), 2);
+         }},
+        {"without a manifest the sections are found by their names",
+         [] {
+             CPackage package = MakePackage(Para("<hp:t>하나</hp:t>"));
+             package.Set("Contents/section1.xml", MakeSection(Para("<hp:t>둘</hp:t>")));
+             package.Remove("Contents/content.hpf");
+             return package;
+         },
+         [](const CHwpxDocument& document) { EXPECT_EQ(document.model.GetPlainText(), "하나\n둘"); }},
+    };
+    for (const CReadCase& readCase : cases) {
+        SCOPED_TRACE(readCase.name);
+        auto document = ReadHwpxDocument(Zip(readCase.make()));
+        ASSERT_TRUE(document) << document.GetError().message;
+        readCase.check(*document);
+    }
+}
+
+TEST(HwpxReader, DamagedForeignAndAbsurdPackagesFailCleanly)
+{
+    auto withSection = [](const std::string& paragraphs) { return [paragraphs] { return Zip(MakePackage(paragraphs)); }; };
+    auto withHeader = [](const std::string& header) { return [header] { return Zip(MakePackage(Para("<hp:t>x</hp:t>"), header)); }; };
+    std::string deepTable = Para("<hp:t>x</hp:t>");
+    for (int i = 0; i < 100; ++i)
+        deepTable = Para("<hp:tbl><hp:tr><hp:tc><hp:subList>" + deepTable + "</hp:subList></hp:tc></hp:tr></hp:tbl>");
+    struct CBadCase {
+        const char* name;
+        std::function<std::vector<uint8_t>()> make;
+    };
+    const std::vector<CBadCase> cases = {
+        {"no bytes", [] { return std::vector<uint8_t>{}; }},
+        {"not a ZIP", [] { return std::vector<uint8_t>(4096, 'x'); }},
+        {"no mimetype",
+         [] {
+             CPackage package = MakePackage(Para("<hp:t>x</hp:t>"));
+             package.Remove("mimetype");
+             return Zip(package);
+         }},
+        {"another mimetype",
+         [] {
+             CPackage package = MakePackage(Para("<hp:t>x</hp:t>"));
+             package.Set("mimetype", "application/x-kestrin-document");
+             return Zip(package);
+         }},
+        {"the manifest names a missing section",
+         [] {
+             CPackage package = MakePackage(Para("<hp:t>x</hp:t>"));
+             package.Set("Contents/content.hpf", MakeManifest({"Contents/section0.xml", "Contents/section1.xml"}));
+             return Zip(package);
+         }},
+        {"no section at all",
+         [] {
+             CPackage package = MakePackage(Para("<hp:t>x</hp:t>"));
+             package.Remove("Contents/section0.xml");
+             package.Remove("Contents/content.hpf");
+             return Zip(package);
+         }},
+        {"no header",
+         [] {
+             CPackage package = MakePackage(Para("<hp:t>x</hp:t>"));
+             package.Remove("Contents/header.xml");
+             return Zip(package);
+         }},
+        {"broken section XML", withSection("<hp:p><hp:run><hp:t>x</hp:run>")},
+        {"broken header XML", withHeader("<hh:head><hh:refList>")},
+        {"a char shape id that points nowhere", withSection(Para("<hp:t>x</hp:t>", 0, 9))},
+        {"a paragraph shape id that points nowhere", withSection(Para("<hp:t>x</hp:t>", 9))},
+        {"a picture that names no binary item",
+         withSection(Para("<hp:pic><hp:sz width=\"100\" height=\"100\"/><hc:img binaryItemIDRef=\"image9\"/></hp:pic>"))},
+        {"a face id that points nowhere",
+         withHeader(MakeHeader({}, "<hh:charPr id=\"2\" height=\"1000\"><hh:fontRef hangul=\"7\"/></hh:charPr>"))},
+        {"a tab definition that points nowhere", withHeader(MakeHeader("<hh:paraPr id=\"1\" tabPrIDRef=\"5\"/>"))},
+        {"an absurd page width",
+         withSection(Para(PageDefinition("width=\"99999999999\" height=\"84188\"", "left=\"0\"")))},
+        {"a page width that is not a number", withSection(Para(PageDefinition("width=\"wide\" height=\"84188\"", "left=\"0\"")))},
+        {"margins wider than the page",
+         withSection(Para(PageDefinition("width=\"59528\" height=\"84188\"", "left=\"40000\" right=\"40000\"")))},
+        {"a zero char height", withHeader(MakeHeader({}, "<hh:charPr id=\"2\" height=\"0\"/>"))},
+        {"an absurd line spacing", withHeader(MakeHeader("<hh:paraPr id=\"1\"><hh:lineSpacing type=\"PERCENT\" value=\"99999\"/></hh:paraPr>"))},
+        {"an unknown line spacing kind", withHeader(MakeHeader("<hh:paraPr id=\"1\"><hh:lineSpacing type=\"WAVY\" value=\"10\"/></hh:paraPr>"))},
+        {"an absurd column count", withSection(Para("<hp:ctrl><hp:colPr colCount=\"100000\"/></hp:ctrl>"))},
+        {"an absurd picture size",
+         withSection(Para("<hp:pic><hp:sz width=\"2000000000\" height=\"100\"/><hc:img binaryItemIDRef=\"image1\"/></hp:pic>"))},
+        {"tables nested a hundred deep", withSection(deepTable)},
+    };
+    for (const CBadCase& badCase : cases) {
+        SCOPED_TRACE(badCase.name);
+        auto document = ReadHwpxDocument(badCase.make());
+        ASSERT_FALSE(document);
+        EXPECT_FALSE(document.GetError().message.empty());
+    }
+}
+
+std::string CorpusFolder()
+{
+    const char* folder = std::getenv("KESTRIN_CORPUS_DIR");
+    return std::string(folder ? folder : SourceFolder() + "/../shared/corpus") + "/hwpx";
+}
+
+std::u32string Comparable(const std::string& text)
+{
+    std::u32string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 4;
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length && i + k < text.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += length;
+        bool space = code == ' ' || code == '\t' || code == '\n' || code == '\r' || code == 0xA0 || code == 0x3000;
+        if (!space && code != '<' && code != '>' && code != 0xFFFC)
+            out += code;
+    }
+    return out;
+}
+
+// Characters of `reference` matched in order in `text` (longest common subsequence).
+size_t MatchedCharacters(const std::u32string& reference, const std::u32string& text)
+{
+    std::vector<uint32_t> row(text.size() + 1, 0);
+    for (char32_t code : reference) {
+        uint32_t diagonal = 0;
+        for (size_t j = 1; j <= text.size(); ++j) {
+            uint32_t above = row[j];
+            row[j] = code == text[j - 1] ? diagonal + 1 : std::max(row[j], row[j - 1]);
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+// The corpus of real documents, where the shared folder exists: every file reads without a
+// crash, those that open give text, and the text is compared with the word processor's own
+// (PrvText, without white space and the "<" ">" cell marks) by a character-level match ratio
+// over PrvText's length. The ratios are printed, not asserted.
+TEST(HwpxReader, CorpusDocumentsOpenAndGiveTheirText)
+{
+    std::string folder = CorpusFolder();
+    if (!PathExists(folder))
+        GTEST_SKIP() << "no corpus at " << folder;
+    std::vector<std::string> names = ListFolder(folder);
+    std::sort(names.begin(), names.end());
+    int files = 0;
+    int opened = 0;
+    int withReference = 0;
+    int closeMatches = 0;
+    for (const std::string& name : names) {
+        if (name.size() < 5 || name.substr(name.size() - 5) != ".hwpx")
+            continue;
+        ++files;
+        std::string path = folder + "/" + name;
+        std::string bytes = ReadFile(path);
+        auto document = ReadHwpxDocument({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+        if (!document) {
+            std::printf("%-48s does not open: %s\n", name.c_str(), document.GetError().message.c_str());
+            continue;
+        }
+        ++opened;
+        CZipArchive archive;
+        ASSERT_TRUE(archive.Open(path, ZipOpenMode::Open));
+        auto preview = archive.ReadEntry("Preview/PrvText.txt", 1 << 20);
+        std::u32string reference = preview ? Comparable(std::string(preview->begin(), preview->end())) : U"";
+        std::u32string text = Comparable(document->model.GetPlainText());
+        if (reference.empty()) {
+            std::printf("%-48s opens; no reference text (ours %zu characters)\n", name.c_str(), text.size());
+            continue;
+        }
+        EXPECT_FALSE(text.empty()) << name << " opens without text";
+        // The reference covers the first page or so. Matching it in a text much longer than
+        // itself would find scattered characters anywhere, so only a window at the start of
+        // ours, half as long again as the reference, is compared.
+        text.resize(std::min(text.size(), reference.size() * 3 / 2 + 20));
+        double ratio = static_cast<double>(MatchedCharacters(reference, text)) / static_cast<double>(reference.size());
+        ++withReference;
+        closeMatches += ratio >= 0.95 ? 1 : 0;
+        std::printf("%-48s text match %.3f (%zu reference characters)\n", name.c_str(), ratio, reference.size());
+    }
+    std::printf("%d of %d files open; text match >= 0.95 on %d of %d files with reference text\n", opened, files,
+                closeMatches, withReference);
+    EXPECT_GT(files, 0);
+}
+
+} // namespace
