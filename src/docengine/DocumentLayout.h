@@ -70,7 +70,11 @@ public:
         m_unchangedTail = 0;
     }
     // Everything is new, as for a layout that starts.
-    void MarkAll() { m_from = 0, m_unchangedTail = 0; }
+    void MarkAll()
+    {
+        m_from = 0;
+        m_unchangedTail = 0;
+    }
     struct Taken {
         size_t from = 0;
         size_t unchangedTail = 0;

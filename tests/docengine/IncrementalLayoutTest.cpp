@@ -250,9 +250,10 @@ TEST(IncrementalLayout, EveryEditGivesThePagesOfALayoutFromScratch)
         for (const Step& step : test.steps)
             step(book);
         const std::vector<std::string> incremental = DescribeLayout(book);
-        // A moved document lays itself out from scratch.
-        CDocument fresh = std::move(book);
-        const std::vector<std::string> scratch = DescribeLayout(fresh);
+        // The same content made into a document of its own lays itself out from scratch.
+        auto fresh = CDocument::CreateFromModel(book.GetModel());
+        ASSERT_TRUE(fresh) << fresh.GetError().message;
+        const std::vector<std::string> scratch = DescribeLayout(*fresh);
         size_t same = 0;
         while (same < incremental.size() && same < scratch.size() && incremental[same] == scratch[same])
             ++same;
@@ -290,4 +291,30 @@ TEST(IncrementalLayout, AKeystrokePlacesOnlyItsOwnParagraphWhereverItIs)
         // did, so it and the rest keep their places.
         EXPECT_LE(layout.GetPlacingCount() - before, 2u);
     }
+}
+
+// A moved document takes its layout along: the pages are not placed again, and the layout
+// follows the edits of its new owner, through a move construction and a move assignment.
+TEST(IncrementalLayout, AMovedDocumentKeepsItsLayout)
+{
+    CDocument book;
+    AddParagraphs(book, 0, 200);
+    const int pages = book.GetPageCount();
+    const size_t placed = book.Layout().GetPlacingCount();
+
+    CDocument moved(std::move(book));
+    EXPECT_EQ(moved.GetPageCount(), pages);
+    EXPECT_EQ(moved.Layout().GetPlacingCount(), placed);
+    moved.MoveDocEnd();
+    moved.BreakPage();
+    EXPECT_EQ(moved.GetPageCount(), pages + 1);
+
+    CDocument assigned;
+    ASSERT_EQ(assigned.GetPageCount(), 1);
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.GetPageCount(), pages + 1);
+    ASSERT_TRUE(assigned.MoveCaretTo({assigned.GetParagraphCount() - 1, 0}));
+    ASSERT_TRUE(assigned.DeleteBackward());
+    EXPECT_EQ(assigned.GetPageCount(), pages);
+    EXPECT_EQ(assigned.GetCaretStatus().page, pages);
 }
