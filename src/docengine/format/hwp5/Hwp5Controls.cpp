@@ -1,0 +1,394 @@
+// The controls of a paragraph: each extended control character of the text has a control
+// header record, in the same order, whose id says what it is. Controls the model holds are
+// mapped onto it; the others keep their text where they have any and are named as skipped.
+
+#include "docengine/format/hwp5/Hwp5SectionReader.h"
+
+#include "docengine/format/hwp5/Hwp5Tags.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kHwpUnitsPerPoint = 100.0;
+// Larger than any paper the word processor offers (A0 is 2384 points high).
+constexpr double kMaxPageSide = 14400.0;
+
+// The control id as text for the list of skipped kinds ("%hlk").
+std::string ControlIdText(uint32_t id)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        char c = static_cast<char>((id >> shift) & 0xFF);
+        text += c >= 0x21 && c <= 0x7E ? c : ' ';
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+// Parameter item types that carry a four-byte value.
+constexpr uint16_t kParamString = 1;
+constexpr uint16_t kParamLastNumber = 9;
+
+} // namespace
+
+Result<void> CHwp5SectionReader::ReadControl(size_t index, CHwp5ParagraphPart& part, uint16_t charShape, CHwp5Story& story)
+{
+    CHwp5Cursor cursor = CursorOf(index);
+    uint32_t id = cursor.U32();
+    if (auto status = cursor.Status(); !status)
+        return status;
+    std::set<std::string>& skipped = m_context.skipped;
+    switch (id) {
+    case hwp5::kCtrlSectionDef:
+        return ReadSectionDef(index);
+    case hwp5::kCtrlColumnDef:
+        return ReadColumnDef(index);
+    case hwp5::kCtrlHeader:
+    case hwp5::kCtrlFooter:
+        return ReadPageArea(index, id);
+    case hwp5::kCtrlPageNumberPos:
+        return ReadPageNumberPosition(index, charShape);
+    case hwp5::kCtrlBookmark:
+        return ReadBookmark(index, part, charShape);
+    case hwp5::kCtrlShapeObject:
+        return ReadShapeObject(index, part, charShape, story);
+    case hwp5::kCtrlAutoNumber:
+        return ReadAutoNumber(index, part, charShape);
+    case hwp5::kCtrlEquation:
+        return ReadEquation(index, part, charShape);
+    case hwp5::kCtrlRuby:
+        return ReadLeadingText(index, "ruby text", part, charShape);
+    case hwp5::kCtrlOverlap:
+        return ReadLeadingText(index, "overlapping characters", part, charShape);
+    case hwp5::kCtrlFootnote:
+    case hwp5::kCtrlEndnote:
+        skipped.insert(id == hwp5::kCtrlFootnote ? "footnote" : "endnote");
+        m_notes.push_back(index);
+        return Ok();
+    case hwp5::kCtrlTable:
+        skipped.insert("table");
+        return PlaceLists(ListsOf(index), part, story);
+    case hwp5::kCtrlHiddenComment:
+        skipped.insert("hidden comment");
+        return Ok();
+    case hwp5::kCtrlIndexMark:
+        return Ok(); // invisible on the page
+    case hwp5::kCtrlNewNumber:
+        skipped.insert("new page number");
+        return Ok();
+    case hwp5::kCtrlPageHide:
+        skipped.insert("hidden header, footer or page number on a page");
+        return Ok();
+    case hwp5::kCtrlPageOddEven:
+        skipped.insert("odd or even page adjustment");
+        return Ok();
+    default:
+        break;
+    }
+    if (hwp5::IsFieldControl(id))
+        return ReadField(index, id, part, charShape, story);
+    skipped.insert("control " + ControlIdText(id));
+    return PlaceLists(ListsBelow(index), part, story);
+}
+
+Result<void> CHwp5SectionReader::ReadSectionDef(size_t index)
+{
+    if (!ListsOf(index).empty())
+        m_context.skipped.insert("master page");
+    std::vector<size_t> pageDefs = ChildrenWithTag(index, hwp5::kTagPageDef);
+    if (m_hasPageDef || pageDefs.empty())
+        return Ok();
+    m_hasPageDef = true;
+    CHwp5Cursor cursor = CursorOf(pageDefs.front());
+    double values[9];
+    for (double& value : values)
+        value = cursor.U32() / kHwpUnitsPerPoint;
+    uint32_t attributes = cursor.U32();
+    if (auto status = cursor.Status(); !status)
+        return status;
+    auto [width, height, left, right, top, bottom, header, footer, gutter] = values;
+    if (attributes & 0x01)
+        std::swap(width, height);
+    // Facing pages and one-sided binding bind at the left edge, top-flipped pages at the top.
+    if (((attributes >> 1) & 0x03) == 2)
+        top += gutter;
+    else
+        left += gutter;
+    if (width <= 0 || height <= 0 || width > kMaxPageSide || height > kMaxPageSide || left + right >= width ||
+        top + header + footer + bottom >= height) {
+        m_context.skipped.insert("page definition without room for text");
+        return Ok();
+    }
+    CPageGeometry& geometry = m_section->geometry;
+    geometry.width = width;
+    geometry.height = height;
+    geometry.marginLeft = left;
+    geometry.marginRight = right;
+    geometry.marginTop = top;
+    geometry.marginBottom = bottom;
+    geometry.headerHeight = header;
+    geometry.footerHeight = footer;
+    return Ok();
+}
+
+Result<void> CHwp5SectionReader::ReadColumnDef(size_t index)
+{
+    CHwp5Cursor cursor = CursorOf(index);
+    cursor.U32();
+    uint16_t attributes = cursor.U16();
+    int16_t gap = cursor.I16();
+    if (auto status = cursor.Status(); !status)
+        return status;
+    int count = std::max(1, (attributes >> 2) & 0xFF);
+    CPageGeometry& geometry = m_section->geometry;
+    if (m_hasColumns) {
+        if (count != geometry.columnCount)
+            m_context.skipped.insert("column layout change within a section");
+        return Ok();
+    }
+    m_hasColumns = true;
+    geometry.columnCount = count;
+    if (count > 1) {
+        double contentWidth = geometry.width - geometry.marginLeft - geometry.marginRight;
+        geometry.columnGap = std::clamp(gap / kHwpUnitsPerPoint, 0.0, contentWidth / count);
+        if (!(attributes & (1u << 12)))
+            m_context.skipped.insert("columns of unequal width");
+    }
+    return Ok();
+}
+
+Result<void> CHwp5SectionReader::ReadPageArea(size_t index, uint32_t id)
+{
+    CHwp5Cursor cursor = CursorOf(index);
+    cursor.U32();
+    uint32_t attributes = cursor.U32();
+    if (auto status = cursor.Status(); !status)
+        return status;
+    CPageArea area;
+    area.kind = id == hwp5::kCtrlHeader ? AreaKind::Header : AreaKind::Footer;
+    switch (attributes & 0x03) {
+    case 1: area.pages = AreaPages::Even; break;
+    case 2: area.pages = AreaPages::Odd; break;
+    default: area.pages = AreaPages::All; break;
+    }
+    for (const CPageArea& existing : m_section->areas) {
+        if (existing.kind == area.kind && existing.pages == area.pages) {
+            m_context.skipped.insert("header or footer that changes within a section");
+            return Ok();
+        }
+    }
+    CHwp5Story story{area.paragraphs, {}};
+    for (const auto& list : ListsOf(index)) {
+        if (auto read = ReadList(list, story); !read)
+            return read;
+    }
+    CloseFields(story);
+    if (area.paragraphs.empty())
+        area.paragraphs.emplace_back();
+    area.id = m_context.model.nextObjectId++;
+    m_section->areas.push_back(std::move(area));
+    return Ok();
+}
+
+Result<void> CHwp5SectionReader::ReadPageNumberPosition(size_t index, uint16_t charShape)
+{
+    CHwp5Cursor cursor = CursorOf(index);
+    cursor.U32();
+    uint32_t attributes = cursor.U32();
+    cursor.U16(); // the user's symbol
+    char16_t prefix = cursor.U16();
+    char16_t suffix = cursor.U16();
+    if (auto status = cursor.Status(); !status)
+        return status;
+    int position = (attributes >> 8) & 0x0F;
+    if (position == 0 || position > 10)
+        return Ok();
+    // Positions 1-3 are the top's left, centre and right, 4-6 the bottom's; 7 and 8 are the
+    // outer side at the top and bottom, 9 and 10 the inner side.
+    AreaKind kind = position <= 3 || position == 7 || position == 9 ? AreaKind::Header : AreaKind::Footer;
+    CParagraph paragraph;
+    switch (position) {
+    case 1: case 4: case 9: case 10: paragraph.shape.alignment = Alignment::Left; break;
+    case 2: case 5: paragraph.shape.alignment = Alignment::Center; break;
+    default: paragraph.shape.alignment = Alignment::Right; break;
+    }
+    paragraph.endShape = charShape;
+    if (prefix >= 32 && (prefix < 0xD800 || prefix > 0xDFFF))
+        paragraph.cells.push_back({InlineKind::Text, charShape, prefix});
+    paragraph.cells.push_back({InlineKind::PageNumber, charShape, 0});
+    if (suffix >= 32 && (suffix < 0xD800 || suffix > 0xDFFF))
+        paragraph.cells.push_back({InlineKind::Text, charShape, suffix});
+    m_pageNumbers.emplace_back(kind, std::move(paragraph));
+    return Ok();
+}
+
+void CHwp5SectionReader::PlacePageNumbers()
+{
+    for (auto& [kind, paragraph] : m_pageNumbers) {
+        auto area = std::find_if(m_section->areas.begin(), m_section->areas.end(), [&](const CPageArea& existing) {
+            return existing.kind == kind && existing.pages == AreaPages::All;
+        });
+        if (area == m_section->areas.end()) {
+            CPageArea added;
+            added.kind = kind;
+            added.id = m_context.model.nextObjectId++;
+            m_section->areas.push_back(std::move(added));
+            area = m_section->areas.end() - 1;
+        }
+        area->paragraphs.push_back(std::move(paragraph));
+    }
+    m_pageNumbers.clear();
+}
+
+Result<void> CHwp5SectionReader::ReadField(size_t index, uint32_t id, CHwp5ParagraphPart& part, uint16_t charShape,
+                                           CHwp5Story& story)
+{
+    if (id != hwp5::kCtrlFieldClickHere) {
+        // The field's text stays in the paragraph; only its bounds are not kept.
+        m_context.skipped.insert("field " + ControlIdText(id));
+        story.openFields.push_back(0);
+        return Ok();
+    }
+    uint32_t field = AddObject(CField{ControlDataName(index)});
+    part.paragraph.cells.push_back({InlineKind::FieldBegin, charShape, field});
+    story.openFields.push_back(field);
+    return Ok();
+}
+
+Result<void> CHwp5SectionReader::ReadBookmark(size_t index, CHwp5ParagraphPart& part, uint16_t charShape)
+{
+    uint32_t bookmark = AddObject(CBookmark{ControlDataName(index)});
+    part.paragraph.cells.push_back({InlineKind::Bookmark, charShape, bookmark});
+    return Ok();
+}
+
+Result<void> CHwp5SectionReader::ReadShapeObject(size_t index, CHwp5ParagraphPart& part, uint16_t charShape,
+                                                 CHwp5Story& story)
+{
+    CHwp5Cursor common = CursorOf(index);
+    common.Skip(4 + 4 + 4 + 4); // id, attributes, vertical and horizontal offsets
+    double width = common.U32() / kHwpUnitsPerPoint;
+    double height = common.U32() / kHwpUnitsPerPoint;
+    if (auto status = common.Status(); !status)
+        return status;
+    std::vector<std::vector<size_t>> lists = ListsOf(index); // a caption
+    if (!lists.empty())
+        m_context.skipped.insert("caption");
+    std::vector<size_t> components = ChildrenWithTag(index, hwp5::kTagShapeComponent);
+    if (components.empty())
+        return PlaceLists(lists, part, story);
+    size_t component = components.front();
+    CHwp5Cursor kindCursor = CursorOf(component);
+    uint32_t kind = kindCursor.U32();
+    if (auto status = kindCursor.Status(); !status)
+        return status;
+    if (kind == hwp5::kShapePicture) {
+        std::vector<size_t> pictures = ChildrenWithTag(component, hwp5::kTagShapePicture);
+        std::optional<CPicture> picture;
+        if (!pictures.empty()) {
+            // Border colour, width and kind, the picture's corners, its crop and inner
+            // margins come before the picture information with the binary data item.
+            CHwp5Cursor cursor = CursorOf(pictures.front());
+            cursor.Skip(4 + 4 + 4 + 32 + 16 + 8 + 3);
+            uint16_t binItem = cursor.U16();
+            if (auto status = cursor.Status(); !status)
+                return status;
+            picture = m_context.loadPicture(binItem);
+        }
+        if (picture && width > 0 && height > 0 && width <= kMaxPageSide && height <= kMaxPageSide) {
+            picture->width = width;
+            picture->height = height;
+            part.paragraph.cells.push_back({InlineKind::Picture, charShape, AddObject(std::move(*picture))});
+        } else {
+            m_context.skipped.insert("picture whose data cannot be read");
+        }
+    } else {
+        std::vector<std::vector<size_t>> texts = ListsBelow(component);
+        if (kind == hwp5::kShapeOle)
+            m_context.skipped.insert("OLE object or chart");
+        else if (kind == hwp5::kShapeContainer)
+            m_context.skipped.insert("group of drawing objects");
+        else
+            m_context.skipped.insert("drawing object");
+        if (!texts.empty())
+            m_context.skipped.insert("text box");
+        for (auto& text : texts)
+            lists.push_back(std::move(text));
+    }
+    return PlaceLists(lists, part, story);
+}
+
+Result<void> CHwp5SectionReader::ReadAutoNumber(size_t index, CHwp5ParagraphPart& part, uint16_t charShape)
+{
+    CHwp5Cursor cursor = CursorOf(index);
+    cursor.U32();
+    uint32_t attributes = cursor.U32();
+    uint16_t number = cursor.U16();
+    if (auto status = cursor.Status(); !status)
+        return status;
+    if ((attributes & 0x0F) == 0)
+        part.paragraph.cells.push_back({InlineKind::PageNumber, charShape, 0});
+    else
+        AppendText(part, std::to_string(number), charShape);
+    return Ok();
+}
+
+Result<void> CHwp5SectionReader::ReadEquation(size_t index, CHwp5ParagraphPart& part, uint16_t charShape)
+{
+    m_context.skipped.insert("equation");
+    std::vector<size_t> equations = ChildrenWithTag(index, hwp5::kTagEqEdit);
+    if (equations.empty())
+        return Ok();
+    CHwp5Cursor cursor = CursorOf(equations.front());
+    cursor.U32();
+    std::string script = cursor.LengthPrefixedUtf16();
+    if (auto status = cursor.Status(); !status)
+        return status;
+    AppendText(part, script, charShape);
+    return Ok();
+}
+
+Result<void> CHwp5SectionReader::ReadLeadingText(size_t index, std::string kind, CHwp5ParagraphPart& part,
+                                                 uint16_t charShape)
+{
+    m_context.skipped.insert(std::move(kind));
+    CHwp5Cursor cursor = CursorOf(index);
+    cursor.U32();
+    std::string text = cursor.LengthPrefixedUtf16();
+    if (auto status = cursor.Status(); !status)
+        return status;
+    AppendText(part, text, charShape);
+    return Ok();
+}
+
+std::string CHwp5SectionReader::ControlDataName(size_t index) const
+{
+    for (size_t data : ChildrenWithTag(index, hwp5::kTagCtrlData)) {
+        CHwp5Cursor cursor = CursorOf(data);
+        cursor.U16(); // parameter set id
+        int16_t count = cursor.I16();
+        for (int16_t item = 0; item < count && !cursor.Failed(); ++item) {
+            cursor.U32(); // item id
+            uint16_t type = cursor.U16();
+            if (type == kParamString) {
+                std::string name = cursor.LengthPrefixedUtf16();
+                if (!cursor.Failed())
+                    return name;
+            } else if (type <= kParamLastNumber) {
+                cursor.U32();
+            } else {
+                break;
+            }
+        }
+    }
+    return {};
+}
+
+uint32_t CHwp5SectionReader::AddObject(CDocumentObject object)
+{
+    uint32_t id = m_context.model.nextObjectId++;
+    m_context.model.objects.emplace(id, std::move(object));
+    return id;
+}

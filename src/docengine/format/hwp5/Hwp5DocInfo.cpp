@@ -1,0 +1,234 @@
+// Reading the DocInfo tables. Each record is read through a bounded cursor; a record that
+// ends before its required fields fails the document, naming the record. Fields that newer
+// versions added are read only when the record holds them.
+
+#include "docengine/format/hwp5/Hwp5DocInfo.h"
+
+#include "docengine/format/hwp5/Hwp5Cursor.h"
+#include "docengine/format/hwp5/Hwp5Tags.h"
+
+#include <algorithm>
+
+namespace {
+
+// Lengths of paragraph shapes are kept in 1/200 point; HWPUNIT, used for sizes, is 1/7200
+// inch, which is 1/100 point.
+constexpr double kParaUnitsPerPoint = 200.0;
+constexpr double kHwpUnitsPerPoint = 100.0;
+constexpr uint32_t kVersionLineSpacing = 0x05000205; // the paragraph shape's own line spacing fields
+
+// Index of the Hangul faces' count in the id mappings record.
+constexpr size_t kHangulFaceCountIndex = 1;
+constexpr size_t kMaxTableSize = 0xFFFF;
+
+uint32_t ColorRefToRgb(uint32_t colorRef)
+{
+    return ((colorRef & 0xFF) << 16) | (colorRef & 0xFF00) | ((colorRef >> 16) & 0xFF);
+}
+
+class CDocInfoReader {
+public:
+    CDocInfoReader(const CHwp5Records& records, uint32_t version) : m_records(records), m_version(version) {}
+
+    Result<CHwp5DocInfo> Read()
+    {
+        std::vector<std::string> faces;
+        int32_t hangulFaceCount = -1;
+        std::vector<std::vector<CTabStop>> tabDefs;
+        std::vector<uint16_t> paraTabDefs;
+        for (size_t i = 0; i < m_records.Count(); ++i) {
+            const CHwp5Record& record = m_records[i];
+            CHwp5Cursor cursor(record.data, m_records.Describe(i));
+            switch (record.tag) {
+            case hwp5::kTagIdMappings:
+                for (size_t k = 0; k <= kHangulFaceCountIndex; ++k)
+                    hangulFaceCount = cursor.I32();
+                if (hangulFaceCount < 0 && !cursor.Failed())
+                    return MakeError(ErrorKind::Invalid, m_records.Describe(i) + " gives a negative count");
+                break;
+            case hwp5::kTagFaceName:
+                cursor.U8();
+                faces.push_back(cursor.LengthPrefixedUtf16());
+                break;
+            case hwp5::kTagCharShape:
+                ReadCharShape(cursor, faces, hangulFaceCount);
+                break;
+            case hwp5::kTagTabDef:
+                tabDefs.push_back(ReadTabDef(cursor));
+                break;
+            case hwp5::kTagParaShape:
+                paraTabDefs.push_back(ReadParaShape(cursor));
+                break;
+            case hwp5::kTagBinData:
+                ReadBinItem(cursor);
+                break;
+            default:
+                continue;
+            }
+            if (auto status = cursor.Status(); !status)
+                return status.GetError();
+            if (m_info.charShapes.size() > kMaxTableSize || m_info.paraShapes.size() > kMaxTableSize ||
+                tabDefs.size() > kMaxTableSize || m_info.binItems.size() > kMaxTableSize || faces.size() > kMaxTableSize)
+                return MakeError(ErrorKind::TooLarge, m_records.Describe(i) + " makes a table larger than " +
+                                                          std::to_string(kMaxTableSize) + " entries");
+        }
+        for (size_t k = 0; k < m_info.paraShapes.size(); ++k) {
+            if (paraTabDefs[k] < tabDefs.size())
+                m_info.paraShapes[k].tabStops = tabDefs[paraTabDefs[k]];
+        }
+        size_t hangulCount = hangulFaceCount < 0 ? faces.size() : std::min(faces.size(), static_cast<size_t>(hangulFaceCount));
+        m_info.hangulFaces.assign(faces.begin(), faces.begin() + static_cast<std::ptrdiff_t>(hangulCount));
+        return std::move(m_info);
+    }
+
+private:
+    // Char shapes name their Hangul face by its index among the Hangul faces, which come
+    // first; faces read so far are enough, since faces precede char shapes.
+    void ReadCharShape(CHwp5Cursor& cursor, const std::vector<std::string>& faces, int32_t hangulFaceCount)
+    {
+        uint16_t hangulFace = cursor.U16();
+        cursor.Skip(2 * 6);
+        uint8_t widthRatio = cursor.U8();
+        cursor.Skip(6);
+        int8_t spacing = cursor.I8();
+        cursor.Skip(6);
+        uint8_t relativeSize = cursor.U8();
+        cursor.Skip(6);
+        cursor.Skip(7); // offsets
+        int32_t baseSize = cursor.I32();
+        uint32_t attributes = cursor.U32();
+        cursor.Skip(2); // shadow offsets
+        uint32_t color = cursor.U32();
+
+        CCharShape shape;
+        size_t hangulCount = hangulFaceCount < 0 ? faces.size() : static_cast<size_t>(hangulFaceCount);
+        if (hangulFace < faces.size() && hangulFace < hangulCount)
+            shape.fontFamily = faces[hangulFace];
+        double size = baseSize / kHwpUnitsPerPoint * (relativeSize == 0 ? 100 : relativeSize) / 100.0;
+        shape.size = std::clamp(size, 1.0, 4096.0);
+        shape.italic = attributes & 0x01;
+        shape.bold = attributes & 0x02;
+        shape.color = ColorRefToRgb(color);
+        uint32_t extras = 0;
+        if (attributes & 0x0C)
+            extras |= kHwp5Underline;
+        if (attributes & (0x7u << 18))
+            extras |= kHwp5Strikeout;
+        if (attributes & (0x3u << 15))
+            extras |= kHwp5SuperOrSubscript;
+        if (attributes & (0x1Fu << 8))
+            extras |= kHwp5OutlineOrShadow;
+        if ((widthRatio != 100 && widthRatio != 0) || spacing != 0)
+            extras |= kHwp5WidthOrSpacing;
+        m_info.charShapes.push_back(shape);
+        m_info.charShapeExtras.push_back(extras);
+    }
+
+    std::vector<CTabStop> ReadTabDef(CHwp5Cursor& cursor)
+    {
+        cursor.U32(); // automatic tabs at the paragraph's ends
+        int32_t count = cursor.I32();
+        std::vector<CTabStop> stops;
+        if (count < 0 || !cursor.Holds(static_cast<size_t>(count), 8)) {
+            cursor.Skip(count < 0 ? SIZE_MAX : static_cast<size_t>(count) * 8);
+            return stops;
+        }
+        for (int32_t k = 0; k < count; ++k) {
+            CTabStop stop;
+            stop.position = cursor.U32() / kHwpUnitsPerPoint;
+            uint8_t kind = cursor.U8();
+            uint8_t fill = cursor.U8();
+            cursor.Skip(2);
+            // Decimal tabs line numbers up on their point; right alignment is the nearest.
+            stop.align = kind == 2 ? TabAlign::Center : (kind == 1 || kind == 3) ? TabAlign::Right : TabAlign::Left;
+            stop.leader = fill == 0 ? TabLeader::None : TabLeader::Dot;
+            stops.push_back(stop);
+        }
+        return stops;
+    }
+
+    // Returns the tab definition the shape names; the stops are filled in at the end.
+    uint16_t ReadParaShape(CHwp5Cursor& cursor)
+    {
+        uint32_t attributes = cursor.U32();
+        int32_t left = cursor.I32();
+        int32_t right = cursor.I32();
+        int32_t indent = cursor.I32();
+        int32_t before = cursor.I32();
+        int32_t after = cursor.I32();
+        int32_t oldLineSpacing = cursor.I32();
+        uint16_t tabDef = cursor.U16();
+        cursor.Skip(2 + 2 + 4 * 2); // numbering, border fill, border offsets
+        uint32_t spacingKind = attributes & 0x03;
+        int64_t spacing = oldLineSpacing;
+        if (cursor.Remaining() >= 4)
+            cursor.U32(); // attributes 2
+        if (m_version >= kVersionLineSpacing && cursor.Remaining() >= 8) {
+            spacingKind = cursor.U32() & 0x1F;
+            spacing = cursor.U32();
+        }
+
+        CParaShape shape;
+        switch ((attributes >> 2) & 0x07) {
+        case 1: shape.alignment = Alignment::Left; break;
+        case 2: shape.alignment = Alignment::Right; break;
+        case 3: shape.alignment = Alignment::Center; break;
+        default: shape.alignment = Alignment::Justify; break;
+        }
+        // A negative indent hangs the lines after the first by that much.
+        shape.leftIndent = (left + std::max(0, -indent)) / kParaUnitsPerPoint;
+        shape.rightIndent = right / kParaUnitsPerPoint;
+        shape.firstLineIndent = indent / kParaUnitsPerPoint;
+        shape.spaceBefore = before / kParaUnitsPerPoint;
+        shape.spaceAfter = after / kParaUnitsPerPoint;
+        shape.pageBreakBefore = attributes & (1u << 19);
+        switch (spacingKind) {
+        case 1: shape.lineSpacingType = LineSpacingType::Fixed; break;
+        case 2: shape.lineSpacingType = LineSpacingType::BetweenLines; break;
+        case 3: shape.lineSpacingType = LineSpacingType::AtLeast; break;
+        default: shape.lineSpacingType = LineSpacingType::Percent; break;
+        }
+        if (shape.lineSpacingType == LineSpacingType::Percent)
+            shape.lineSpacing = spacing > 0 && spacing <= 500 ? static_cast<double>(spacing) : 160.0;
+        else
+            shape.lineSpacing = std::clamp(static_cast<double>(spacing) / kParaUnitsPerPoint, 0.0, 1000.0);
+        m_info.paraShapes.push_back(shape);
+        return tabDef;
+    }
+
+    void ReadBinItem(CHwp5Cursor& cursor)
+    {
+        uint16_t attributes = cursor.U16();
+        CHwp5BinItem item;
+        switch (attributes & 0x0F) {
+        case 0: item.kind = Hwp5BinKind::Link; break;
+        case 2: item.kind = Hwp5BinKind::Storage; break;
+        default: item.kind = Hwp5BinKind::Embedded; break;
+        }
+        switch ((attributes >> 4) & 0x03) {
+        case 1: item.compression = Hwp5BinCompression::Always; break;
+        case 2: item.compression = Hwp5BinCompression::Never; break;
+        default: item.compression = Hwp5BinCompression::AsDocument; break;
+        }
+        if (item.kind == Hwp5BinKind::Link) {
+            cursor.LengthPrefixedUtf16(); // absolute path
+            cursor.LengthPrefixedUtf16(); // relative path
+        } else {
+            item.storageId = cursor.U16();
+            if (item.kind == Hwp5BinKind::Embedded)
+                item.extension = cursor.LengthPrefixedUtf16();
+        }
+        m_info.binItems.push_back(item);
+    }
+
+    const CHwp5Records& m_records;
+    uint32_t m_version;
+    CHwp5DocInfo m_info;
+};
+
+} // namespace
+
+Result<CHwp5DocInfo> ReadHwp5DocInfo(const CHwp5Records& records, uint32_t version)
+{
+    return CDocInfoReader(records, version).Read();
+}

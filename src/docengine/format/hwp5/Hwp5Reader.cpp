@@ -1,0 +1,141 @@
+// The whole read: the container and its FileHeader, the DocInfo tables, then every section
+// in turn, with the binary data items loaded as pictures on demand.
+
+#include "docengine/format/hwp5/Hwp5Reader.h"
+
+#include "docengine/DocumentModelCheck.h"
+#include "docengine/format/hwp5/Hwp5Container.h"
+#include "docengine/format/hwp5/Hwp5DocInfo.h"
+#include "docengine/format/hwp5/Hwp5Inflate.h"
+#include "docengine/format/hwp5/Hwp5Records.h"
+#include "docengine/format/hwp5/Hwp5Section.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <set>
+
+namespace {
+
+// A document names its sections in order from Section0; more than this is not a real document.
+constexpr int kMaxSections = 1000;
+constexpr uint32_t kMajorVersion = 5;
+
+Result<void> CheckReadable(const CHwp5FileHeader& header)
+{
+    if ((header.version >> 24) != kMajorVersion)
+        return MakeError(ErrorKind::Unsupported, "the document is of format version " + std::to_string(header.version >> 24) +
+                                                     "; only version 5 documents can be read");
+    if (header.HasPassword())
+        return MakeError(ErrorKind::Refused, "the document is protected by a password, so it cannot be opened");
+    if (header.IsDistribution())
+        return MakeError(ErrorKind::Refused,
+                         "the document is a distribution document (read-only): its text is encrypted for the word "
+                         "processor's viewer, so it cannot be opened");
+    if (header.HasDrm())
+        return MakeError(ErrorKind::Refused, "the document is protected by DRM, so it cannot be opened");
+    return Ok();
+}
+
+std::string PictureFormat(std::string extension)
+{
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == "jpeg" ? "jpg" : extension;
+}
+
+// The stream that holds a binary data item: "BinData/BIN" and its id in four hex digits.
+std::string BinDataPath(const CHwp5BinItem& item)
+{
+    char name[16];
+    std::snprintf(name, sizeof(name), "BIN%04X", item.storageId);
+    return std::string("BinData/") + name + "." + item.extension;
+}
+
+// Char shape features the model lacks, named once for every shape a cell uses.
+void NameCharExtras(const CHwp5DocInfo& docInfo, const std::vector<bool>& used, std::set<std::string>& skipped)
+{
+    static const std::pair<uint32_t, const char*> kNames[] = {
+        {kHwp5Underline, "underline"},
+        {kHwp5Strikeout, "strikeout"},
+        {kHwp5SuperOrSubscript, "superscript or subscript"},
+        {kHwp5OutlineOrShadow, "outline, shadow, emboss or engrave"},
+        {kHwp5WidthOrSpacing, "character width ratio or letter spacing"},
+    };
+    for (size_t id = 0; id < used.size() && id < docInfo.charShapeExtras.size(); ++id) {
+        if (!used[id])
+            continue;
+        for (const auto& [bit, name] : kNames) {
+            if (docInfo.charShapeExtras[id] & bit)
+                skipped.insert(name);
+        }
+    }
+}
+
+} // namespace
+
+Result<CHwp5Document> ReadHwp5Document(std::span<const uint8_t> bytes)
+{
+    auto container = CHwp5Container::Open(bytes);
+    if (!container)
+        return container.GetError();
+    auto header = container->ReadFileHeader();
+    if (!header)
+        return header.GetError();
+    if (auto readable = CheckReadable(*header); !readable)
+        return readable.GetError();
+    Hwp5Compression compression = header->IsCompressed() ? Hwp5Compression::Deflated : Hwp5Compression::Stored;
+
+    auto docInfoStream = container->ReadStream("DocInfo", compression);
+    if (!docInfoStream)
+        return docInfoStream.GetError();
+    auto docInfoRecords = CHwp5Records::Read(*docInfoStream, "DocInfo");
+    if (!docInfoRecords)
+        return docInfoRecords.GetError();
+    auto docInfo = ReadHwp5DocInfo(*docInfoRecords, header->version);
+    if (!docInfo)
+        return docInfo.GetError();
+
+    Hwp5PictureLoader loadPicture = [&](uint16_t binItem) -> std::optional<CPicture> {
+        if (binItem == 0 || binItem > docInfo->binItems.size())
+            return std::nullopt;
+        const CHwp5BinItem& item = docInfo->binItems[binItem - 1];
+        if (item.kind != Hwp5BinKind::Embedded)
+            return std::nullopt;
+        bool deflated = item.compression == Hwp5BinCompression::Always ||
+                        (item.compression == Hwp5BinCompression::AsDocument && header->IsCompressed());
+        auto data = container->ReadStream(BinDataPath(item), deflated ? Hwp5Compression::Deflated : Hwp5Compression::Stored);
+        if (!data)
+            return std::nullopt;
+        CPicture picture;
+        picture.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*data));
+        picture.format = PictureFormat(item.extension);
+        return picture;
+    };
+
+    CHwp5Document document;
+    CDocumentModel& model = document.model;
+    if (!docInfo->charShapes.empty())
+        model.charShapes = docInfo->charShapes;
+    std::set<std::string> skipped;
+    CHwp5ReadContext context{*docInfo, loadPicture, model, skipped, std::vector<bool>(docInfo->charShapes.size())};
+    for (int section = 0; section < kMaxSections; ++section) {
+        std::string name = "BodyText/Section" + std::to_string(section);
+        if (section > 0 && !container->HasStream(name))
+            break;
+        auto stream = container->ReadStream(name, compression);
+        if (!stream)
+            return stream.GetError();
+        auto records = CHwp5Records::Read(*stream, name);
+        if (!records)
+            return records.GetError();
+        if (auto read = ReadHwp5Section(*records, context); !read)
+            return read.GetError();
+    }
+    NameCharExtras(*docInfo, context.usedCharShapes, skipped);
+    model.nextObjectId = HighestObjectId(model) + 1;
+    if (auto checked = CheckDocumentModel(model); !checked)
+        return checked.GetError();
+    document.skipped.assign(skipped.begin(), skipped.end());
+    return document;
+}
