@@ -112,6 +112,8 @@ private:
     // Fields still open at the end of a story end with it.
     void CloseFields(CStory& story)
     {
+        if (story.paragraphs.empty() && !story.openFields.empty())
+            Push(CParagraph{}, story);
         for (const auto& [fileId, fieldId] : story.openFields)
             story.paragraphs.back().cells.push_back(CCell{InlineKind::FieldEnd, story.paragraphs.back().endShape, fieldId});
         story.openFields.clear();
@@ -595,24 +597,19 @@ private:
                 Skip("page number inside or outside (placed at the centre)");
             if (std::string_view format = control.attribute("formatType").value(); !format.empty() && format != "DIGIT")
                 Skip("page number format " + std::string(format));
-            std::u32string side = DecodeUtf8(control.attribute("sideChar").value());
-            auto appendSide = [&]() {
-                for (char32_t code : side) {
-                    if (code >= 0x20)
-                        line.cells.push_back(CCell{InlineKind::Text, shape, static_cast<uint32_t>(code)});
-                }
-                if (!side.empty())
-                    line.cells.push_back(CCell{InlineKind::Text, shape, ' '});
-            };
-            appendSide();
-            line.cells.push_back(CCell{InlineKind::PageNumber, shape, 0});
-            if (!side.empty()) {
-                line.cells.push_back(CCell{InlineKind::Text, shape, ' '});
-                for (char32_t code : side) {
-                    if (code >= 0x20)
-                        line.cells.push_back(CCell{InlineKind::Text, shape, static_cast<uint32_t>(code)});
-                }
+            // A side character stands on both sides of the number: "- 3 -".
+            std::u32string side;
+            for (char32_t code : DecodeUtf8(control.attribute("sideChar").value())) {
+                if (code > 0x20)
+                    side += code;
             }
+            if (!side.empty())
+                side += U' ';
+            for (char32_t code : side)
+                line.cells.push_back(CCell{InlineKind::Text, shape, static_cast<uint32_t>(code)});
+            line.cells.push_back(CCell{InlineKind::PageNumber, shape, 0});
+            for (auto code = side.rbegin(); code != side.rend(); ++code)
+                line.cells.push_back(CCell{InlineKind::Text, shape, static_cast<uint32_t>(*code)});
             line.version = NextParagraphVersion();
             auto area = std::find_if(m_section->areas.begin(), m_section->areas.end(), [kind](const CPageArea& a) {
                 return a.kind == kind && a.pages == AreaPages::All;
