@@ -1,6 +1,11 @@
 #include "docengine/DocumentFile.h"
 
+#include "docengine/format/hwpx/HwpxPackage.h"
+#include "docengine/format/hwpx/HwpxReader.h"
+
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -55,15 +60,42 @@ Result<CDocument> CreateDocumentFromRead(Result<CReadModel> read)
     return CDocument::CreateFromModel(std::move(read->model), read->areaTextPages);
 }
 
+DocumentFileFormat SniffDocumentFormat(std::span<const uint8_t> bytes)
+{
+    return LooksLikeHwpxPackage(bytes) ? DocumentFileFormat::Hwpx : DocumentFileFormat::Native;
+}
+
+namespace {
+
+Result<CDocument> LoadHwpxDocument(std::span<const uint8_t> bytes)
+{
+    auto read = ReadHwpxDocument(bytes);
+    if (!read)
+        return read.GetError();
+    return CreateDocumentFromRead(CReadModel{std::move(read->model)});
+}
+
+} // namespace
+
 Result<CDocument> LoadDocumentFile(const std::string& path)
 {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return MakeError(ErrorKind::NotFound, "cannot open " + path);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad())
+        return MakeError(ErrorKind::Io, "cannot read " + path);
+    if (SniffDocumentFormat(bytes) == DocumentFileFormat::Hwpx)
+        return LoadHwpxDocument(bytes);
     return CreateDocumentFromRead(ReadNativeFile(path));
 }
 
 Result<CDocument> LoadDocumentBytes(std::span<const uint8_t> bytes)
 {
+    if (SniffDocumentFormat(bytes) == DocumentFileFormat::Hwpx)
+        return LoadHwpxDocument(bytes);
     auto file = CTemporaryFile::Create(bytes);
     if (!file)
         return file.GetError();
-    return LoadDocumentFile(file->Path());
+    return CreateDocumentFromRead(ReadNativeFile(file->Path()));
 }

@@ -2,8 +2,8 @@
 
 // Loading and saving a whole document: the file is read into a model by the reader of its
 // format, checked and made into a document; saving writes the document's model. The
-// format is chosen here, by the file's content, not by its name; today the only one is
-// our own (docengine/format/native/).
+// format is chosen here, by the file's content, not by its name: the word processor's
+// HWPX package (docengine/format/hwpx/) or our own (docengine/format/native/).
 
 #include "docengine/Document.h"
 #include "docengine/format/native/NativeFormat.h"
@@ -17,5 +17,12 @@ Result<void> SaveDocumentFile(const CDocument& document, const std::string& path
 Result<CDocument> LoadDocumentFile(const std::string& path);
 // The same as LoadDocumentFile for a file that is already in memory.
 Result<CDocument> LoadDocumentBytes(std::span<const uint8_t> bytes);
+enum class DocumentFileFormat : uint8_t {
+    Native, // our own, and anything not recognised, which its reader refuses
+    Hwpx,   // a ZIP container whose mimetype names the word processor's package
+};
+// The one place where a document file's format is told from its content.
+DocumentFileFormat SniffDocumentFormat(std::span<const uint8_t> bytes);
+
 // The document of what a reader read, or the reader's error.
 Result<CDocument> CreateDocumentFromRead(Result<CReadModel> read);

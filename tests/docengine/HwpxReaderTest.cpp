@@ -1,3 +1,4 @@
+#include "docengine/DocumentFile.h"
 #include "docengine/format/hwpx/HwpxReader.h"
 #include "platform/zip/ZipArchive.h"
 
@@ -506,6 +507,37 @@ size_t MatchedCharacters(const std::u32string& reference, const std::u32string& 
         }
     }
     return row.back();
+}
+
+// Opening a document file tells HWPX from our own format by the content, whatever the name.
+TEST(HwpxReader, DocumentFilesOpenByTheirContent)
+{
+    CTempFolder folder;
+    std::vector<uint8_t> hwpx = Zip(MakePackage(Para(kA4 + "<hp:t>한글 문서</hp:t>")));
+    WriteFile(folder / "hwpx.dat", std::string(hwpx.begin(), hwpx.end()));
+    CDocument native;
+    native.InsertText("우리 문서");
+    ASSERT_TRUE(SaveDocumentFile(native, folder / "native.hwpx"));
+    std::string nativeBytes = ReadFile(folder / "native.hwpx");
+
+    EXPECT_EQ(SniffDocumentFormat(hwpx), DocumentFileFormat::Hwpx);
+    EXPECT_EQ(SniffDocumentFormat({reinterpret_cast<const uint8_t*>(nativeBytes.data()), nativeBytes.size()}),
+              DocumentFileFormat::Native);
+    auto fromFile = LoadDocumentFile(folder / "hwpx.dat");
+    ASSERT_TRUE(fromFile) << fromFile.GetError().message;
+    EXPECT_EQ(fromFile->GetModel().GetPlainText(), "한글 문서");
+    auto fromBytes = LoadDocumentBytes(hwpx);
+    ASSERT_TRUE(fromBytes) << fromBytes.GetError().message;
+    EXPECT_EQ(fromBytes->GetModel().GetPlainText(), "한글 문서");
+    auto ours = LoadDocumentFile(folder / "native.hwpx");
+    ASSERT_TRUE(ours) << ours.GetError().message;
+    EXPECT_EQ(ours->GetModel().GetPlainText(), "우리 문서");
+
+    CPackage foreign = MakePackage(Para("<hp:t>x</hp:t>"));
+    foreign.Set("mimetype", "application/zip");
+    std::vector<uint8_t> foreignBytes = Zip(foreign);
+    EXPECT_FALSE(LoadDocumentBytes(foreignBytes));
+    EXPECT_FALSE(LoadDocumentFile(folder / "missing.hwpx"));
 }
 
 // The corpus of real documents, where the shared folder exists: every file reads without a
