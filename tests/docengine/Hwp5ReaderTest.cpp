@@ -1,0 +1,644 @@
+#include "docengine/Utf8.h"
+#include "docengine/format/hwp5/Hwp5Container.h"
+#include "docengine/format/hwp5/Hwp5Cursor.h"
+#include "docengine/format/hwp5/Hwp5Reader.h"
+#include "docengine/format/hwp5/Hwp5Records.h"
+#include "docengine/format/hwp5/Hwp5Tags.h"
+#include "platform/handles/Handles.h"
+#include "platform/text/Text.h"
+
+#include "CorpusText.h"
+#include "TestSupport.h"
+
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using ByteString = std::vector<uint8_t>;
+
+std::span<const uint8_t> Bytes(const std::string& text)
+{
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+void Put16(ByteString& out, uint32_t value)
+{
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void Put32(ByteString& out, uint32_t value)
+{
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+void PutText(ByteString& out, std::u16string_view text)
+{
+    for (char16_t unit : text)
+        Put16(out, unit);
+}
+
+ByteString Join(std::initializer_list<ByteString> parts)
+{
+    ByteString out;
+    for (const ByteString& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// A record with its header; sizes from 0xFFF on take the extended form.
+ByteString Record(uint16_t tag, uint16_t level, const ByteString& data)
+{
+    ByteString out;
+    uint32_t size = static_cast<uint32_t>(data.size());
+    Put32(out, tag | (static_cast<uint32_t>(level) << 10) | (std::min<uint32_t>(size, 0xFFF) << 20));
+    if (size >= 0xFFF)
+        Put32(out, size);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+ByteString DeflateRaw(const ByteString& data)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    ByteString out(deflateBound(&stream, data.size()));
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// A compound file written by libgsf with the given streams ("BodyText/Section0" makes the
+// storage "BodyText").
+ByteString CompoundFile(const std::vector<std::pair<std::string, ByteString>>& streams)
+{
+    CGObjectPtr<GsfOutput> sink(gsf_output_memory_new());
+    CGObjectPtr<GsfOutfile> root(gsf_outfile_msole_new(sink.get()));
+    std::map<std::string, CGObjectPtr<GsfOutput>> storages;
+    std::vector<CGObjectPtr<GsfOutput>> children;
+    for (const auto& [path, data] : streams) {
+        GsfOutfile* folder = root.get();
+        size_t slash = path.find('/');
+        if (slash != std::string::npos) {
+            std::string storage = path.substr(0, slash);
+            if (!storages.count(storage))
+                storages[storage].reset(gsf_outfile_new_child(root.get(), storage.c_str(), TRUE));
+            folder = GSF_OUTFILE(storages[storage].get());
+        }
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        CGObjectPtr<GsfOutput> child(gsf_outfile_new_child(folder, name.c_str(), FALSE));
+        gsf_output_write(child.get(), data.size(), data.data());
+        gsf_output_close(child.get());
+        children.push_back(std::move(child));
+    }
+    for (auto& [name, storage] : storages)
+        gsf_output_close(storage.get());
+    gsf_output_close(GSF_OUTPUT(root.get()));
+    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
+    return ByteString(bytes, bytes + gsf_output_size(sink.get()));
+}
+
+ByteString FileHeader(uint32_t flags, const char* signature = "HWP Document File", uint32_t version = 0x05000300)
+{
+    ByteString out(256, 0);
+    std::copy(signature, signature + std::strlen(signature), out.begin());
+    ByteString numbers;
+    Put32(numbers, version);
+    Put32(numbers, flags);
+    std::copy(numbers.begin(), numbers.end(), out.begin() + 32);
+    return out;
+}
+
+// DocInfo: one Hangul face, two char shapes (10 pt black; 12 pt bold red) and two paragraph
+// shapes (the plain one; centred, 10 pt left margin, 5 pt hanging indent, 2 pt above, page
+// break before, fixed 20 pt lines), and one embedded PNG item.
+ByteString MakeDocInfo()
+{
+    ByteString mappings;
+    Put32(mappings, 1); // binary data items
+    Put32(mappings, 1); // Hangul faces
+    for (int i = 2; i < 18; ++i)
+        Put32(mappings, 0);
+    ByteString face{0};
+    Put16(face, 5);
+    PutText(face, u"함초롬바탕");
+    auto charShape = [](uint32_t size, uint32_t attributes, uint32_t colorRef) {
+        ByteString out;
+        for (int i = 0; i < 7; ++i)
+            Put16(out, 0);
+        out.insert(out.end(), 7, 100);
+        out.insert(out.end(), 7, 0);
+        out.insert(out.end(), 7, 100);
+        out.insert(out.end(), 7, 0);
+        Put32(out, size);
+        Put32(out, attributes);
+        out.insert(out.end(), 2, 0);
+        Put32(out, colorRef);
+        out.insert(out.end(), 72 - out.size(), 0);
+        return out;
+    };
+    auto paraShape = [](uint32_t attributes, int32_t left, int32_t indent, int32_t before, uint32_t spacingKind,
+                        uint32_t spacing) {
+        ByteString out;
+        Put32(out, attributes);
+        for (int32_t value : {left, 0, indent, before, 0, 160})
+            Put32(out, static_cast<uint32_t>(value));
+        out.insert(out.end(), 2 + 2 + 2 + 8, 0);
+        Put32(out, 0);
+        Put32(out, spacingKind);
+        Put32(out, spacing);
+        return out;
+    };
+    ByteString binItem;
+    Put16(binItem, 0x0001); // embedded, stored as the document is
+    Put16(binItem, 1);
+    Put16(binItem, 3);
+    PutText(binItem, u"PNG");
+    return Join({Record(hwp5::kTagIdMappings, 0, mappings), Record(hwp5::kTagBinData, 1, binItem),
+                 Record(hwp5::kTagFaceName, 1, face), Record(hwp5::kTagCharShape, 1, charShape(1000, 0, 0)),
+                 Record(hwp5::kTagCharShape, 1, charShape(1200, 0x02, 0x000000FF)),
+                 Record(hwp5::kTagParaShape, 1, paraShape(0, 0, 0, 0, 0, 160)),
+                 Record(hwp5::kTagParaShape, 1, paraShape((3u << 2) | (1u << 19), 2000, -1000, 400, 1, 4000))});
+}
+
+// A control character of the text with its control id, eight code units in all.
+std::u16string Control(char16_t code, uint32_t id)
+{
+    return {code, static_cast<char16_t>(id & 0xFFFF), static_cast<char16_t>(id >> 16), 0, 0, 0, 0, code};
+}
+
+struct CParagraphSpec {
+    std::u16string text;
+    std::vector<ByteString> controls; // records at the paragraph's level + 1, with their children
+    uint16_t paraShape = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> runs = {{0, 0}};
+};
+
+ByteString Paragraph(const CParagraphSpec& spec, uint16_t level = 0)
+{
+    ByteString header;
+    Put32(header, static_cast<uint32_t>(spec.text.size() + 1));
+    Put32(header, 0);
+    Put16(header, spec.paraShape);
+    header.insert(header.end(), 2, 0);
+    Put16(header, static_cast<uint32_t>(spec.runs.size()));
+    header.insert(header.end(), 24 - header.size(), 0);
+    ByteString text;
+    PutText(text, spec.text);
+    Put16(text, 13);
+    ByteString runs;
+    for (auto [position, shape] : spec.runs) {
+        Put32(runs, position);
+        Put32(runs, shape);
+    }
+    ByteString out = Join({Record(hwp5::kTagParaHeader, level, header), Record(hwp5::kTagParaText, level + 1, text),
+                           Record(hwp5::kTagParaCharShape, level + 1, runs)});
+    for (const ByteString& control : spec.controls)
+        out.insert(out.end(), control.begin(), control.end());
+    return out;
+}
+
+ByteString ControlHeader(uint32_t id, uint16_t level, ByteString rest = {})
+{
+    ByteString data;
+    Put32(data, id);
+    data.insert(data.end(), rest.begin(), rest.end());
+    return Record(hwp5::kTagCtrlHeader, level, data);
+}
+
+// A list header and its paragraphs, as a header, footer or table cell holds them.
+ByteString List(const std::vector<std::u16string>& paragraphs, uint16_t level)
+{
+    ByteString header;
+    Put16(header, static_cast<uint32_t>(paragraphs.size()));
+    header.insert(header.end(), 4, 0);
+    ByteString out = Record(hwp5::kTagListHeader, level, header);
+    for (const std::u16string& text : paragraphs) {
+        ByteString paragraph = Paragraph({text}, level);
+        out.insert(out.end(), paragraph.begin(), paragraph.end());
+    }
+    return out;
+}
+
+// A section definition with its page: landscape A4 with 20 mm side margins, and a column
+// definition of two columns 10 pt apart.
+ByteString PageAndColumns()
+{
+    ByteString page;
+    for (uint32_t value : {59528u, 84188u, 5669u, 5669u, 4252u, 4252u, 2000u, 1000u, 0u})
+        Put32(page, value);
+    Put32(page, 1); // landscape
+    ByteString columns;
+    Put16(columns, (2u << 2) | (1u << 12));
+    Put16(columns, 1000);
+    return Join({ControlHeader(hwp5::kCtrlSectionDef, 1, ByteString(22, 0)), Record(hwp5::kTagPageDef, 2, page),
+                 ControlHeader(hwp5::kCtrlColumnDef, 1, columns)});
+}
+
+ByteString ClickHere(const std::u16string& name, uint16_t level)
+{
+    ByteString field(4 + 1 + 2 + 4, 0);
+    ByteString data;
+    Put16(data, 0x021B);
+    Put16(data, 1);
+    Put32(data, 0x40000000);
+    Put16(data, 1);
+    Put16(data, static_cast<uint32_t>(name.size()));
+    PutText(data, name);
+    return Join({ControlHeader(hwp5::kCtrlFieldClickHere, level, field), Record(hwp5::kTagCtrlData, level + 1, data)});
+}
+
+ByteString PageArea(uint32_t id, uint32_t pages, const std::u16string& text)
+{
+    ByteString attributes;
+    Put32(attributes, pages);
+    return Join({ControlHeader(id, 1, attributes), List({text}, 2)});
+}
+
+ByteString Table(const std::vector<std::u16string>& cells)
+{
+    ByteString out = Join({ControlHeader(hwp5::kCtrlTable, 1, ByteString(42, 0)), Record(hwp5::kTagTable, 2, ByteString(22, 0))});
+    for (const std::u16string& cell : cells) {
+        ByteString list = List({cell}, 2);
+        out.insert(out.end(), list.begin(), list.end());
+    }
+    return out;
+}
+
+// A picture of binary data item `binItem`, 144 by 72 points.
+ByteString Picture(uint16_t binItem)
+{
+    ByteString common(12, 0);
+    Put32(common, 14400);
+    Put32(common, 7200);
+    common.insert(common.end(), 26, 0);
+    ByteString component;
+    Put32(component, hwp5::kShapePicture);
+    Put32(component, hwp5::kShapePicture);
+    ByteString picture(71, 0);
+    Put16(picture, binItem);
+    picture.insert(picture.end(), 5, 0);
+    return Join({ControlHeader(hwp5::kCtrlShapeObject, 1, common), Record(hwp5::kTagShapeComponent, 2, component),
+                 Record(hwp5::kTagShapePicture, 3, picture)});
+}
+
+const ByteString kPngBytes = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 1, 2, 3};
+
+// A whole document: FileHeader, DocInfo, one section and the PNG item, deflated or not.
+ByteString Document(const ByteString& section, uint32_t flags = 0)
+{
+    auto stream = [&](const ByteString& data) { return (flags & 1) ? DeflateRaw(data) : data; };
+    return CompoundFile({{"FileHeader", FileHeader(flags)},
+                         {"DocInfo", stream(MakeDocInfo())},
+                         {"BodyText/Section0", stream(section)},
+                         {"BinData/BIN0001.PNG", stream(kPngBytes)}});
+}
+
+std::string TextOf(const std::vector<CCell>& cells)
+{
+    std::string out;
+    for (const CCell& cell : cells) {
+        switch (cell.kind) {
+        case InlineKind::Text: AppendUtf8(out, cell.value); break;
+        case InlineKind::Tab: out += "<tab>"; break;
+        case InlineKind::LineBreak: out += "<br>"; break;
+        case InlineKind::FieldBegin: out += "<field>"; break;
+        case InlineKind::FieldEnd: out += "</field>"; break;
+        case InlineKind::Bookmark: out += "<bookmark>"; break;
+        case InlineKind::Picture: out += "<picture>"; break;
+        case InlineKind::PageNumber: out += "<page>"; break;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> ParagraphTexts(const std::vector<CParagraph>& paragraphs)
+{
+    std::vector<std::string> texts;
+    for (const CParagraph& paragraph : paragraphs)
+        texts.push_back(TextOf(paragraph.cells));
+    return texts;
+}
+
+struct CRecordCase {
+    const char* name;
+    ByteString stream;
+    bool ok;
+    std::vector<std::pair<uint16_t, size_t>> records; // level and data size of each, when ok
+};
+
+// The record layer on hand-made streams: plain and extended sizes, levels, and every way a
+// header or its data can run past the end.
+TEST(Hwp5Reader, RecordLayerSplitsStreamsAndRefusesWhatRunsPastTheEnd)
+{
+    ByteString extended = Record(hwp5::kTagParaText, 0, ByteString(5000, 7));
+    ByteString sizePastEnd = Record(hwp5::kTagParaText, 0, ByteString(8, 0));
+    sizePastEnd.resize(sizePastEnd.size() - 3);
+    ByteString extendedCut = {0x43, 0x00, 0xF0, 0xFF, 0x10, 0x00};
+    ByteString hugeExtended = {0x43, 0x00, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3};
+    const CRecordCase cases[] = {
+        {"a record", Record(hwp5::kTagParaHeader, 0, {1, 2}), true, {{0, 2}}},
+        {"an empty stream", {}, true, {}},
+        {"a tree of records",
+         Join({Record(hwp5::kTagParaHeader, 0, {}), Record(hwp5::kTagParaText, 1, {1, 2}),
+               Record(hwp5::kTagCtrlHeader, 1, {}), Record(hwp5::kTagListHeader, 2, {9}),
+               Record(hwp5::kTagParaHeader, 0, {})}),
+         true,
+         {{0, 0}, {1, 2}, {1, 0}, {2, 1}, {0, 0}}},
+        {"an extended-size record", extended, true, {{0, 5000}}},
+        {"a size past the end", sizePastEnd, false, {}},
+        {"a header cut off", {0x42, 0x00}, false, {}},
+        {"an extended size cut off", extendedCut, false, {}},
+        {"an extended size larger than the stream", hugeExtended, false, {}},
+        {"a first record below level 0", Record(hwp5::kTagParaText, 1, {}), false, {}},
+        {"a level jump", Join({Record(hwp5::kTagParaHeader, 0, {}), Record(hwp5::kTagParaText, 2, {})}), false, {}},
+    };
+    for (const CRecordCase& recordCase : cases) {
+        SCOPED_TRACE(recordCase.name);
+        auto records = CHwp5Records::Read(recordCase.stream, "Section0");
+        ASSERT_EQ(records.IsOk(), recordCase.ok) << (records ? "" : records.GetError().message);
+        if (!records) {
+            EXPECT_NE(records.GetError().message.find("Section0"), std::string::npos);
+            EXPECT_NE(records.GetError().message.find("offset"), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(records->Count(), recordCase.records.size());
+        for (size_t i = 0; i < records->Count(); ++i) {
+            EXPECT_EQ((*records)[i].level, recordCase.records[i].first);
+            EXPECT_EQ((*records)[i].data.size(), recordCase.records[i].second);
+        }
+    }
+    // The tree: the first paragraph holds its text and a control, the control its list.
+    auto tree = CHwp5Records::Read(cases[2].stream, "Section0");
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->TopLevel(), (std::vector<size_t>{0, 4}));
+    EXPECT_EQ(tree->Children(0), (std::vector<size_t>{1, 2}));
+    EXPECT_EQ(tree->Children(2), (std::vector<size_t>{3}));
+}
+
+// Lengths and counts that a record gives are checked against what is left of it, and the
+// failure names the record and the byte.
+TEST(Hwp5Reader, CursorRefusesLengthsLargerThanWhatIsLeft)
+{
+    ByteString data;
+    Put16(data, 100); // a length of 100 code units, with 2 left
+    PutText(data, u"ab");
+    CHwp5Cursor cursor(data, "DocInfo record 19 at offset 40");
+    EXPECT_EQ(cursor.LengthPrefixedUtf16(), "");
+    EXPECT_TRUE(cursor.Failed());
+    EXPECT_EQ(cursor.U32(), 0u) << "a failed cursor reads nothing";
+    auto status = cursor.Status();
+    ASSERT_FALSE(status);
+    EXPECT_NE(status.GetError().message.find("DocInfo record 19 at offset 40"), std::string::npos);
+    EXPECT_NE(status.GetError().message.find("200 bytes"), std::string::npos);
+
+    CHwp5Cursor counted(data, "a record");
+    EXPECT_TRUE(counted.Holds(3, 2));
+    EXPECT_FALSE(counted.Holds(SIZE_MAX / 2, 4)) << "a count whose size overflows";
+    EXPECT_EQ(counted.LengthPrefixedUtf16().size(), 0u);
+    ByteString fittingData{2, 0, 'a', 0, 'b', 0};
+    CHwp5Cursor fitting(fittingData, "a record");
+    EXPECT_EQ(fitting.LengthPrefixedUtf16(), "ab");
+    EXPECT_TRUE(fitting.Status());
+}
+
+// Inputs that are not documents of the word processor, or that it cannot open, fail with a
+// message that says why.
+TEST(Hwp5Reader, MalformedAndProtectedDocumentsFailWithTheirReason)
+{
+    ByteString section = Paragraph({u"x"});
+    ByteString docInfo = MakeDocInfo();
+    ByteString notDeflate = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    ByteString cutSection = DeflateRaw(section);
+    cutSection.resize(6);
+    struct CCase {
+        const char* name;
+        ByteString bytes;
+        const char* reason;
+    };
+    const CCase cases[] = {
+        {"not a compound file", ByteString{'P', 'K', 3, 4, 0, 0, 0, 0}, "not a compound file"},
+        {"no FileHeader", CompoundFile({{"DocInfo", docInfo}}), "no FileHeader"},
+        {"a wrong signature", CompoundFile({{"FileHeader", FileHeader(0, "HWP Document Fil3")}}), "signature"},
+        {"another format version", CompoundFile({{"FileHeader", FileHeader(0, "HWP Document File", 0x03000000)}}),
+         "version"},
+        {"a password", Document(section, 0x02), "password"},
+        {"a distribution document", Document(section, 0x04), "distribution"},
+        {"a DocInfo stream that does not inflate",
+         CompoundFile({{"FileHeader", FileHeader(1)}, {"DocInfo", notDeflate}, {"BodyText/Section0", DeflateRaw(section)}}),
+         "does not inflate"},
+        {"a section that is cut off", CompoundFile({{"FileHeader", FileHeader(1)}, {"DocInfo", DeflateRaw(docInfo)},
+                                                    {"BodyText/Section0", cutSection}}),
+         "does not inflate"},
+        {"no section", CompoundFile({{"FileHeader", FileHeader(0)}, {"DocInfo", docInfo}}), "Section0"},
+        {"a section with a level jump",
+         CompoundFile({{"FileHeader", FileHeader(0)}, {"DocInfo", docInfo},
+                       {"BodyText/Section0", Join({Record(hwp5::kTagParaHeader, 0, ByteString(24, 0)),
+                                                   Record(hwp5::kTagParaText, 3, {})})}}),
+         "level"},
+        {"a char shape cut short",
+         CompoundFile({{"FileHeader", FileHeader(0)}, {"DocInfo", Record(hwp5::kTagCharShape, 0, ByteString(30, 0))},
+                       {"BodyText/Section0", section}}),
+         "too short"},
+    };
+    for (const CCase& badCase : cases) {
+        SCOPED_TRACE(badCase.name);
+        auto document = ReadHwp5Document(badCase.bytes);
+        ASSERT_FALSE(document);
+        EXPECT_NE(document.GetError().message.find(badCase.reason), std::string::npos) << document.GetError().message;
+    }
+}
+
+// The tables of DocInfo map onto the model's char and paragraph shapes, and text with its
+// control characters onto cells, with the char shape of each run.
+TEST(Hwp5Reader, TextAndShapesMapOntoTheModel)
+{
+    std::u16string text = Control(2, hwp5::kCtrlSectionDef) + Control(2, hwp5::kCtrlColumnDef) + u"A" + Control(9, 0) + u"B\nC";
+    for (uint32_t flags : {0u, 1u}) {
+        SCOPED_TRACE(flags ? "deflated" : "stored");
+        ByteString section = Join({Paragraph({text, {PageAndColumns()}, 1, {{0, 0}, {20, 1}}}),
+                                   Paragraph({u"\U0001F600z"})});
+        auto document = ReadHwp5Document(Document(section, flags));
+        ASSERT_TRUE(document) << document.GetError().message;
+        const CDocumentModel& model = document->model;
+        ASSERT_EQ(model.paragraphs.size(), 2u);
+        EXPECT_EQ(ParagraphTexts(model.paragraphs), (std::vector<std::string>{"A<tab>B<br>C", "😀z"}));
+        const std::vector<CCell>& cells = model.paragraphs[0].cells;
+        EXPECT_EQ(cells.front().charShape, 0);
+        EXPECT_EQ(cells.back().charShape, 1) << "the run from position 20 on";
+
+        ASSERT_EQ(model.charShapes.size(), 2u);
+        EXPECT_EQ(model.charShapes[0].fontFamily, "함초롬바탕");
+        EXPECT_DOUBLE_EQ(model.charShapes[1].size, 12.0);
+        EXPECT_TRUE(model.charShapes[1].bold);
+        EXPECT_EQ(model.charShapes[1].color, 0xFF0000u) << "colours are stored blue, green, red";
+
+        const CParaShape& shape = model.paragraphs[0].shape;
+        EXPECT_EQ(shape.alignment, Alignment::Center);
+        EXPECT_DOUBLE_EQ(shape.leftIndent, 15.0) << "10 pt margin and 5 pt hanging";
+        EXPECT_DOUBLE_EQ(shape.firstLineIndent, -5.0);
+        EXPECT_DOUBLE_EQ(shape.spaceBefore, 2.0);
+        EXPECT_TRUE(shape.pageBreakBefore);
+        EXPECT_EQ(shape.lineSpacingType, LineSpacingType::Fixed);
+        EXPECT_DOUBLE_EQ(shape.lineSpacing, 20.0);
+
+        ASSERT_TRUE(model.paragraphs[0].sectionStart);
+        const CPageGeometry& page = model.paragraphs[0].sectionStart->geometry;
+        EXPECT_NEAR(page.width, 841.88, 0.01) << "landscape turns the paper";
+        EXPECT_NEAR(page.height, 595.28, 0.01);
+        EXPECT_NEAR(page.marginLeft, 56.69, 0.01);
+        EXPECT_NEAR(page.headerHeight, 20.0, 0.01);
+        EXPECT_NEAR(page.footerHeight, 10.0, 0.01);
+        EXPECT_EQ(page.columnCount, 2);
+        EXPECT_DOUBLE_EQ(page.columnGap, 10.0);
+    }
+}
+
+// Controls the model holds: click-here fields with their names (spanning paragraphs),
+// headers and footers as page areas, page numbers, pictures with their data and size; and a
+// table, which the model cannot hold yet, keeps its cells' text in reading order.
+TEST(Hwp5Reader, ControlsMapOntoFieldsAreasPicturesAndKeptText)
+{
+    ByteString pageNumber;
+    Put32(pageNumber, 5u << 8); // bottom centre
+    Put16(pageNumber, 0);
+    Put16(pageNumber, u'-');
+    Put16(pageNumber, u'-');
+    Put16(pageNumber, u'-');
+    std::u16string fieldEnd = Control(4, hwp5::kCtrlFieldClickHere);
+    ByteString section = Join({
+        Paragraph({Control(2, hwp5::kCtrlSectionDef) + Control(16, hwp5::kCtrlHeader) + Control(16, hwp5::kCtrlFooter) +
+                       Control(21, hwp5::kCtrlPageNumberPos) + u"Q " + Control(3, hwp5::kCtrlFieldClickHere) + u"one",
+                   {ControlHeader(hwp5::kCtrlSectionDef, 1, ByteString(22, 0)),
+                    PageArea(hwp5::kCtrlHeader, 2, u"odd header"), PageArea(hwp5::kCtrlFooter, 0, u"footer"),
+                    ControlHeader(hwp5::kCtrlPageNumberPos, 1, ByteString(pageNumber)), ClickHere(u"answer", 1)}}),
+        Paragraph({u"two" + fieldEnd + u" before" + Control(11, hwp5::kCtrlTable) + u"after",
+                   {Table({u"cell 1", u"cell 2"})}}),
+        Paragraph({Control(11, hwp5::kCtrlShapeObject), {Picture(1)}}),
+    });
+    auto document = ReadHwp5Document(Document(section));
+    ASSERT_TRUE(document) << document.GetError().message;
+    const CDocumentModel& model = document->model;
+    EXPECT_EQ(ParagraphTexts(model.paragraphs),
+              (std::vector<std::string>{"Q <field>one", "two</field> before", "cell 1", "cell 2", "after", "<picture>"}));
+
+    const CCell& begin = model.paragraphs[0].cells[2];
+    ASSERT_EQ(begin.kind, InlineKind::FieldBegin);
+    EXPECT_EQ(std::get<CField>(model.objects.at(begin.value)).name, "answer");
+    EXPECT_EQ(model.paragraphs[1].cells[3].value, begin.value) << "the field ends in the next paragraph";
+
+    const CSection& sectionDef = *model.paragraphs[0].sectionStart;
+    ASSERT_EQ(sectionDef.areas.size(), 2u);
+    EXPECT_EQ(sectionDef.areas[0].kind, AreaKind::Header);
+    EXPECT_EQ(sectionDef.areas[0].pages, AreaPages::Odd);
+    EXPECT_EQ(ParagraphTexts(sectionDef.areas[0].paragraphs), (std::vector<std::string>{"odd header"}));
+    EXPECT_EQ(sectionDef.areas[1].kind, AreaKind::Footer);
+    EXPECT_EQ(sectionDef.areas[1].pages, AreaPages::All);
+    ASSERT_EQ(ParagraphTexts(sectionDef.areas[1].paragraphs), (std::vector<std::string>{"footer", "-<page>-"}));
+    EXPECT_EQ(sectionDef.areas[1].paragraphs[1].shape.alignment, Alignment::Center);
+
+    const CCell& pictureCell = model.paragraphs[5].cells[0];
+    const CPicture& picture = std::get<CPicture>(model.objects.at(pictureCell.value));
+    EXPECT_EQ(picture.format, "png");
+    EXPECT_EQ(*picture.bytes, kPngBytes);
+    EXPECT_DOUBLE_EQ(picture.width, 144.0);
+    EXPECT_DOUBLE_EQ(picture.height, 72.0);
+
+    EXPECT_NE(std::find(document->skipped.begin(), document->skipped.end(), "table"), document->skipped.end());
+}
+
+// Damaged content inside well-formed records does not crash and does not lose the document:
+// a control character cut off at the end of the text, a char shape id and a paragraph shape
+// id that point nowhere, a picture naming a missing item, a field that never ends.
+TEST(Hwp5Reader, DamagedContentStillReads)
+{
+    std::u16string cut = Control(11, hwp5::kCtrlTable).substr(0, 4);
+    ByteString section = Join({
+        Paragraph({u"a" + cut, {}, 0, {{0, 77}}}),
+        Paragraph({u"b" + Control(3, hwp5::kCtrlFieldClickHere), {ClickHere(u"open", 1)}, 99}),
+        Paragraph({Control(11, hwp5::kCtrlShapeObject), {Picture(9)}}),
+    });
+    auto document = ReadHwp5Document(Document(section));
+    ASSERT_TRUE(document) << document.GetError().message;
+    EXPECT_EQ(ParagraphTexts(document->model.paragraphs), (std::vector<std::string>{"a", "b<field>", "</field>"}));
+    EXPECT_EQ(document->model.paragraphs[0].cells[0].charShape, 0);
+    EXPECT_NE(std::find(document->skipped.begin(), document->skipped.end(), "picture whose data cannot be read"),
+              document->skipped.end());
+}
+
+// The corpus of real documents, where the shared folder exists: every file opens or is
+// refused with a message, those that open give text, and the text is compared with the word
+// processor's own preview text. The ratios are printed, not asserted.
+TEST(Hwp5Reader, CorpusDocumentsOpenAndGiveTheirText)
+{
+    std::string folder = CorpusFolder("hwp");
+    if (!PathExists(folder))
+        GTEST_SKIP() << "no corpus at " << folder;
+    std::vector<std::string> names = ListFolder(folder);
+    std::sort(names.begin(), names.end());
+    int files = 0;
+    int opened = 0;
+    int withReference = 0;
+    int closeMatches = 0;
+    for (const std::string& name : names) {
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".hwp")
+            continue;
+        ++files;
+        std::string bytes = ReadFile(folder + "/" + name);
+        auto document = ReadHwp5Document(Bytes(bytes));
+        if (!document) {
+            std::printf("%-44s refused: %s\n", name.c_str(), document.GetError().message.c_str());
+            EXPECT_FALSE(document.GetError().message.empty());
+            continue;
+        }
+        ++opened;
+        std::u32string text = ComparableText(document->model.GetPlainText());
+        std::string skipped;
+        for (const std::string& kind : document->skipped)
+            skipped += (skipped.empty() ? "" : ", ") + kind;
+        auto container = CHwp5Container::Open(Bytes(bytes));
+        ASSERT_TRUE(container) << name;
+        auto preview = container->ReadStream("PrvText");
+        std::u16string units;
+        if (preview) {
+            for (size_t i = 0; i + 1 < preview->size(); i += 2)
+                units += static_cast<char16_t>((*preview)[i] | ((*preview)[i + 1] << 8));
+        }
+        std::u32string reference = ComparableText(Utf16ToUtf8(units));
+        if (reference.empty()) {
+            std::printf("%-44s opens, no preview text (ours %zu characters); skipped: %s\n", name.c_str(), text.size(),
+                        skipped.c_str());
+            continue;
+        }
+        EXPECT_FALSE(text.empty()) << name << " opens without text";
+        double ratio = TextMatchRatio(reference, text);
+        ++withReference;
+        closeMatches += ratio >= 0.95 ? 1 : 0;
+        std::printf("%-44s text match %.3f of %zu characters; skipped: %s\n", name.c_str(), ratio, reference.size(),
+                    skipped.c_str());
+    }
+    std::printf("%d of %d files open, %d refused; text match >= 0.95 on %d of %d files with preview text\n", opened, files,
+                files - opened, closeMatches, withReference);
+    EXPECT_GT(opened, 0);
+}
+
+} // namespace
