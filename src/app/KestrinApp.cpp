@@ -70,10 +70,11 @@ std::string DescribeTree(const CTreeView* tree)
 
 void RegisterStates(CKestrinDlg& dialog)
 {
-    RegisterAutomationState("layout", [&dialog] { return DescribeLayout(dialog.layoutState); });
-    RegisterAutomationState("tree", [&dialog] { return DescribeTree(dialog.tree); });
+    RegisterAutomationState("layout", [&dialog] { return DescribeLayout(dialog.GetRunState().layoutState); });
+    RegisterAutomationState("tree", [&dialog] { return DescribeTree(dialog.GetRunState().tree); });
     RegisterAutomationState("current-chapter", [&dialog] {
-        return dialog.currentChapter ? dialog.currentChapter->label : std::string();
+        const CChapterInfo* chapter = dialog.GetRunState().currentChapter;
+        return chapter ? chapter->label : std::string();
     });
     RegisterAutomationState("backend", [] { return std::string(GetUiBackendName()); });
     RegisterAutomationState("clipboard-foreign", [&dialog] {
@@ -87,7 +88,7 @@ void RegisterStates(CKestrinDlg& dialog)
         return Utf8ToAnsiText(text);
     });
     RegisterAutomationState("status", [&dialog] { return dialog.GetStatusText(); });
-    RegisterAutomationState("view-chapter", [&dialog] { return dialog.viewChapterFileName; });
+    RegisterAutomationState("view-chapter", [&dialog] { return dialog.GetRunState().viewChapterFileName; });
     RegisterAutomationState("view-modified", [&dialog] {
         return std::to_string(dialog.GetViewControl().ModifiedFlag());
     });

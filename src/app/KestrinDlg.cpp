@@ -22,9 +22,9 @@
 
 CKestrinDlg::CKestrinDlg() : CDialog(MakeKestrinDialogTemplate())
 {
-    jumpToBookmark = [this](const std::string& bookmark) { ShowChapterInView(bookmark); };
-    buildContext = &m_buildContext;
-    progress = this;
+    m_state.jumpToBookmark = [this](const std::string& bookmark) { ShowChapterInView(bookmark); };
+    m_state.buildContext = &m_buildContext;
+    m_state.progress = this;
 }
 
 CKestrinDlg::~CKestrinDlg()
@@ -45,7 +45,7 @@ MessageResult CKestrinDlg::WindowProc(uint32_t message, MessageParam wParam, Mes
 {
     switch (message) {
     case WM_BUILD_CHAPTER:
-        return OnBuildChapter(*this, wParam, lParam);
+        return OnBuildChapter(m_state, wParam, lParam);
     case WM_SET_LAYOUT:
         SetLayout(wParam);
         return 0;
@@ -53,7 +53,7 @@ MessageResult CKestrinDlg::WindowProc(uint32_t message, MessageParam wParam, Mes
         OnAssembleBook(wParam);
         return 0;
     case WM_SET_CHAPTER_COUNT:
-        OnSetChapterCount(*this, static_cast<int32_t>(wParam));
+        OnSetChapterCount(m_state, static_cast<int32_t>(wParam));
         return 0;
     case WM_SIZE:
         OnSize();
@@ -87,8 +87,8 @@ MessageResult CKestrinDlg::WindowProc(uint32_t message, MessageParam wParam, Mes
 
 void CKestrinDlg::BindControls()
 {
-    mainWindow = GetHandle();
-    tree = dynamic_cast<CChapterTreeCtrl*>(Control(IDC_CHAPTER_TREE));
+    m_state.mainWindow = GetHandle();
+    m_state.tree = dynamic_cast<CChapterTreeCtrl*>(Control(IDC_CHAPTER_TREE));
     if (auto* view = dynamic_cast<CControlHost*>(Control(IDC_VIEW_CONTROL)))
         view->SetPageSource(&m_viewPages);
 }
@@ -134,14 +134,14 @@ bool CKestrinDlg::StartMainWindow()
 
     // Backups last one run: the previous run's are dropped before anything else.
     ClearFolder(GetBackupRoot(), ClearMode::RemoveFolder);
-    startupComplete->store(1);
-    startupComplete->notify_all();
+    m_state.startupComplete->store(1);
+    m_state.startupComplete->notify_all();
     EnableActionLog();
     SetMessageLogSink([](const std::string& text) { WriteActionLog(text); });
     WriteActionLog(Utf8ToAnsi("화면: ") + std::string(GetUiBackendName()));
 
-    if (tree)
-        SetUpChapterTree(*tree, GetIconFolder());
+    if (m_state.tree)
+        SetUpChapterTree(*m_state.tree, GetIconFolder());
     SetUpEditingControls();
     // The control's print dialog is modal to this window, as every dialog of the program is.
     m_viewControl.SetPrintParentWindow(GetNativeTopLevel(*this));
@@ -151,7 +151,7 @@ bool CKestrinDlg::StartMainWindow()
     SetPreTranslateHook([this](const CMessage& message) { return FilterKeyMessage(message); });
     m_keyFilterInstalled = true;
 
-    const LaunchReadOutcome launch = ReadLaunchParameters(run.launch);
+    const LaunchReadOutcome launch = ReadLaunchParameters(m_state.run.launch);
     if (launch.result == LaunchReadResult::Missing) {
         FailStartup(Utf8ToAnsi("공유메모리를 읽어오지 못했습니다."));
         return true;
@@ -164,7 +164,7 @@ bool CKestrinDlg::StartMainWindow()
         return true;
     }
 
-    const CLaunchValues& values = run.launch;
+    const CLaunchValues& values = m_state.run.launch;
     WriteActionLog(DescribeLaunchValues(values));
 
     // The book code names the book folder, which the upload later removes whole: a code
@@ -176,9 +176,9 @@ bool CKestrinDlg::StartMainWindow()
     }
 
     // The book description's start-up asks the web service for the school of the book.
-    m_descriptionPath = LocateBookDescription(run, &RequestSchoolInfo);
-    bookFilePresent = FileExists(run.bookFolder + "/" + values.bookCode + ".qxb");
-    StartGeneration(*this, m_descriptionPath);
+    m_descriptionPath = LocateBookDescription(m_state.run, &RequestSchoolInfo);
+    m_state.bookFilePresent = FileExists(m_state.run.bookFolder + "/" + values.bookCode + ".qxb");
+    StartGeneration(m_state, m_descriptionPath);
     return true;
 }
 
@@ -224,22 +224,22 @@ void CKestrinDlg::OnClose()
 {
     // Closing destroys the entries and lists a run is filling, so a close that arrives
     // while a run is under way (through the progress pump) waits until the run has ended.
-    if (runActive) {
-        closePending = true;
+    if (m_state.runActive) {
+        m_state.closePending = true;
         WriteActionLog(Utf8ToAnsi("생성 중에는 창을 닫을 수 없어, 생성이 끝난 뒤 닫습니다."));
         return;
     }
     // Unsaved edits in the view are offered for saving; a cancel keeps the window open.
-    if (OfferToSaveViewChapter(*this, m_viewControl) == UnsavedEdits::Cancelled)
+    if (OfferToSaveViewChapter(m_state, m_viewControl) == UnsavedEdits::Cancelled)
         return;
-    const size_t cleared = tree ? ClearChapterTree(*tree) : 0;
-    if (cleared == 0 && currentChapter) {
-        untreedChapter.reset();
+    const size_t cleared = m_state.tree ? ClearChapterTree(*m_state.tree) : 0;
+    if (cleared == 0 && m_state.currentChapter) {
+        m_state.untreedChapter.reset();
     }
-    currentChapter = nullptr;
-    if (answerMode != 0)
-        answerEntries.clear();
-    storedChapters.clear();
+    m_state.currentChapter = nullptr;
+    if (m_state.answerMode != 0)
+        m_state.answerEntries.clear();
+    m_state.storedChapters.clear();
     std::error_code ignored;
     std::filesystem::remove(GetWorkRoot() + "/itempool/ExamFile", ignored);
     m_clipboardGuard.Leave();
@@ -253,7 +253,7 @@ void CKestrinDlg::OnClose()
 void CKestrinDlg::OnAssembleBook(MessageParam progressFlag)
 {
     AssembleBook(m_buildContext, static_cast<int32_t>(progressFlag));
-    SetViewContent(*this, &m_viewControl, ""); // the view shows the book now, read only
+    SetViewContent(m_state, &m_viewControl, ""); // the view shows the book now, read only
     if (auto* view = dynamic_cast<CControlHost*>(Control(IDC_VIEW_CONTROL)))
         view->RefreshPages();
 }
@@ -271,7 +271,7 @@ void CKestrinDlg::OnCommand(int id)
 {
     // The commands edit, save or rebuild chapters: none may run inside a run's progress
     // pump, where the builders are half-way through their chapter.
-    if (runActive) {
+    if (m_state.runActive) {
         WriteActionLog(Utf8ToAnsi("생성 중에는 명령 ") + std::to_string(id) + Utf8ToAnsi("을(를) 처리하지 않습니다."));
         return;
     }
@@ -308,9 +308,9 @@ MessageResult CKestrinDlg::OnNotify(const CNotifyHeader& header)
     if (header.id != IDC_CHAPTER_TREE)
         return 0;
     if (header.code == TVN_SELCHANGED)
-        OnChapterSelectionChanged(*this, reinterpret_cast<const CTreeSelectionNotify&>(header));
+        OnChapterSelectionChanged(m_state, reinterpret_cast<const CTreeSelectionNotify&>(header));
     else if (header.code == NM_RCLICK)
-        OnChapterTreeRightClick(*this, *this);
+        OnChapterTreeRightClick(m_state, *this);
     return 0;
 }
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-class CKestrinDlg : public CDialog, public CMainWindowState, private IRunProgress {
+class CKestrinDlg : public CDialog, private IRunProgress {
 public:
     CKestrinDlg();
     ~CKestrinDlg() override;
@@ -30,6 +30,11 @@ public:
     // The two editing controls: chapters are built in the hidden work control, the book and
     // the chapters are shown in the view control.
     CHwpctrl& GetViewControl() { return m_viewControl; }
+
+    // What the runs, the builders and the chapter commands work on: the run's values, the
+    // tree and the run's lists. The window owns it and shows its progress.
+    CMainWindowState& GetRunState() { return m_state; }
+    const CMainWindowState& GetRunState() const { return m_state; }
 
     // The author's commands on the current chapter (KestrinDlgChapters.cpp).
     void EditCurrentChapter();
@@ -81,6 +86,7 @@ private:
     void ShowRunChapters(int32_t percent) override;
     void ShowStatus(const std::string& text) override;
 
+    CMainWindowState m_state;
     std::string m_descriptionPath;
     CClipboardGuard m_clipboardGuard;
     bool m_keyFilterInstalled = false;
@@ -88,5 +94,5 @@ private:
     CHwpctrl m_viewControl;
     CDocumentPages m_viewPages{m_viewControl};
     // What the builders of a run work with: both controls, the chapter store and the QR steps.
-    CBuildContext m_buildContext{*this, m_workControl, m_viewControl, [this] { ShowViewControl(); }};
+    CBuildContext m_buildContext{m_state, m_workControl, m_viewControl, [this] { ShowViewControl(); }};
 };

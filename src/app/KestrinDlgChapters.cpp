@@ -6,22 +6,22 @@
 
 void CKestrinDlg::EditCurrentChapter()
 {
-    ::EditCurrentChapter(*this, m_buildContext.store);
+    ::EditCurrentChapter(m_state, m_buildContext.store);
 }
 
 void CKestrinDlg::SaveCurrentChapter()
 {
-    ::SaveCurrentChapter(*this, m_viewControl);
+    ::SaveCurrentChapter(m_state, m_viewControl);
 }
 
 void CKestrinDlg::RegenerateCurrentChapter(RegenerateCommand command)
 {
     // The run replaces what the view holds: unsaved edits of another chapter than the one
     // rebuilt are offered for saving first (the rebuilt one's are dropped, as its question says).
-    if (GetViewChapter(*this) != currentChapter &&
-        OfferToSaveViewChapter(*this, m_viewControl) == UnsavedEdits::Cancelled)
+    if (GetViewChapter(m_state) != m_state.currentChapter &&
+        OfferToSaveViewChapter(m_state, m_viewControl) == UnsavedEdits::Cancelled)
         return;
-    ::RegenerateCurrentChapter(*this, command);
+    ::RegenerateCurrentChapter(m_state, command);
 }
 
 void CKestrinDlg::CopyGuarded()
@@ -64,7 +64,7 @@ bool CKestrinDlg::FilterKeyMessage(const CMessage& message)
         return false;
     // Inside a run's progress pump the view belongs to the builders: the guarded chords are
     // taken without acting, and Ctrl+S goes on to the control without a save.
-    if (runActive)
+    if (m_state.runActive)
         return FilterGuardedKeys(message, CGuardedKeys{});
     return FilterGuardedKeys(message, CGuardedKeys{[this] { CopyGuarded(); }, [this] { PasteGuarded(); },
                                                    [this] { CutGuarded(); }, [this] { SaveCurrentChapter(); }});

@@ -49,7 +49,7 @@ void CKestrinDlg::SetLayout(MessageParam layout)
 
 void CKestrinDlg::SetProgressLayout()
 {
-    layoutState = 1;
+    m_state.layoutState = 1;
     for (int id : {IDC_VIEW_CONTROL, IDC_CHAPTER_TREE, IDC_UPLOAD_BUTTON, IDC_SAVE_BUTTON, IDC_REGENERATE_BUTTON,
                    IDC_PRINT_BUTTON})
         Show(Control(id), false);
@@ -66,7 +66,7 @@ void CKestrinDlg::SetProgressLayout()
 
 void CKestrinDlg::SetWorkingLayout()
 {
-    layoutState = 2;
+    m_state.layoutState = 2;
     Show(Control(IDC_TITLE_TEXT), false);
     Show(Control(IDC_CHAPTER_PROGRESS), false);
     Show(Control(IDC_RUN_PROGRESS), false);
@@ -74,7 +74,7 @@ void CKestrinDlg::SetWorkingLayout()
     Show(Control(IDC_VIEW_CONTROL), true);
     SetStyle(kWorkingStyle);
 
-    const std::string& mode = run.launch.mode;
+    const std::string& mode = m_state.run.launch.mode;
     const CRect desktop = GetDesktopRect();
     const CRect workArea = GetWorkArea();
     if (!IsBookMode(mode)) {
@@ -92,7 +92,7 @@ void CKestrinDlg::SetWorkingLayout()
         Move(Control(IDC_CHAPTER_TREE), r.left + 12, r.top + 70, 400, r.Height() - 80);
         Move(Control(IDC_VIEW_CONTROL), r.left + 430, r.top + 85, r.Width() - 445, r.Height() - 80);
         Move(Control(IDC_STATUS_TEXT), r.left + 430, r.top + 70, r.Width() - 445, 15);
-        ShowChapterStatus(*this, kKindBookRoot);
+        ShowChapterStatus(m_state, kKindBookRoot);
         if (CWindow* upload = Control(IDC_UPLOAD_BUTTON)) {
             upload->ShowWindow(ShowCommand::Show);
             upload->MoveWindow(r.right - 215, r.top + 35, 200, 30);
@@ -107,9 +107,9 @@ void CKestrinDlg::SetWorkingLayout()
     }
 
     // The run that switched to this layout has ended; a close asked for meanwhile goes now.
-    runActive = false;
-    if (closePending) {
-        closePending = false;
+    m_state.runActive = false;
+    if (m_state.closePending) {
+        m_state.closePending = false;
         PostMessage(GetHandle(), WM_CLOSE);
     }
 }
@@ -127,7 +127,7 @@ void CKestrinDlg::OnSize()
         const CRect rect = treeControl->GetWindowRect();
         treeControl->MoveWindow(rect.left, rect.top, rect.Width(), r.bottom - 12 - rect.top);
     }
-    if (!IsBookMode(run.launch.mode)) {
+    if (!IsBookMode(m_state.run.launch.mode)) {
         MoveRightEdge(Control(IDC_SAVE_BUTTON), r.right - 12);
         MoveRightEdge(Control(IDC_REGENERATE_BUTTON), r.right - 112);
     } else {
@@ -137,7 +137,7 @@ void CKestrinDlg::OnSize()
 
 void CKestrinDlg::OnGetMinMaxInfo(CMinMaxInfo& info)
 {
-    if (layoutState == 2)
+    if (m_state.layoutState == 2)
         info.minTrackSize = kWorkingMinimumSize;
 }
 

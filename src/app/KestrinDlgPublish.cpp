@@ -51,12 +51,12 @@ void CKestrinDlg::OnSaveButton()
 {
     // What the tree has selected. Without a selection, the current chapter, and in
     // "create_chapter" mode, whose one chapter has no tree item, that chapter.
-    CChapterInfo* entry = currentChapter ? currentChapter : untreedChapter.get();
-    if (tree && tree->GetSelectedItem())
-        entry = CChapterTreeCtrl::GetEntry(tree->GetSelectedItem());
+    CChapterInfo* entry = m_state.currentChapter ? m_state.currentChapter : m_state.untreedChapter.get();
+    if (m_state.tree && m_state.tree->GetSelectedItem())
+        entry = CChapterTreeCtrl::GetEntry(m_state.tree->GetSelectedItem());
     if (!entry)
         return;
-    const CLaunchValues& values = run.launch;
+    const CLaunchValues& values = m_state.run.launch;
     if (entry->kind == kKindBookRoot) {
         const bool exported = m_viewControl.ControlVersion() > kPdfControlVersion
                                   ? ExportPdf(m_viewControl, values.bookTitle)
@@ -80,16 +80,17 @@ void CKestrinDlg::OnSaveAndUploadButton()
     }
     // The upload removes the book folder: unsaved edits in the view are settled first, and a
     // cancel keeps the book as it is.
-    if (OfferToSaveViewChapter(*this, m_viewControl) == UnsavedEdits::Cancelled)
+    if (OfferToSaveViewChapter(m_state, m_viewControl) == UnsavedEdits::Cancelled)
         return;
-    const CLaunchValues& values = run.launch;
-    const std::string& bookFolder = run.bookFolder;
+    const CLaunchValues& values = m_state.run.launch;
+    const std::string& bookFolder = m_state.run.bookFolder;
     std::vector<std::string> answerFileNames;
-    for (const auto& answer : answerEntries)
+    for (const auto& answer : m_state.answerEntries)
         answerFileNames.push_back(answer->fileName);
     const std::string bundlePath =
-        MakeUploadBundle(GetBundleChapters(storedChapters, tree, bookFolder), bookFolder, run.backupFolder,
-                         values.bookCode, static_cast<int32_t>(values.updateVersion), answerFileNames);
+        MakeUploadBundle(GetBundleChapters(m_state.storedChapters, m_state.tree, bookFolder), bookFolder,
+                         m_state.run.backupFolder, values.bookCode, static_cast<int32_t>(values.updateVersion),
+                         answerFileNames);
     if (bundlePath.empty()) {
         ShowMessageBox(Utf8ToAnsi("스마트북 파일을 압축하는 과정에서 오류가 발생하였습니다."), MessageBoxButtons::Ok);
         return;
@@ -112,5 +113,5 @@ void CKestrinDlg::OnPrintButton()
     const bool printed = m_viewControl.SendToPrinter();
     m_viewControl.SetCommandLock("Print", 1);
     WriteActionLog(Utf8ToAnsi(printed ? "인쇄했습니다." : "인쇄하지 않았습니다."));
-    ReportPrintCount(run.launch.bookCode);
+    ReportPrintCount(m_state.run.launch.bookCode);
 }

@@ -157,7 +157,8 @@ void LayoutExamItems(CSectionContext& context, int32_t isExamKey, int32_t isDiff
 
         InsertIntoArea(control, kExamArea, position, GetItemDocumentPath(context.run.launch, job, "-exam.hwp"));
         if (job.itemType == kObjectiveItemType)
-            InsertIntoArea(control, kChoicesArea, choicesNumber++, GetItemDocumentPath(context.run.launch, job, "-objective.hwp"));
+            InsertIntoArea(control, kChoicesArea, choicesNumber++,
+                           GetItemDocumentPath(context.run.launch, job, "-objective.hwp"));
         PutTextIntoArea(control, kNumberArea, position, GetItemNumberText(position));
         PutTextIntoArea(control, kHiddenArea, position, std::to_string(job.examKey));
         if (isExamKey == 1)

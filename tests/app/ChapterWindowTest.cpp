@@ -106,7 +106,7 @@ std::function<bool(CRecordingDlg&)> ThenAfterPosted(std::function<void(CRecordin
 std::function<bool(CRecordingDlg&)> ChangeOpenedChapter(const std::string& fileName)
 {
     return [fileName](CRecordingDlg& window) {
-        if (window.viewChapterFileName != fileName)
+        if (window.GetRunState().viewChapterFileName != fileName)
             return false; // the edit command has not arrived yet
         window.GetViewControl().RunAction("MoveDocEnd");
         PutText(Utf8ToAnsiText(" 고침"), window.GetViewControl());
@@ -130,7 +130,7 @@ TEST_F(ChapterWindowTest, EditCtrlSAndClosingAskToSaveAndTheKeyStillReachesTheVi
                    return true;
                },
                [&](CRecordingDlg& window) {
-                   if (window.viewChapterFileName != "c1")
+                   if (window.GetRunState().viewChapterFileName != "c1")
                        return false; // the edit command has not arrived yet
                    EXPECT_EQ(GetControlText(window.GetViewControl()), "표지 글");
                    EXPECT_EQ(AnsiToUtf8Text(window.Item(IDC_STATUS_TEXT)->GetWindowText()),
@@ -195,7 +195,7 @@ TEST_F(ChapterWindowTest, ASaveRefusedForAnotherChapterIsToldAndClosingStillOffe
                        return false;
                    closePrompts = static_cast<int>(messages.size()) - 1;
                    EXPECT_EQ(messages.back(), kSavePrompt);
-                   EXPECT_EQ(window.layoutState, 2) << "the window is still open";
+                   EXPECT_EQ(window.GetRunState().layoutState, 2) << "the window is still open";
                    EXPECT_EQ(GetControlText(window.GetViewControl()), "표지 글 고침");
                    return true;
                },
@@ -233,12 +233,12 @@ TEST_F(ChapterWindowTest, OpeningAnotherChapterOffersToSaveTheChangedOne)
                        return EditChapter("Divider")(window);
                    },
                    [&](CRecordingDlg& window) {
-                       if (messages.empty() && window.viewChapterFileName == "c1")
+                       if (messages.empty() && window.GetRunState().viewChapterFileName == "c1")
                            return false;
                        EXPECT_EQ(messages, std::vector<std::string>{kSavePrompt});
                        EXPECT_EQ(ReadPackedChapterText(BookFolder(), "c1"), c.storedCover);
                        EXPECT_EQ(GetControlText(window.GetViewControl()), c.shownAfter);
-                       EXPECT_EQ(window.viewChapterFileName, c.viewChapterAfter);
+                       EXPECT_EQ(window.GetRunState().viewChapterFileName, c.viewChapterAfter);
                        answers = {MessageBoxAnswer::No};
                        return true;
                    },
@@ -289,7 +289,7 @@ TEST_F(ChapterWindowTest, TheWholeBookViewTakesNoEditsAndAnOpenedChapterDoes)
                    EditChapter("Cover")(window);
                }),
                [&](CRecordingDlg& window) {
-                   if (window.viewChapterFileName != "c1")
+                   if (window.GetRunState().viewChapterFileName != "c1")
                        return false;
                    EXPECT_EQ(window.GetViewControl().EditMode(), 1);
                    window.GetViewControl().RunAction("MoveDocEnd");
@@ -313,7 +313,7 @@ TEST_F(ChapterWindowTest, GuardedCopyCutAndPasteKeysInTheView)
                    return true;
                },
                [](CRecordingDlg& window) {
-                   if (window.viewChapterFileName != "c1")
+                   if (window.GetRunState().viewChapterFileName != "c1")
                        return false;
                    // "표지" is cut: it goes into the clip file, not onto the clipboard.
                    SetForeignClipboardText("밖의 글");
@@ -392,25 +392,25 @@ TEST_F(ChapterWindowTest, RegenerateFromTheMenuOrTheButton)
         dialog.onReceived = [&](CRecordingDlg& window, const CReceivedMessage& message) {
             // The new run's first message: the command is over by then.
             if (message.message == WM_SET_CHAPTER_COUNT && !packedAtSwitch.empty())
-                bookFlagInNewRun = window.bookFilePresent;
+                bookFlagInNewRun = window.GetRunState().bookFilePresent;
             if (message.message != WM_SET_LAYOUT || message.wParam != kProgressLayout)
                 return;
             for (const std::string& name : ListFolder(BookFolder()))
                 if (name.ends_with(".qxe"))
                     packedAtSwitch.push_back(name);
             backupsAtSwitch = ListFolder(Roaming() + "/smart_back/AB12");
-            EXPECT_EQ(window.currentChapter, nullptr);
-            EXPECT_EQ(window.layoutState, 1);
+            EXPECT_EQ(window.GetRunState().currentChapter, nullptr);
+            EXPECT_EQ(window.GetRunState().layoutState, 1);
         };
         RunWindow(dialog, {WaitForWorkingLayout(),
                            [&](CRecordingDlg& window) {
                                // A section's answer sheet as the current chapter, as the single
                                // chapter mode makes it.
-                               window.answerChapterFileName = "ans";
-                               window.untreedChapter =
+                               window.GetRunState().answerChapterFileName = "ans";
+                               window.GetRunState().untreedChapter =
                                    std::make_unique<CChapterInfo>("[S] 답", "S1_answer", kKindAnswerSheet, "");
-                               window.currentChapter = window.untreedChapter.get();
-                               window.bookFilePresent = true;
+                               window.GetRunState().currentChapter = window.GetRunState().untreedChapter.get();
+                               window.GetRunState().bookFilePresent = true;
                                window.received.clear();
                                PostMessage(window.GetHandle(), WM_COMMAND, MakeCommandParam(c.command, 0), 0);
                                return true;
@@ -418,7 +418,7 @@ TEST_F(ChapterWindowTest, RegenerateFromTheMenuOrTheButton)
                            [&](CRecordingDlg& window) {
                                for (const CReceivedMessage& message : window.received)
                                    layoutsAfterwards += message.message == WM_SET_LAYOUT ? 1 : 0;
-                               return window.layoutState == 2 && layoutsAfterwards >= 2;
+                               return window.GetRunState().layoutState == 2 && layoutsAfterwards >= 2;
                            },
                            Close()});
         ASSERT_FALSE(messages.empty());
@@ -451,14 +451,14 @@ TEST_F(ChapterWindowTest, RegenerateWithoutAPackedFileStillRunsAndCancelDoesNoth
                            if (messages.empty())
                                return false;
                            EXPECT_EQ(runs, 0);
-                           EXPECT_NE(window.currentChapter, nullptr) << "cancelled: nothing changed";
+                           EXPECT_NE(window.GetRunState().currentChapter, nullptr) << "cancelled: nothing changed";
                            // Where the author had scrolled the tree to.
                            static_cast<CTreeView*>(window.Item(IDC_CHAPTER_TREE))->SetVerticalScrollPosition(60);
                            PostMessage(window.GetHandle(), WM_COMMAND, MakeCommandParam(ID_CHAPTER_REGENERATE, 0), 0);
                            return true;
                        },
                        [&](CRecordingDlg& window) {
-                           if (runs != 1 || window.layoutState != 2)
+                           if (runs != 1 || window.GetRunState().layoutState != 2)
                                return false;
                            EXPECT_EQ(static_cast<CTreeView*>(window.Item(IDC_CHAPTER_TREE))->GetVerticalScrollPosition(), 0)
                                << "the assembly shows the tree from its top";

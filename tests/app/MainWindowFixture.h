@@ -140,7 +140,7 @@ protected:
 
     static std::function<bool(CRecordingDlg&)> WaitForWorkingLayout()
     {
-        return [](CRecordingDlg& dialog) { return dialog.layoutState == 2; };
+        return [](CRecordingDlg& dialog) { return dialog.GetRunState().layoutState == 2; };
     }
     static std::function<bool(CRecordingDlg&)> Close()
     {

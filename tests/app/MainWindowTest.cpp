@@ -47,7 +47,7 @@ TEST_F(MainWindowTest, StartsWithTheResourceLayoutWithoutASizingFrame)
     Prepare("create_velmora", kThreeChapters);
     CRecordingDlg dialog;
     dialog.afterStartup = [](CRecordingDlg& window) {
-        EXPECT_EQ(window.layoutState, 0);
+        EXPECT_EQ(window.GetRunState().layoutState, 0);
         EXPECT_EQ(window.GetWindowText(), kMainWindowCaption);
         EXPECT_EQ(window.GetStyle() & WS_SIZINGFRAME, 0u);
         // 137 x 66 dialog units: 240 x 116 client pixels inside the dialog frame.
@@ -199,11 +199,11 @@ TEST_F(MainWindowTest, ProgressLayoutAndIgnoredLayoutNumbers)
                                SendMessage(window.GetHandle(), WM_SET_LAYOUT, ignored, 0);
                                EXPECT_EQ(SnapshotControls(window), before) << ignored;
                                EXPECT_EQ(window.GetWindowRect(), windowBefore);
-                               EXPECT_EQ(window.layoutState, 2);
+                               EXPECT_EQ(window.GetRunState().layoutState, 2);
                            }
 
                            SendMessage(window.GetHandle(), WM_SET_LAYOUT, kProgressLayout, 0);
-                           EXPECT_EQ(window.layoutState, 1);
+                           EXPECT_EQ(window.GetRunState().layoutState, 1);
                            EXPECT_EQ(window.GetWindowRect(), MakeRect(837, 468, 246, 144));
                            EXPECT_NE(window.GetStyle() & WS_SIZINGFRAME, 0u) << "the sizing style stays";
                            for (int id : {1006, 1002, 1011, 1009, 1010, 1012})
@@ -245,7 +245,7 @@ TEST_F(MainWindowTest, RunMessagesArriveInOrder)
         CRecordingDlg dialog;
         std::string tree;
         RunWindow(dialog, {WaitForWorkingLayout(), [&](CRecordingDlg& window) {
-                               for (CTreeItem* item = window.tree->GetRootItem(); item;
+                               for (CTreeItem* item = window.GetRunState().tree->GetRootItem(); item;
                                     item = item->GetChildren().empty() ? nullptr : item->GetChildren().back().get())
                                    tree += item->GetText() + ";";
                                return true;
@@ -300,8 +300,8 @@ TEST_F(MainWindowTest, BookTreeHoldsTheRootAndTheRegisteredChapters)
     Prepare("modify_velmora", kThreeChapters);
     CRecordingDlg dialog;
     RunWindow(dialog, {WaitForWorkingLayout(), [](CRecordingDlg& window) {
-                           CTreeItem* root = window.tree->GetRootItem();
-                           EXPECT_EQ(window.tree->GetNextSiblingItem(root), nullptr);
+                           CTreeItem* root = window.GetRunState().tree->GetRootItem();
+                           EXPECT_EQ(window.GetRunState().tree->GetNextSiblingItem(root), nullptr);
                            EXPECT_EQ(root->GetText(), "Title");
                            EXPECT_EQ(root->GetImage(), 0);
                            EXPECT_TRUE(root->IsExpanded());
@@ -313,7 +313,7 @@ TEST_F(MainWindowTest, BookTreeHoldsTheRootAndTheRegisteredChapters)
                                                                                       {"Divider", 3}};
                            EXPECT_EQ(children, expected);
                            // The assembled book is shown with its root entry current.
-                           EXPECT_EQ(window.currentChapter, CChapterTreeCtrl::GetEntry(root));
+                           EXPECT_EQ(window.GetRunState().currentChapter, CChapterTreeCtrl::GetEntry(root));
                            return true;
                        },
                        Close()});
@@ -326,7 +326,7 @@ TEST_F(MainWindowTest, MissingDescriptionIsReportedAndTheWindowCloses)
     EXPECT_EQ(RunWindow(dialog, {}), IDCANCEL);
     EXPECT_NE(Log().find("[message] 스마트북 생성정보가 없습니다."), std::string::npos) << Log();
     EXPECT_TRUE(dialog.received.empty()) << "no worker started";
-    EXPECT_EQ(dialog.layoutState, 0);
+    EXPECT_EQ(dialog.GetRunState().layoutState, 0);
 }
 
 TEST_F(MainWindowTest, CloseDuringARunWaitsForItsEnd)
@@ -352,14 +352,14 @@ TEST_F(MainWindowTest, ClosingFreesTheEntriesAndRemovesTheExamFile)
     CRecordingDlg dialog;
     RunWindow(dialog, {WaitForWorkingLayout(), [](CRecordingDlg& window) {
                            // In "create_chapter" mode the chapter is current without an item.
-                           EXPECT_EQ(window.tree->GetCount(), 0u);
-                           EXPECT_NE(window.currentChapter, nullptr);
-                           EXPECT_EQ(window.currentChapter->fileName, "m1");
+                           EXPECT_EQ(window.GetRunState().tree->GetCount(), 0u);
+                           EXPECT_NE(window.GetRunState().currentChapter, nullptr);
+                           EXPECT_EQ(window.GetRunState().currentChapter->fileName, "m1");
                            return true;
                        },
                        Close()});
-    EXPECT_EQ(dialog.currentChapter, nullptr);
-    EXPECT_EQ(dialog.untreedChapter, nullptr);
+    EXPECT_EQ(dialog.GetRunState().currentChapter, nullptr);
+    EXPECT_EQ(dialog.GetRunState().untreedChapter, nullptr);
     EXPECT_FALSE(PathExists(Roaming() + "/drennick/sorvane/itempool/ExamFile"));
 }
 

@@ -122,7 +122,8 @@ TEST_F(ItemLayoutTest, AreasAreFilledByPositionAndChoicesByObjectiveCount)
         ASSERT_NE(passageAt, std::string::npos);
         EXPECT_EQ(text.find(passage, passageAt + 1), std::string::npos);
         EXPECT_LT(passageAt, text.find(question.substr(0, 30)));
-        EXPECT_GT(passageAt, text.find(PlainText(GetExamItemFolder(State().run.launch, 1004) + "/sub-exam.hwp").substr(0, 30)));
+        const std::string lastQuestion = PlainText(GetExamItemFolder(State().run.launch, 1004) + "/sub-exam.hwp");
+        EXPECT_GT(passageAt, text.find(lastQuestion.substr(0, 30)));
     }
 }
 
