@@ -226,7 +226,8 @@ Result<void> CHwp5SectionReader::ReadPageNumberPosition(size_t index, uint16_t c
 
 void CHwp5SectionReader::PlacePageNumbers()
 {
-    for (auto& [kind, paragraph] : m_pageNumbers) {
+    for (auto& [placedKind, paragraph] : m_pageNumbers) {
+        AreaKind kind = placedKind; // clang's lambdas cannot capture a structured binding
         auto area = std::find_if(m_section->areas.begin(), m_section->areas.end(), [&](const CPageArea& existing) {
             return existing.kind == kind && existing.pages == AreaPages::All;
         });

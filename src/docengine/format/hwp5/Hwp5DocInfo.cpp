@@ -15,6 +15,8 @@ namespace {
 // inch, which is 1/100 point.
 constexpr double kParaUnitsPerPoint = 200.0;
 constexpr double kHwpUnitsPerPoint = 100.0;
+// Larger than any page: a length past it is damage, not layout.
+constexpr double kMaxParaLength = 14400.0;
 constexpr uint32_t kVersionLineSpacing = 0x05000205; // the paragraph shape's own line spacing fields
 
 // Index of the Hangul faces' count in the id mappings record.
@@ -175,12 +177,15 @@ private:
         case 3: shape.alignment = Alignment::Center; break;
         default: shape.alignment = Alignment::Justify; break;
         }
+        auto length = [](int64_t value) {
+            return std::clamp(static_cast<double>(value) / kParaUnitsPerPoint, -kMaxParaLength, kMaxParaLength);
+        };
         // A negative indent hangs the lines after the first by that much.
-        shape.leftIndent = (left + std::max(0, -indent)) / kParaUnitsPerPoint;
-        shape.rightIndent = right / kParaUnitsPerPoint;
-        shape.firstLineIndent = indent / kParaUnitsPerPoint;
-        shape.spaceBefore = before / kParaUnitsPerPoint;
-        shape.spaceAfter = after / kParaUnitsPerPoint;
+        shape.leftIndent = length(static_cast<int64_t>(left) + std::max<int64_t>(0, -static_cast<int64_t>(indent)));
+        shape.rightIndent = length(right);
+        shape.firstLineIndent = length(indent);
+        shape.spaceBefore = length(before);
+        shape.spaceAfter = length(after);
         shape.pageBreakBefore = attributes & (1u << 19);
         switch (spacingKind) {
         case 1: shape.lineSpacingType = LineSpacingType::Fixed; break;
