@@ -1,11 +1,11 @@
 #pragma once
 
 // What the exam and test section builders, the item layout and the answer sheets work with:
-// the main window's state, the run's values, its two editing controls, the download jobs of the section being
-// built, and the chapter-store and QR steps they hand their results to. The main window makes
-// one context and binds the hooks to the chapter store and the QR code steps; the builders
-// run on the user-interface thread inside the per-chapter message and use nothing else of
-// the window.
+// the main window's state, the run's values, its two editing controls, the download jobs of
+// the section being built, and the chapter-store and QR steps they hand their results to.
+// The main window makes one context and binds the hooks to the chapter store and the QR code
+// steps; the builders run on the user-interface thread inside the per-chapter message and
+// use nothing else of the window.
 
 #include "generate/GenerationState.h"
 #include "net/DownloadJobs.h"

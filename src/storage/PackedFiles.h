@@ -37,8 +37,9 @@ bool PackBook(const std::string& bookFolder, const std::string& bookDocumentName
 std::string UnpackBook(const std::string& bookFolder, const std::string& bookCode);
 
 // Gathers the packed chapters (falling back to their backups in the backup folder) and then
-// the answer chapters into "{folder}/{code}_{version}.zip", unencrypted. Returns its path, or the empty text when
-// a chapter was found neither in the book folder nor in the backup folder.
+// the answer chapters into "{folder}/{code}_{version}.zip", unencrypted. Returns its path, or
+// the empty text when a chapter was found neither in the book folder nor in the backup
+// folder.
 std::string MakeUploadBundle(const std::vector<std::string>& chapterFileNames, const std::string& bookFolder,
                              const std::string& backupFolder, const std::string& bookCode, int updateVersion,
                              const std::vector<std::string>& answerChapterFileNames);

@@ -44,7 +44,7 @@ void StoreAnswerChapter(CChapterStoreTarget& target, const std::string& sectionF
 bool OpenExistingChapter(CChapterStoreTarget& target, const std::string& fileName, const std::string& mode,
                          const std::string& extraText);
 
-// Writes the control's document back as the chapter of the book folder: the packed file is replaced only once
-// the new document has been written. Returns the document path, or the empty text when the
-// save failed (logged; the control keeps its document).
+// Writes the control's document back as the chapter of the book folder: the packed file is
+// replaced only once the new document has been written. Returns the document path, or the
+// empty text when the save failed (logged; the control keeps its document).
 std::string StoreViewChapter(const std::string& bookFolder, const std::string& fileName, CHwpctrl& control);
