@@ -1,6 +1,7 @@
 #include "docengine/format/hwpx/HwpxSection.h"
 
 #include "docengine/Utf8.h"
+#include "docengine/format/hwpx/HwpxPage.h"
 #include "docengine/format/hwpx/HwpxUnits.h"
 #include "docengine/format/hwpx/HwpxXml.h"
 
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr int64_t kMaxColumnCount = 255;
-constexpr int64_t kMinPageSide = 100; // one point
 constexpr size_t kMaxNesting = 64;    // tables in table cells, shapes in containers
 
 // One run of paragraphs with fields of its own: the body, or one header or footer.
@@ -76,7 +75,9 @@ public:
         if (!m_sectionPlaced)
             Push(CParagraph{}, body);
         CloseFields(body);
-        return PlacePageNumbers();
+        for (const auto& [control, shape] : m_pageNumbers)
+            PlacePageNumber(control, shape, *m_section, m_context.model, m_context.skipped);
+        return Ok();
     }
 
 private:
@@ -206,7 +207,7 @@ private:
         if (name == "t")
             return ReadText(item, shape, piece);
         if (name == "secPr")
-            return story.isBody ? ReadPageDefinition(item) : Ok();
+            return story.isBody ? ReadPageDefinition(item, m_section->geometry) : Ok();
         if (name == "ctrl") {
             for (pugi::xml_node control : item.children()) {
                 if (control.type() != pugi::node_element)
@@ -476,78 +477,19 @@ private:
         return Ok();
     }
 
-    Result<void> ReadPageDefinition(pugi::xml_node secPr)
-    {
-        pugi::xml_node page = ChildNamed(secPr, "pagePr");
-        pugi::xml_node margin = ChildNamed(page, "margin");
-        auto width = ReadIntegerAttribute(page, "width", kMinPageSide, kMaxHwpLength, 59528);
-        if (!width)
-            return width.GetError();
-        auto height = ReadIntegerAttribute(page, "height", kMinPageSide, kMaxHwpLength, 84188);
-        if (!height)
-            return height.GetError();
-        int64_t values[7] = {};
-        static constexpr const char* kMargins[] = {"left", "right", "top", "bottom", "header", "footer", "gutter"};
-        for (size_t i = 0; i < std::size(kMargins); ++i) {
-            auto value = ReadIntegerAttribute(margin, kMargins[i], 0, kMaxHwpLength, 0);
-            if (!value)
-                return value.GetError();
-            values[i] = *value;
-        }
-        const auto& [left, right, top, bottom, header, footer, gutter] = values;
-        // The page size is written upright; a landscape page turns it.
-        bool landscape = std::string_view(page.attribute("landscape").value()) == "NARROWLY";
-        int64_t pageWidth = landscape ? *height : *width;
-        int64_t pageHeight = landscape ? *width : *height;
-        if (left + right + gutter >= pageWidth || top + bottom + header + footer >= pageHeight)
-            return MakeXmlError(page, "the margins leave no room for text");
-
-        CPageGeometry& geometry = m_section->geometry;
-        geometry.width = HwpUnitsToPoints(pageWidth);
-        geometry.height = HwpUnitsToPoints(pageHeight);
-        geometry.marginLeft = HwpUnitsToPoints(left + gutter);
-        geometry.marginRight = HwpUnitsToPoints(right);
-        geometry.marginTop = HwpUnitsToPoints(top);
-        geometry.marginBottom = HwpUnitsToPoints(bottom);
-        geometry.headerHeight = HwpUnitsToPoints(header);
-        geometry.footerHeight = HwpUnitsToPoints(footer);
-        return Ok();
-    }
-
+    // The first column definition of a section sets its columns; the model cannot change
+    // them inside a section.
     Result<void> ReadColumns(pugi::xml_node colPr)
     {
-        auto count = ReadIntegerAttribute(colPr, "colCount", 1, kMaxColumnCount, 1);
+        if (!m_columnsRead) {
+            m_columnsRead = true;
+            return ReadColumnDefinition(colPr, m_section->geometry, m_context.skipped);
+        }
+        auto count = ReadColumnCount(colPr);
         if (!count)
             return count.GetError();
-        CPageGeometry& geometry = m_section->geometry;
-        if (m_columnsRead) {
-            if (*count != geometry.columnCount)
-                Skip("column change inside a section");
-            return Ok();
-        }
-        m_columnsRead = true;
-        geometry.columnCount = static_cast<int>(*count);
-        pugi::xml_node gapNode = colPr;
-        const char* gapName = "sameGap";
-        if (std::string_view(colPr.attribute("sameSz").value()) == "0") {
-            // The model has one gap: the first column's gap stands for all.
-            gapNode = ChildNamed(colPr, "colSz");
-            gapName = "gap";
-            if (*count > 1)
-                Skip("columns of different widths");
-        }
-        auto gap = ReadIntegerAttribute(gapNode, gapName, 0, kMaxHwpLength, 0);
-        if (!gap)
-            return gap.GetError();
-        if (*count > 1) {
-            geometry.columnGap = HwpUnitsToPoints(*gap);
-            if (geometry.columnGap * static_cast<double>(*count - 1) >=
-                geometry.width - geometry.marginLeft - geometry.marginRight)
-                return MakeXmlError(colPr, "the column gaps leave no room for text");
-        }
-        pugi::xml_node line = ChildNamed(colPr, "colLine");
-        if (line && std::string_view(line.attribute("type").value()) != "NONE")
-            Skip("column divider line");
+        if (*count != m_section->geometry.columnCount)
+            Skip("column change inside a section");
         return Ok();
     }
 
@@ -576,53 +518,6 @@ private:
             Push(CParagraph{}, story);
         CloseFields(story);
         m_section->areas.push_back(std::move(area));
-        return Ok();
-    }
-
-    // A page number control shows the number at a place on every page: a line of its own in
-    // the header or footer, joined to the area for all pages or making one.
-    Result<void> PlacePageNumbers()
-    {
-        for (const auto& [control, shape] : m_pageNumbers) {
-            std::string_view position = control.attribute("pos").value();
-            if (position.empty() || position == "NONE")
-                continue;
-            AreaKind kind = position.find("TOP") != std::string_view::npos ? AreaKind::Header : AreaKind::Footer;
-            CParagraph line;
-            line.endShape = shape;
-            line.shape.alignment = position.find("LEFT") != std::string_view::npos    ? Alignment::Left
-                                   : position.find("RIGHT") != std::string_view::npos ? Alignment::Right
-                                                                                      : Alignment::Center;
-            if (position.find("INSIDE") != std::string_view::npos || position.find("OUTSIDE") != std::string_view::npos)
-                Skip("page number inside or outside (placed at the centre)");
-            if (std::string_view format = control.attribute("formatType").value(); !format.empty() && format != "DIGIT")
-                Skip("page number format " + std::string(format));
-            // A side character stands on both sides of the number: "- 3 -".
-            std::u32string side;
-            for (char32_t code : DecodeUtf8(control.attribute("sideChar").value())) {
-                if (code > 0x20)
-                    side += code;
-            }
-            if (!side.empty())
-                side += U' ';
-            for (char32_t code : side)
-                line.cells.push_back(CCell{InlineKind::Text, shape, static_cast<uint32_t>(code)});
-            line.cells.push_back(CCell{InlineKind::PageNumber, shape, 0});
-            for (auto code = side.rbegin(); code != side.rend(); ++code)
-                line.cells.push_back(CCell{InlineKind::Text, shape, static_cast<uint32_t>(*code)});
-            line.version = NextParagraphVersion();
-            auto area = std::find_if(m_section->areas.begin(), m_section->areas.end(), [kind](const CPageArea& a) {
-                return a.kind == kind && a.pages == AreaPages::All;
-            });
-            if (area == m_section->areas.end()) {
-                CPageArea made;
-                made.kind = kind;
-                made.id = NewObjectId();
-                m_section->areas.push_back(std::move(made));
-                area = m_section->areas.end() - 1;
-            }
-            area->paragraphs.push_back(std::move(line));
-        }
         return Ok();
     }
 

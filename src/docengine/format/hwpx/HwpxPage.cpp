@@ -1,0 +1,142 @@
+#include "docengine/format/hwpx/HwpxPage.h"
+
+#include "docengine/Utf8.h"
+#include "docengine/format/hwpx/HwpxUnits.h"
+#include "docengine/format/hwpx/HwpxXml.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int64_t kMaxColumnCount = 255;
+constexpr int64_t kMinPageSide = 100; // one point
+
+bool Contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+} // namespace
+
+Result<void> ReadPageDefinition(pugi::xml_node secPr, CPageGeometry& geometry)
+{
+    pugi::xml_node page = ChildNamed(secPr, "pagePr");
+    pugi::xml_node margin = ChildNamed(page, "margin");
+    auto width = ReadIntegerAttribute(page, "width", kMinPageSide, kMaxHwpLength, 59528);
+    if (!width)
+        return width.GetError();
+    auto height = ReadIntegerAttribute(page, "height", kMinPageSide, kMaxHwpLength, 84188);
+    if (!height)
+        return height.GetError();
+    int64_t values[7] = {};
+    static constexpr const char* kMargins[] = {"left", "right", "top", "bottom", "header", "footer", "gutter"};
+    for (size_t i = 0; i < std::size(kMargins); ++i) {
+        auto value = ReadIntegerAttribute(margin, kMargins[i], 0, kMaxHwpLength, 0);
+        if (!value)
+            return value.GetError();
+        values[i] = *value;
+    }
+    const auto& [left, right, top, bottom, header, footer, gutter] = values;
+    // The page size is written upright; a landscape page turns it.
+    bool landscape = std::string_view(page.attribute("landscape").value()) == "NARROWLY";
+    int64_t pageWidth = landscape ? *height : *width;
+    int64_t pageHeight = landscape ? *width : *height;
+    if (left + right + gutter >= pageWidth || top + bottom + header + footer >= pageHeight)
+        return MakeXmlError(page, "the margins leave no room for text");
+
+    geometry.width = HwpUnitsToPoints(pageWidth);
+    geometry.height = HwpUnitsToPoints(pageHeight);
+    geometry.marginLeft = HwpUnitsToPoints(left + gutter);
+    geometry.marginRight = HwpUnitsToPoints(right);
+    geometry.marginTop = HwpUnitsToPoints(top);
+    geometry.marginBottom = HwpUnitsToPoints(bottom);
+    // The header sits below the top margin and the footer above the bottom one, as in the
+    // model.
+    geometry.headerHeight = HwpUnitsToPoints(header);
+    geometry.footerHeight = HwpUnitsToPoints(footer);
+    return Ok();
+}
+
+Result<int> ReadColumnCount(pugi::xml_node colPr)
+{
+    auto count = ReadIntegerAttribute(colPr, "colCount", 1, kMaxColumnCount, 1);
+    if (!count)
+        return count.GetError();
+    return static_cast<int>(*count);
+}
+
+Result<void> ReadColumnDefinition(pugi::xml_node colPr, CPageGeometry& geometry, HwpxSkippedKinds& skipped)
+{
+    auto count = ReadColumnCount(colPr);
+    if (!count)
+        return count.GetError();
+    geometry.columnCount = *count;
+    pugi::xml_node gapNode = colPr;
+    const char* gapName = "sameGap";
+    if (std::string_view(colPr.attribute("sameSz").value()) == "0") {
+        // The model has one gap: the first column's gap stands for all.
+        gapNode = ChildNamed(colPr, "colSz");
+        gapName = "gap";
+        if (*count > 1)
+            skipped.insert("columns of different widths");
+    }
+    auto gap = ReadIntegerAttribute(gapNode, gapName, 0, kMaxHwpLength, 0);
+    if (!gap)
+        return gap.GetError();
+    if (*count > 1) {
+        geometry.columnGap = HwpUnitsToPoints(*gap);
+        if (geometry.columnGap * (*count - 1) >= geometry.width - geometry.marginLeft - geometry.marginRight)
+            return MakeXmlError(colPr, "the column gaps leave no room for text");
+    }
+    pugi::xml_node line = ChildNamed(colPr, "colLine");
+    if (line && std::string_view(line.attribute("type").value()) != "NONE")
+        skipped.insert("column divider line");
+    return Ok();
+}
+
+void PlacePageNumber(pugi::xml_node pageNum, uint16_t charShape, CSection& section, CDocumentModel& model,
+                     HwpxSkippedKinds& skipped)
+{
+    std::string_view position = pageNum.attribute("pos").value();
+    if (position.empty() || position == "NONE")
+        return;
+    AreaKind kind = Contains(position, "TOP") ? AreaKind::Header : AreaKind::Footer;
+    CParagraph line;
+    line.endShape = charShape;
+    line.shape.alignment = Contains(position, "LEFT")    ? Alignment::Left
+                           : Contains(position, "RIGHT") ? Alignment::Right
+                                                         : Alignment::Center;
+    if (Contains(position, "INSIDE") || Contains(position, "OUTSIDE"))
+        skipped.insert("page number inside or outside (placed at the centre)");
+    if (std::string_view format = pageNum.attribute("formatType").value(); !format.empty() && format != "DIGIT")
+        skipped.insert("page number format " + std::string(format));
+    // A side character stands on both sides of the number: "- 3 -".
+    std::u32string side;
+    for (char32_t code : DecodeUtf8(pageNum.attribute("sideChar").value())) {
+        if (code > 0x20)
+            side += code;
+    }
+    if (!side.empty())
+        side += U' ';
+    for (char32_t code : side)
+        line.cells.push_back(CCell{InlineKind::Text, charShape, static_cast<uint32_t>(code)});
+    line.cells.push_back(CCell{InlineKind::PageNumber, charShape, 0});
+    for (auto code = side.rbegin(); code != side.rend(); ++code)
+        line.cells.push_back(CCell{InlineKind::Text, charShape, static_cast<uint32_t>(*code)});
+    line.version = NextParagraphVersion();
+
+    auto area = std::find_if(section.areas.begin(), section.areas.end(), [kind](const CPageArea& candidate) {
+        return candidate.kind == kind && candidate.pages == AreaPages::All;
+    });
+    if (area == section.areas.end()) {
+        CPageArea made;
+        made.kind = kind;
+        made.id = model.nextObjectId++;
+        section.areas.push_back(std::move(made));
+        area = section.areas.end() - 1;
+    }
+    area->paragraphs.push_back(std::move(line));
+}
