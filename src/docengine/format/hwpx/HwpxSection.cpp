@@ -15,10 +15,17 @@ namespace {
 
 constexpr size_t kMaxNesting = 64;    // tables in table cells, shapes in containers
 
+enum class StoryKind : uint8_t { Body, PageArea };
+// Whether a paragraph piece is all there is of its paragraph or one part of a paragraph
+// split around an object.
+enum class PieceKind : uint8_t { WholeParagraph, PartOfParagraph };
+
 // One run of paragraphs with fields of its own: the body, or one header or footer.
 struct CStory {
+    CStory(std::vector<CParagraph>& target, StoryKind storyKind) : paragraphs(target), kind(storyKind) {}
+
     std::vector<CParagraph>& paragraphs;
-    bool isBody = false;
+    StoryKind kind;
     std::map<std::string, uint32_t> openFields; // field begin id in the file -> model field id
     // A dropped empty piece of a paragraph that asked for a page break passes it on.
     bool pendingPageBreak = false;
@@ -69,7 +76,7 @@ public:
 
     Result<void> Read(pugi::xml_node root)
     {
-        CStory body{m_context.model.paragraphs, true};
+        CStory body(m_context.model.paragraphs, StoryKind::Body);
         if (auto read = ReadParagraphs(root, body); !read)
             return read;
         if (!m_sectionPlaced)
@@ -91,7 +98,7 @@ private:
             paragraph.shape.pageBreakBefore = true;
             story.pendingPageBreak = false;
         }
-        if (story.isBody && !m_sectionPlaced) {
+        if (story.kind == StoryKind::Body && !m_sectionPlaced) {
             paragraph.sectionStart = m_section;
             m_sectionPlaced = true;
         }
@@ -101,9 +108,9 @@ private:
 
     // Ends a piece of a paragraph at an object whose paragraphs go between the pieces. An
     // empty piece is dropped unless it is the whole paragraph.
-    void FinishPiece(CParagraph& piece, CStory& story, bool wholeParagraph)
+    void FinishPiece(CParagraph& piece, CStory& story, PieceKind kind)
     {
-        if (piece.cells.empty() && !wholeParagraph) {
+        if (piece.cells.empty() && kind == PieceKind::PartOfParagraph) {
             story.pendingPageBreak = story.pendingPageBreak || piece.shape.pageBreakBefore;
             return;
         }
@@ -197,7 +204,7 @@ private:
                     return read;
             }
         }
-        FinishPiece(piece, story, !split);
+        FinishPiece(piece, story, split ? PieceKind::PartOfParagraph : PieceKind::WholeParagraph);
         return Ok();
     }
 
@@ -207,7 +214,7 @@ private:
         if (name == "t")
             return ReadText(item, shape, piece);
         if (name == "secPr")
-            return story.isBody ? ReadPageDefinition(item, m_section->geometry) : Ok();
+            return story.kind == StoryKind::Body ? ReadPageDefinition(item, m_section->geometry) : Ok();
         if (name == "ctrl") {
             for (pugi::xml_node control : item.children()) {
                 if (control.type() != pugi::node_element)
@@ -263,7 +270,7 @@ private:
         if (name == "colPr")
             return ReadColumns(control);
         if (name == "header" || name == "footer") {
-            if (!story.isBody) {
+            if (story.kind != StoryKind::Body) {
                 Skip("header or footer inside a page area");
                 return Ok();
             }
@@ -368,7 +375,7 @@ private:
         rest.shape = piece.shape;
         rest.shape.pageBreakBefore = false;
         rest.endShape = piece.endShape;
-        FinishPiece(piece, story, false);
+        FinishPiece(piece, story, PieceKind::PartOfParagraph);
         split = true;
         ++m_depth;
         for (pugi::xml_node subList : CollectSubLists(object)) {
@@ -420,7 +427,7 @@ private:
         CParagraph rest;
         rest.shape = art.shape;
         rest.endShape = piece.endShape;
-        FinishPiece(piece, story, false);
+        FinishPiece(piece, story, PieceKind::PartOfParagraph);
         split = true;
         Push(std::move(art), story);
         piece = std::move(rest);
@@ -509,7 +516,7 @@ private:
         area.kind = kind;
         area.pages = pages;
         area.id = NewObjectId();
-        CStory story{area.paragraphs};
+        CStory story(area.paragraphs, StoryKind::PageArea);
         ++m_depth;
         if (auto read = ReadParagraphs(ChildNamed(node, "subList"), story); !read)
             return read;
