@@ -54,12 +54,18 @@ std::vector<pugi::xml_node> CollectSubLists(pugi::xml_node object)
     return found;
 }
 
-std::string PictureFormat(const std::string& entry)
+std::string LowerExtension(const std::string& entry)
 {
     size_t dot = entry.rfind('.');
     std::string extension = dot == std::string::npos ? std::string() : entry.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+// The model's name of a picture format that the engine draws, or nothing.
+std::string PictureFormat(const std::string& extension)
+{
     if (extension == "jpeg")
         return "jpg";
     if (extension == "png" || extension == "jpg" || extension == "bmp" || extension == "gif")
@@ -459,9 +465,10 @@ private:
         auto entry = m_context.package.FindBinaryItem(itemId);
         if (!entry)
             return MakeXmlError(image, "names a binary item that the package does not hold");
-        std::string format = PictureFormat(*entry);
+        std::string extension = LowerExtension(*entry);
+        std::string format = PictureFormat(extension);
         if (format.empty()) {
-            Skip("picture format of " + *entry);
+            Skip("picture format " + (extension.empty() ? std::string("without a name") : extension));
             return Ok();
         }
         if (size[0] == 0 || size[1] == 0) {
