@@ -55,14 +55,14 @@ std::vector<CCell> CContentCopier::CopyCells(const std::vector<CCell>& cells, si
     return out;
 }
 
-CParagraph CContentCopier::CopyParagraph(const CParagraph& paragraph, bool keepSection)
+CParagraph CContentCopier::CopyParagraph(const CParagraph& paragraph, SectionStart sectionStart)
 {
     CParagraph copy;
     copy.cells = CopyCells(paragraph.cells, 0, paragraph.cells.size());
     copy.shape = paragraph.shape;
     copy.endShape = MapShape(paragraph.endShape);
     copy.version = NextParagraphVersion();
-    if (keepSection && paragraph.sectionStart)
+    if (sectionStart == SectionStart::Keep && paragraph.sectionStart)
         copy.sectionStart = CopySection(*paragraph.sectionStart);
     return copy;
 }
@@ -84,7 +84,7 @@ CPageArea CContentCopier::CopyArea(const CPageArea& area)
     copy.id = m_target.nextObjectId++;
     m_areas.emplace(area.id, copy.id);
     for (const CParagraph& paragraph : area.paragraphs)
-        copy.paragraphs.push_back(CopyParagraph(paragraph, false));
+        copy.paragraphs.push_back(CopyParagraph(paragraph, SectionStart::Drop));
     return copy;
 }
 

@@ -22,11 +22,13 @@ uint16_t FindOrAddCharShape(CDocumentModel& model, const CCharShape& shape);
 // may be the same model.
 class CContentCopier {
 public:
-    // Cells in the source's default shape (index 0) take `defaultShapeTarget` unless
-    // `keepCharShape` is set.
+    // What becomes of cells in the source's default shape (index 0): they take
+    // `defaultShapeTarget`, or keep the source's default shape.
+    enum class DefaultShape : uint8_t { Adopt, Keep };
     CContentCopier(CDocumentModel& target, const CDocumentModel& source, uint16_t defaultShapeTarget,
-                   bool keepCharShape)
-        : m_target(target), m_source(source), m_defaultShape(defaultShapeTarget), m_keepCharShape(keepCharShape)
+                   DefaultShape defaultShape)
+        : m_target(target), m_source(source), m_defaultShape(defaultShapeTarget),
+          m_keepCharShape(defaultShape == DefaultShape::Keep)
     {
     }
 
@@ -37,8 +39,9 @@ public:
     // Cells [begin, end), leaving out the boundaries of the fields in `dropBoundaries`.
     std::vector<CCell> CopyCells(const std::vector<CCell>& cells, size_t begin, size_t end,
                                  const std::set<uint32_t>* dropBoundaries = nullptr);
-    // A new, stamped paragraph; with keepSection its section definition is copied along.
-    CParagraph CopyParagraph(const CParagraph& paragraph, bool keepSection);
+    // A new, stamped paragraph; with SectionStart::Keep a section it starts is copied along.
+    enum class SectionStart : uint8_t { Drop, Keep };
+    CParagraph CopyParagraph(const CParagraph& paragraph, SectionStart sectionStart);
     std::shared_ptr<CSection> CopySection(const CSection& section);
     CPageArea CopyArea(const CPageArea& area);
     // The target's id of a copied header or footer area.

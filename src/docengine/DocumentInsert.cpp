@@ -34,7 +34,8 @@ Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOpt
     }
     DeleteSelectionIfAny();
     m_typingShapeSet = false;
-    CContentCopier copier(m_model, source.m_model, ShapeAtCaret(), options.keepCharShape);
+    CContentCopier copier(m_model, source.m_model, ShapeAtCaret(),
+                          options.keepCharShape ? CContentCopier::DefaultShape::Keep : CContentCopier::DefaultShape::Adopt);
     const CParaShape hostShape = [&] {
         CParaShape shape = m_model.paragraphs[m_caret.paragraph].shape;
         shape.pageBreakBefore = false;
@@ -43,7 +44,8 @@ Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOpt
     std::vector<CParagraph> inserted;
     inserted.reserve(source.m_model.paragraphs.size());
     for (const CParagraph& paragraph : source.m_model.paragraphs) {
-        CParagraph copy = copier.CopyParagraph(paragraph, options.keepSection);
+        CParagraph copy = copier.CopyParagraph(
+            paragraph, options.keepSection ? CContentCopier::SectionStart::Keep : CContentCopier::SectionStart::Drop);
         if (!options.keepParaShape && copy.shape == CParaShape{})
             copy.shape = hostShape;
         inserted.push_back(std::move(copy));
@@ -56,7 +58,7 @@ Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOpt
         // The continuation's headers are copies with ids of their own, so each section's
         // page texts and fields stay apart.
         const CSection& hostSection = GetSectionOf(m_caret.paragraph);
-        auto continuation = CContentCopier(m_model, m_model, 0, true).CopySection(hostSection);
+        auto continuation = CContentCopier(m_model, m_model, 0, CContentCopier::DefaultShape::Keep).CopySection(hostSection);
         if (m_caret.offset > 0)
             SplitParagraphAtCaret();
         size_t at = m_caret.paragraph;
@@ -150,7 +152,7 @@ CDocument CDocument::CopySelection() const
         if (count < 2)
             drop.insert(id);
     }
-    CContentCopier copier(block.m_model, m_model, 0, true);
+    CContentCopier copier(block.m_model, m_model, 0, CContentCopier::DefaultShape::Keep);
     std::vector<CParagraph> paragraphs;
     for (size_t p = from.paragraph; p <= to.paragraph; ++p) {
         const CParagraph& source = m_model.paragraphs[p];
@@ -173,13 +175,13 @@ CDocument CDocument::CopySelection() const
 
 uint32_t CDocument::AddPageArea(AreaKind kind, AreaPages pages, const CDocument& content)
 {
-    CContentCopier copier(m_model, content.m_model, 0, true);
+    CContentCopier copier(m_model, content.m_model, 0, CContentCopier::DefaultShape::Keep);
     CPageArea area;
     area.kind = kind;
     area.pages = pages;
     area.id = NewObjectId();
     for (const CParagraph& paragraph : content.m_model.paragraphs)
-        area.paragraphs.push_back(copier.CopyParagraph(paragraph, false));
+        area.paragraphs.push_back(copier.CopyParagraph(paragraph, CContentCopier::SectionStart::Drop));
     size_t start = m_caret.paragraph;
     while (start > 0 && !m_model.paragraphs[start].sectionStart)
         --start;

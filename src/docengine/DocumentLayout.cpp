@@ -74,7 +74,7 @@ const CParagraphLines& CDocumentLayout::LinesFor(size_t index, double width, int
         lines = spare->second;
     } else {
         CShapeInput input{&paragraph.cells, &paragraph.shape, paragraph.endShape, width, pageNumber};
-        CShapedParagraph shaped = ShapeParagraph(*m_model, input, true);
+        CShapedParagraph shaped = ShapeParagraph(*m_model, input);
         shaped.metrics.version = paragraph.version;
         shaped.metrics.segments = std::move(shaped.segments);
         shaped.metrics.cellByte = std::move(shaped.cellByte);

@@ -57,7 +57,7 @@ std::shared_ptr<const CParagraphLines> CDocumentLayout::ShapedLines(size_t parag
         const double width = ColumnWidth(m_placements[paragraph].end.definition->geometry);
         int pageNumber = lines ? lines->pageNumber : 0;
         CShapeInput input{&source.cells, &source.shape, source.endShape, width, pageNumber};
-        CShapedParagraph shaped = ShapeParagraph(*m_model, input, true);
+        CShapedParagraph shaped = ShapeParagraph(*m_model, input);
         shaped.metrics.version = source.version;
         shaped.metrics.segments = std::move(shaped.segments);
         shaped.metrics.cellByte = std::move(shaped.cellByte);

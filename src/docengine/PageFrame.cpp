@@ -127,7 +127,7 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
             lines->segments.empty()) {
             int pageNumber = lines ? lines->pageNumber : 0;
             CShapeInput input{&paragraph.cells, &paragraph.shape, paragraph.endShape, width, pageNumber};
-            CShapedParagraph shaped = ShapeParagraph(*m_model, input, true);
+            CShapedParagraph shaped = ShapeParagraph(*m_model, input);
             shaped.metrics.segments = std::move(shaped.segments);
             shaped.metrics.cellByte = std::move(shaped.cellByte);
             lines = std::make_shared<const CParagraphLines>(std::move(shaped.metrics));
@@ -151,7 +151,7 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
         for (const CParagraph& paragraph : area->paragraphs) {
             std::vector<CCell> cells = AreaCellsForPage(pageText, paragraph, openFields);
             CShapeInput input{&cells, &paragraph.shape, paragraph.endShape, areaWidth, page + 1};
-            CShapedParagraph shaped = ShapeParagraph(*m_model, input, true);
+            CShapedParagraph shaped = ShapeParagraph(*m_model, input);
             shaped.metrics.segments = std::move(shaped.segments);
             shaped.metrics.cellByte = std::move(shaped.cellByte);
             builder.currentShape = &paragraph.shape;

@@ -156,7 +156,7 @@ double LinePitch(const CParaShape& shape, double textSize, double pictureHeight,
 
 } // namespace
 
-CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& input, bool keepLayouts)
+CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& input)
 {
     CLayoutContext& context = Context();
     const std::vector<CCell>& cells = *input.cells;
@@ -297,8 +297,7 @@ CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& 
             metrics.height = LinePitch(shape, textSize, pictureHeight, metrics.height);
         }
         owningIter.reset();
-        if (keepLayouts)
-            result.segments.push_back(CLayoutPtr(std::move(owned)));
+        result.segments.push_back(CLayoutPtr(std::move(owned)));
     }
     return result;
 }

@@ -56,8 +56,8 @@ struct CShapeInput {
     int pageNumber = 0;
 };
 
-// The paragraph laid out at the width; keepLayouts keeps the Pango layouts for drawing.
-CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& input, bool keepLayouts);
+// The paragraph laid out at the width, with the Pango layouts that drawing it takes.
+CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& input);
 
 // The installed family for a requested face (CFaceTable::Resolve): the "font_faces" setting's
 // family for it, the family itself when fontconfig has it, its stand-in from the faces' table,

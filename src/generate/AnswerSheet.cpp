@@ -22,7 +22,7 @@ constexpr int32_t kAnswerLineSpacing = 60;
 // has no such area.
 bool GoToAnswerArea(CHwpctrl& control, const char* name, int32_t itemPosition)
 {
-    return control.GoToField(GetNumberedFieldName(name, itemPosition), 0, 0, 0);
+    return control.GoToField(GetNumberedFieldName(name, itemPosition), kIntoField, kFieldEnd, kKeepFieldText);
 }
 
 } // namespace
@@ -90,7 +90,7 @@ void BuildSectionAnswerSheet(CSectionContext& context, const std::string& label,
     OpenChapterTemplate(control, context.state.answerTemplatePath);
     InsertHwpFile(GetInstalledDocumentPath("section_name_format.hwp"), kInsertAdoptHostShapes, control);
     SetAnswerLineSpacing(control);
-    if (control.GoToField("section_name", 0, 0, 0))
+    if (control.GoToField("section_name", kIntoField, kFieldEnd, kKeepFieldText))
         PutText(label, control);
     control.RunAction("MoveDocEnd");
     AddLineBreaks(1, control);

@@ -84,7 +84,7 @@ void SaveWholeBook(CBuildContext& context)
     const std::string bookFolder = context.run.bookFolder;
     const std::string bookDocumentName = context.run.launch.bookCode + ".hwp";
     const std::string bookDocumentPath = bookFolder + "/" + bookDocumentName;
-    if (view.GoToField(kContentsField, 0, 0, 0))
+    if (view.GoToField(kContentsField, kIntoField, kFieldEnd, kKeepFieldText))
         PutText(context.state.contentsText, view);
     if (!view.SaveDocument(bookDocumentPath, kDocumentFormat))
         WriteActionLog(bookDocumentPath + Utf8ToAnsi(" 파일 저장 실패"));
@@ -142,7 +142,7 @@ int32_t MeasureContentsPages(CBuildContext& context)
     for (const std::string& name : state.sectionNames)
         AppendContentsLine(trialLines, name + "\t100p");
     AppendContentsLine(trialLines, Utf8ToAnsi("정답\t100p"));
-    if (work.GoToField(kContentsField, 0, 0, 0))
+    if (work.GoToField(kContentsField, kIntoField, kFieldEnd, kKeepFieldText))
         PutText(trialLines, work);
     const int32_t pages = work.DocumentPageCount();
     work.ResetDocument(1);

@@ -42,7 +42,7 @@ void WritePageFields(CHwpctrl& control, const std::vector<std::pair<const char*,
 {
     for (int32_t page = 0; page < control.DocumentPageCount(); ++page) {
         for (const auto& [name, text] : fields) {
-            if (control.GoToField(GetNumberedFieldName(name, page), 1, 1, 1))
+            if (control.GoToField(GetNumberedFieldName(name, page), kIntoFieldText, kFieldStart, kReplaceFieldText))
                 PutText(*text, control);
         }
     }

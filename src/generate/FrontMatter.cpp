@@ -49,7 +49,7 @@ void PlaceBookQrCode(CHwpctrl& control, const std::string& bookFolder, const std
     FillField(control, "book_code", bookCode);
     if (!WaitForQrImage(imagePath, encoderEnded))
         return;
-    if (control.GoToField("book_qr_code", 1, 1, 1)) {
+    if (control.GoToField("book_qr_code", kIntoFieldText, kFieldStart, kReplaceFieldText)) {
         PlaceFloatingPicture(imagePath, kQrPictureSize, kQrPictureSize, control);
         std::remove(imagePath.c_str());
     }
@@ -120,7 +120,7 @@ void OpenChapterTemplate(CHwpctrl& control, const std::string& templatePath)
 
 void FillField(CHwpctrl& control, const char* field, const std::string& text)
 {
-    if (control.GoToField(field, 1, 1, 1))
+    if (control.GoToField(field, kIntoFieldText, kFieldStart, kReplaceFieldText))
         PutText(text, control);
 }
 

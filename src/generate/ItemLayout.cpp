@@ -12,20 +12,20 @@ namespace {
 
 struct CItemArea {
     const char* name;
-    int32_t start; // the caret flag of GoToField: 1 at the area's start, 0 at its end
+    int32_t start; // where GoToField puts the caret: kFieldStart or kFieldEnd
 };
 
-constexpr CItemArea kExamArea{"EXAM_AREA", 1};
-constexpr CItemArea kChoicesArea{"OBJ_AREA", 1};
-constexpr CItemArea kNumberArea{"EXAM_NO_AREA", 1};
-constexpr CItemArea kHiddenArea{"HIDDEN_AREA", 1};
-constexpr CItemArea kLectureArea{"EXAM_KEY_AREA", 0};
-constexpr CItemArea kDifficultyArea{"QR_CODE_AREA", 0};
+constexpr CItemArea kExamArea{"EXAM_AREA", kFieldStart};
+constexpr CItemArea kChoicesArea{"OBJ_AREA", kFieldStart};
+constexpr CItemArea kNumberArea{"EXAM_NO_AREA", kFieldStart};
+constexpr CItemArea kHiddenArea{"HIDDEN_AREA", kFieldStart};
+constexpr CItemArea kLectureArea{"EXAM_KEY_AREA", kFieldEnd};
+constexpr CItemArea kDifficultyArea{"QR_CODE_AREA", kFieldEnd};
 
 // Moves the caret into the numbered area; false when the frame has no such area.
 bool GoToItemArea(CHwpctrl& control, const CItemArea& area, int32_t number)
 {
-    return control.GoToField(GetNumberedFieldName(area.name, number), 0, area.start, 0);
+    return control.GoToField(GetNumberedFieldName(area.name, number), kIntoField, area.start, kKeepFieldText);
 }
 
 void InsertIntoArea(CHwpctrl& control, const CItemArea& area, int32_t number, const std::string& path)

@@ -55,6 +55,6 @@ void PlaceItemQrImage(CHwpctrl& workControl, uint32_t examKey, int32_t itemPosit
 {
     if (CheckQrImage(examKey) != kTransferOk)
         return;
-    if (workControl.GoToField(GetNumberedFieldName("QR_CODE_AREA", itemPosition), 0, 0, 0))
+    if (workControl.GoToField(GetNumberedFieldName("QR_CODE_AREA", itemPosition), kIntoField, kFieldEnd, kKeepFieldText))
         PlaceFloatingPicture(GetQrImageAddress(examKey), kQrPictureSize, kQrPictureSize, workControl);
 }

@@ -59,7 +59,14 @@ void InsertHwpFile(const std::string& path, int keep, CHwpctrl& control)
 
 void PlaceFloatingPicture(const std::string& path, int width, int height, CHwpctrl& control)
 {
-    CHwpControlPtr picture = control.PlacePicture(path, true, 1, false, false, 0, width, height);
+    // Embedded, size option 1, neither reversed nor a watermark, no effect.
+    constexpr bool kEmbed = true;
+    constexpr int32_t kSizeOption = 1;
+    constexpr bool kReverse = false;
+    constexpr bool kWatermark = false;
+    constexpr int32_t kNoEffect = 0;
+    CHwpControlPtr picture =
+        control.PlacePicture(path, kEmbed, kSizeOption, kReverse, kWatermark, kNoEffect, width, height);
     if (!picture)
         return;
     CHwpSetPtr properties = picture->ControlProperties();
@@ -81,7 +88,7 @@ std::string CollectHiddenAreas(CHwpctrl& control)
     std::string keys;
     for (int n = 0;; ++n) {
         std::string name = "HIDDEN_AREA{{" + std::to_string(n) + "}}";
-        if (!control.GoToField(name, 0, 0, 0))
+        if (!control.GoToField(name, kIntoField, kFieldEnd, kKeepFieldText))
             break;
         std::string text = control.ReadFieldText(name);
         std::erase_if(text, [](char c) { return c == 's' || c == 'S'; });

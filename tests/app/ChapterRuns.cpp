@@ -94,9 +94,9 @@ close
     // 2. A test section whose items were swapped is not stored.
     EXPECT_EQ(HiddenAreas("unit1_s-test"), "1003,1004");
     ChangePackedChapter("unit1_s-test", [](CHwpctrl& control) {
-        ASSERT_TRUE(control.GoToField("HIDDEN_AREA{{0}}", 1, 1, 1));
+        ASSERT_TRUE(control.GoToField("HIDDEN_AREA{{0}}", kIntoFieldText, kFieldStart, kReplaceFieldText));
         PutText("1004", control);
-        ASSERT_TRUE(control.GoToField("HIDDEN_AREA{{1}}", 1, 1, 1));
+        ASSERT_TRUE(control.GoToField("HIDDEN_AREA{{1}}", kIntoFieldText, kFieldStart, kReplaceFieldText));
         PutText("1003", control);
     });
     const std::string swapped = ReadFile(BookFolder() + "/unit1_s-test.qxe");

@@ -90,7 +90,7 @@ TEST_F(AnswerSheetTest, SheetHasOneFilledBlockPerItem)
             EXPECT_EQ(FieldText(sheet, "EXPLAIN_AREA" + n), "");
     }
     EXPECT_FALSE(PathExists(GetExamItemFolder(State().run.launch, 1003) + "/obj-explain.hwp"));
-    EXPECT_FALSE(sheet.GoToField("NO_AREA{{3}}", 0, 0, 0));
+    EXPECT_FALSE(sheet.GoToField("NO_AREA{{3}}", kIntoField, kFieldEnd, kKeepFieldText));
 
     // The file server has QR pictures of 1001 and 1004; each is asked for and placed.
     EXPECT_EQ(FileRequestsFor("B000001001.png"), 2u); // the probe and the picture itself

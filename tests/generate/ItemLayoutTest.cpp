@@ -111,7 +111,7 @@ TEST_F(ItemLayoutTest, AreasAreFilledByPositionAndChoicesByObjectiveCount)
         ASSERT_FALSE(firstChoices.empty());
         EXPECT_EQ(FieldText(m_work, "OBJ_AREA{{0}}").substr(0, 30), firstChoices.substr(0, 30));
         EXPECT_EQ(FieldText(m_work, "OBJ_AREA{{1}}").substr(0, 30), thirdChoices.substr(0, 30));
-        EXPECT_FALSE(m_work.GoToField("OBJ_AREA{{2}}", 0, 1, 0));
+        EXPECT_FALSE(m_work.GoToField("OBJ_AREA{{2}}", kIntoField, kFieldStart, kKeepFieldText));
         const std::string question = PlainText(GetExamItemFolder(State().run.launch, 1001) + "/obj-exam.hwp");
         EXPECT_EQ(FieldText(m_work, "EXAM_AREA{{2}}").substr(0, 30), question.substr(0, 30));
 
@@ -207,9 +207,9 @@ TEST_F(PaddingTest, AtMostSixLineBreaksBetweenItems)
     WriteQuestion(1, 2);
     WriteQuestion(2, 1);
     LayOutTwo();
-    ASSERT_TRUE(m_work.GoToField("HIDDEN_AREA{{0}}", 0, 1, 0));
+    ASSERT_TRUE(m_work.GoToField("HIDDEN_AREA{{0}}", kIntoField, kFieldStart, kKeepFieldText));
     const CCaretPlace firstEnd = CaretPlace(m_work);
-    ASSERT_TRUE(m_work.GoToField("EXAM_NO_AREA{{1}}", 0, 1, 0));
+    ASSERT_TRUE(m_work.GoToField("EXAM_NO_AREA{{1}}", kIntoField, kFieldStart, kKeepFieldText));
     const CCaretPlace second = CaretPlace(m_work);
     EXPECT_EQ(second.page, firstEnd.page);
     EXPECT_EQ(second.line, firstEnd.line + 6);
@@ -222,9 +222,9 @@ TEST_F(PaddingTest, NextItemStartsAtTopOfNextColumn)
     WriteQuestion(1, lines - 3);
     WriteQuestion(2, 1);
     LayOutTwo();
-    ASSERT_TRUE(m_work.GoToField("HIDDEN_AREA{{0}}", 0, 1, 0));
+    ASSERT_TRUE(m_work.GoToField("HIDDEN_AREA{{0}}", kIntoField, kFieldStart, kKeepFieldText));
     const CCaretPlace firstEnd = CaretPlace(m_work);
-    ASSERT_TRUE(m_work.GoToField("EXAM_NO_AREA{{1}}", 0, 1, 0));
+    ASSERT_TRUE(m_work.GoToField("EXAM_NO_AREA{{1}}", kIntoField, kFieldStart, kKeepFieldText));
     const CCaretPlace second = CaretPlace(m_work);
     EXPECT_GT(firstEnd.line, lines - 6);
     EXPECT_EQ(second.page, firstEnd.page + 1);

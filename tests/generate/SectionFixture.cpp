@@ -110,7 +110,7 @@ CSectionTest::CSectionTest()
     m_context->placeItemQrImage = [this](uint32_t examKey, int32_t position) {
         if (CheckQrImage(examKey) != kTransferOk)
             return;
-        if (m_work.GoToField("QR_CODE_AREA{{" + std::to_string(position) + "}}", 0, 0, 0))
+        if (m_work.GoToField("QR_CODE_AREA{{" + std::to_string(position) + "}}", kIntoField, kFieldEnd, kKeepFieldText))
             PlaceFloatingPicture(GetQrImageAddress(examKey), 9, 9, m_work);
     };
     m_work.SetPictureFetcher([](const std::string& address) { return FetchPictureFromAddress(address); });

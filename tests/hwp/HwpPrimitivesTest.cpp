@@ -195,13 +195,13 @@ TEST_F(HwpPrimitivesTest, ItemFramesAreFilledByInstanceAndPaddedToTheColumnTop)
             m_control.RunAction("MoveDocEnd");
         }
         InsertHwpFile(Path("obj_format.hwp"), kInsertAdoptHostShapes, m_control);
-        if (m_control.GoToField(Numbered("EXAM_AREA", i), 0, 1, 0))
+        if (m_control.GoToField(Numbered("EXAM_AREA", i), kIntoField, kFieldStart, kKeepFieldText))
             InsertHwpFile(Path("obj-exam.hwp"), kInsertAdoptHostShapes, m_control);
         char number[8];
         std::snprintf(number, sizeof number, "%02d", i + 1);
-        if (m_control.GoToField(Numbered("EXAM_NO_AREA", i), 0, 1, 0))
+        if (m_control.GoToField(Numbered("EXAM_NO_AREA", i), kIntoField, kFieldStart, kKeepFieldText))
             PutText(number, m_control);
-        if (m_control.GoToField(Numbered("HIDDEN_AREA", i), 0, 1, 0))
+        if (m_control.GoToField(Numbered("HIDDEN_AREA", i), kIntoField, kFieldStart, kKeepFieldText))
             PutText(std::to_string(500 + i), m_control);
     }
     EXPECT_GT(padded, 0);

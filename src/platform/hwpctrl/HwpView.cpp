@@ -45,28 +45,34 @@ const std::vector<CToolCommand>& ToolBarCommands(std::string_view toolBar)
 
 } // namespace
 
+// Shift with a movement key extends the selection.
+CHwpView::CaretMove CHwpView::ShiftMove(CKeyModifiers modifiers)
+{
+    return modifiers.shift ? CaretMove::Extend : CaretMove::Place;
+}
+
 CDocument& CHwpView::Document()
 {
     return m_control.GetDocument();
 }
 
-void CHwpView::MoveCaret(CPosition to, bool extend, bool keepColumn)
+void CHwpView::MoveCaret(CPosition to, CaretMove move, CaretColumn column)
 {
     CDocument& document = Document();
     const auto selection = document.GetSelection();
     CPosition anchor = document.GetCaret();
     if (selection)
         anchor = selection->first == document.GetCaret() ? selection->second : selection->first;
-    if (extend)
+    if (move == CaretMove::Extend)
         document.Select(anchor, to);
     else
         document.MoveCaretTo(to);
-    if (!keepColumn)
+    if (column == CaretColumn::Forget)
         m_column.reset();
     m_control.NotifyDocumentChanged();
 }
 
-void CHwpView::EditAtCaret(UndoGrouping grouping, bool withNeighbours, const std::function<void(CDocument&)>& edit)
+void CHwpView::EditAtCaret(UndoGrouping grouping, UndoSpan span, const std::function<void(CDocument&)>& edit)
 {
     if (!m_control.IsEditable())
         return; // a read-only view takes no edits
@@ -78,7 +84,7 @@ void CHwpView::EditAtCaret(UndoGrouping grouping, bool withNeighbours, const std
         last = selection->second.paragraph;
         grouping = UndoGrouping::Separate;
     }
-    if (withNeighbours) {
+    if (span == UndoSpan::WithNeighbours) {
         first = first > 0 ? first - 1 : 0;
         last = last + 1;
     }
@@ -111,7 +117,7 @@ bool CHwpView::PressKey(ViewKey key, CKeyModifiers modifiers)
             else if (caret.paragraph + 1 < document.GetParagraphCount())
                 to = {caret.paragraph + 1, 0};
         }
-        MoveCaret(to, modifiers.shift, false);
+        MoveCaret(to, ShiftMove(modifiers), CaretColumn::Forget);
         return true;
     }
     case ViewKey::Up:
@@ -136,7 +142,7 @@ bool CHwpView::PressKey(ViewKey key, CKeyModifiers modifiers)
             else
                 to = document.HitTest(page, *m_column, box->top + box->height / 2);
         }
-        MoveCaret(to, modifiers.shift, true);
+        MoveCaret(to, ShiftMove(modifiers), CaretColumn::Keep);
         return true;
     }
     case ViewKey::Home:
@@ -148,11 +154,11 @@ bool CHwpView::PressKey(ViewKey key, CKeyModifiers modifiers)
                                                   document.GetParagraph(document.GetParagraphCount() - 1).cells.size()};
         else
             to = key == ViewKey::Home ? document.LineStart(caret) : document.LineEnd(caret);
-        MoveCaret(to, modifiers.shift, false);
+        MoveCaret(to, ShiftMove(modifiers), CaretColumn::Forget);
         return true;
     }
     case ViewKey::Enter:
-        EditAtCaret(UndoGrouping::Separate, false, [&](CDocument& doc) {
+        EditAtCaret(UndoGrouping::Separate, UndoSpan::Touched, [&](CDocument& doc) {
             if (modifiers.shift)
                 doc.BreakLine();
             else
@@ -165,7 +171,7 @@ bool CHwpView::PressKey(ViewKey key, CKeyModifiers modifiers)
     case ViewKey::Backspace:
     case ViewKey::Delete: {
         bool deleted = false;
-        EditAtCaret(UndoGrouping::Separate, true, [&](CDocument& doc) {
+        EditAtCaret(UndoGrouping::Separate, UndoSpan::WithNeighbours, [&](CDocument& doc) {
             deleted = key == ViewKey::Backspace ? doc.DeleteBackward() : doc.DeleteForward();
         });
         return deleted;
@@ -209,18 +215,19 @@ void CHwpView::TypeText(std::string_view utf8)
     if (utf8.empty())
         return;
     const bool oneLine = utf8.find_first_of("\r\n") == std::string_view::npos;
-    EditAtCaret(oneLine ? UndoGrouping::Typing : UndoGrouping::Separate, false,
+    EditAtCaret(oneLine ? UndoGrouping::Typing : UndoGrouping::Separate, UndoSpan::Touched,
                 [&](CDocument& document) { document.InsertText(utf8); });
 }
 
 void CHwpView::PressPointer(int page, double x, double y, PointerSelect select)
 {
-    MoveCaret(Document().HitTest(page, x, y), select == PointerSelect::Extend, false);
+    MoveCaret(Document().HitTest(page, x, y), select == PointerSelect::Extend ? CaretMove::Extend : CaretMove::Place,
+              CaretColumn::Forget);
 }
 
 void CHwpView::DragPointer(int page, double x, double y)
 {
-    MoveCaret(Document().HitTest(page, x, y), true, false);
+    MoveCaret(Document().HitTest(page, x, y), CaretMove::Extend, CaretColumn::Forget);
 }
 
 bool CHwpView::Undo()
@@ -258,11 +265,11 @@ bool CHwpView::RunToolCommand(std::string_view command)
 {
     CDocument& document = Document();
     auto changeShape = [&](auto change) {
-        EditAtCaret(UndoGrouping::Separate, false, [&](CDocument& doc) { doc.ChangeCharShape(change); });
+        EditAtCaret(UndoGrouping::Separate, UndoSpan::Touched, [&](CDocument& doc) { doc.ChangeCharShape(change); });
         return true;
     };
     auto align = [&](Alignment alignment) {
-        EditAtCaret(UndoGrouping::Separate, false, [&](CDocument& doc) { doc.SetAlignment(alignment); });
+        EditAtCaret(UndoGrouping::Separate, UndoSpan::Touched, [&](CDocument& doc) { doc.SetAlignment(alignment); });
         return true;
     };
     if (command == "Undo")

@@ -67,8 +67,15 @@ public:
 
 private:
     CDocument& Document();
-    void MoveCaret(CPosition to, bool extend, bool keepColumn);
-    void EditAtCaret(UndoGrouping grouping, bool withNeighbours, const std::function<void(CDocument&)>& edit);
+    // Extend selects from the selection's other end (or the caret) to `to`; KeepColumn keeps
+    // the x that up and down move along.
+    enum class CaretMove : uint8_t { Place, Extend };
+    enum class CaretColumn : uint8_t { Forget, Keep };
+    void MoveCaret(CPosition to, CaretMove move, CaretColumn column);
+    static CaretMove ShiftMove(CKeyModifiers modifiers);
+    // WithNeighbours records the paragraphs on either side too, for edits that may join them.
+    enum class UndoSpan : uint8_t { Touched, WithNeighbours };
+    void EditAtCaret(UndoGrouping grouping, UndoSpan span, const std::function<void(CDocument&)>& edit);
     void SetZoom(double zoom);
     bool AfterHistoryStep(bool stepped);
 

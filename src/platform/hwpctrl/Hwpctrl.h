@@ -162,6 +162,14 @@ struct CDocumentOptions {
 };
 CDocumentOptions ParseDocumentOptions(std::string_view options);
 
+// The integers GoToField takes, by name.
+inline constexpr int32_t kIntoField = 0;
+inline constexpr int32_t kIntoFieldText = 1;
+inline constexpr int32_t kFieldEnd = 0;
+inline constexpr int32_t kFieldStart = 1;
+inline constexpr int32_t kKeepFieldText = 0;
+inline constexpr int32_t kReplaceFieldText = 1;
+
 class CHwpctrl {
 public:
     CHwpctrl();
@@ -196,9 +204,9 @@ public:
     CHwpSetPtr NewParameterSet(std::string_view setId);
 
     // --- fields ------------------------------------------------------------------------
-    // text: 1 into the field's text (0 is the same here); start: 1 the caret goes to the
-    // start of the field, 0 to its end; select: 1 the next insertion replaces the field's
-    // text. true when the field exists and holds the caret.
+    // text: kIntoFieldText or kIntoField (the same here); start: kFieldStart or kFieldEnd,
+    // where the caret goes; select: kReplaceFieldText makes the next insertion replace the
+    // field's text, kKeepFieldText does not. true when the field exists and holds the caret.
     bool GoToField(const std::string& field, int32_t text, int32_t start, int32_t select);
     // The field's text; empty when there is no such field.
     std::string ReadFieldText(const std::string& field);

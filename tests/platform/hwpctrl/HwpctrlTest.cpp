@@ -172,18 +172,18 @@ TEST_F(HwpctrlTest, GoToFieldFlagsChooseWhereTheCaretGoesAndWhetherTheTextIsRepl
     SaveFixture(document, Path("field.hwp"));
     ASSERT_TRUE(m_control.OpenDocument(Path("field.hwp"), "", kOptions));
 
-    ASSERT_TRUE(m_control.GoToField("name", 0, 1, 0));
+    ASSERT_TRUE(m_control.GoToField("name", kIntoField, kFieldStart, kKeepFieldText));
     InsertText("<");
-    ASSERT_TRUE(m_control.GoToField("name", 0, 0, 0));
+    ASSERT_TRUE(m_control.GoToField("name", kIntoField, kFieldEnd, kKeepFieldText));
     InsertText(">");
     EXPECT_EQ(m_control.ReadFieldText("name"), "<old>");
-    ASSERT_TRUE(m_control.GoToField("name", 1, 1, 1));
+    ASSERT_TRUE(m_control.GoToField("name", kIntoFieldText, kFieldStart, kReplaceFieldText));
     InsertText("new\r\ntext");
     EXPECT_EQ(m_control.ReadFieldText("name"), "new\r\ntext");
     EXPECT_EQ(m_control.ReadFieldText("name{{0}}"), "new\r\ntext");
 
-    EXPECT_FALSE(m_control.GoToField("name{{1}}", 0, 0, 0));
-    EXPECT_FALSE(m_control.GoToField("missing", 1, 1, 1));
+    EXPECT_FALSE(m_control.GoToField("name{{1}}", kIntoField, kFieldEnd, kKeepFieldText));
+    EXPECT_FALSE(m_control.GoToField("missing", kIntoFieldText, kFieldStart, kReplaceFieldText));
     EXPECT_EQ(m_control.ReadFieldText("missing"), "");
 }
 
@@ -195,10 +195,10 @@ TEST_F(HwpctrlTest, HeaderFieldsHaveOneInstancePerPageThatSurvivesSaving)
     ASSERT_GE(pages, 3);
     for (int32_t n = 0; n < pages; ++n) {
         std::string name = "section_name{{" + std::to_string(n) + "}}";
-        ASSERT_TRUE(m_control.GoToField(name, 1, 1, 1)) << name;
+        ASSERT_TRUE(m_control.GoToField(name, kIntoFieldText, kFieldStart, kReplaceFieldText)) << name;
         InsertText("쪽 " + std::to_string(n + 1));
     }
-    EXPECT_FALSE(m_control.GoToField("section_name{{" + std::to_string(pages) + "}}", 1, 1, 1));
+    EXPECT_FALSE(m_control.GoToField("section_name{{" + std::to_string(pages) + "}}", kIntoFieldText, kFieldStart, kReplaceFieldText));
     ASSERT_TRUE(m_control.SaveDocument(Path("filled.hwp"), "HWP"));
     CHwpctrl reopened;
     ASSERT_TRUE(reopened.OpenDocument(Path("filled.hwp"), "", kOptions));
