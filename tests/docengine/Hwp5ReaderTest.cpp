@@ -1,3 +1,5 @@
+#include "docengine/DocumentFile.h"
+#include "docengine/PageFrame.h"
 #include "docengine/Utf8.h"
 #include "docengine/format/hwp5/Hwp5Container.h"
 #include "docengine/format/hwp5/Hwp5Cursor.h"
@@ -17,6 +19,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -130,7 +134,7 @@ ByteString FileHeader(uint32_t flags, const char* signature = "HWP Document File
 
 // DocInfo: one Hangul face, two char shapes (10 pt black; 12 pt bold red) and two paragraph
 // shapes (the plain one; centred, 10 pt left margin, 5 pt hanging indent, 2 pt above, page
-// break before, fixed 20 pt lines), and one embedded PNG item.
+// break before, fixed 20 pt lines; a third with absurd lengths), and one embedded PNG item.
 ByteString MakeDocInfo()
 {
     ByteString mappings;
@@ -177,7 +181,8 @@ ByteString MakeDocInfo()
                  Record(hwp5::kTagFaceName, 1, face), Record(hwp5::kTagCharShape, 1, charShape(1000, 0, 0)),
                  Record(hwp5::kTagCharShape, 1, charShape(1200, 0x02, 0x000000FF)),
                  Record(hwp5::kTagParaShape, 1, paraShape(0, 0, 0, 0, 0, 160)),
-                 Record(hwp5::kTagParaShape, 1, paraShape((3u << 2) | (1u << 19), 2000, -1000, 400, 1, 4000))});
+                 Record(hwp5::kTagParaShape, 1, paraShape((3u << 2) | (1u << 19), 2000, -1000, 400, 1, 4000)),
+                 Record(hwp5::kTagParaShape, 1, paraShape(0, INT32_MAX, INT32_MIN, INT32_MIN, 1, UINT32_MAX))});
 }
 
 // A control character of the text with its control id, eight code units in all.
@@ -568,12 +573,13 @@ TEST(Hwp5Reader, ControlsMapOntoFieldsAreasPicturesAndKeptText)
 
 // Damaged content inside well-formed records does not crash and does not lose the document:
 // a control character cut off at the end of the text, a char shape id and a paragraph shape
-// id that point nowhere, a picture naming a missing item, a field that never ends.
+// id that point nowhere, lengths far past any page, a picture naming a missing item, a field
+// that never ends.
 TEST(Hwp5Reader, DamagedContentStillReads)
 {
     std::u16string cut = Control(11, hwp5::kCtrlTable).substr(0, 4);
     ByteString section = Join({
-        Paragraph({u"a" + cut, {}, 0, {{0, 77}}}),
+        Paragraph({u"a" + cut, {}, 2, {{0, 77}}}),
         Paragraph({u"b" + Control(3, hwp5::kCtrlFieldClickHere), {ClickHere(u"open", 1)}, 99}),
         Paragraph({Control(11, hwp5::kCtrlShapeObject), {Picture(9)}}),
     });
@@ -581,6 +587,9 @@ TEST(Hwp5Reader, DamagedContentStillReads)
     ASSERT_TRUE(document) << document.GetError().message;
     EXPECT_EQ(ParagraphTexts(document->model.paragraphs), (std::vector<std::string>{"a", "b<field>", "</field>"}));
     EXPECT_EQ(document->model.paragraphs[0].cells[0].charShape, 0);
+    const CParaShape& absurd = document->model.paragraphs[0].shape;
+    for (double length : {absurd.leftIndent, absurd.firstLineIndent, absurd.spaceBefore, absurd.lineSpacing})
+        EXPECT_LE(std::abs(length), 14400.0);
     EXPECT_NE(std::find(document->skipped.begin(), document->skipped.end(), "picture whose data cannot be read"),
               document->skipped.end());
 }
@@ -615,6 +624,13 @@ TEST(Hwp5Reader, CorpusDocumentsOpenAndGiveTheirText)
         std::string skipped;
         for (const std::string& kind : document->skipped)
             skipped += (skipped.empty() ? "" : ", ") + kind;
+        // The engine lays the model out, and a document with text shows some on its first page.
+        auto made = CreateDocumentFromRead(CReadModel{document->model, AreaTextPages::FromSectionStart});
+        ASSERT_TRUE(made) << name << ": " << made.GetError().message;
+        EXPECT_GT(made->GetPageCount(), 0) << name;
+        auto firstPage = made->BuildPageFrame(0);
+        ASSERT_TRUE(firstPage) << name;
+        EXPECT_TRUE(text.empty() || !firstPage->texts.empty()) << name << " has text but a blank first page";
         auto container = CHwp5Container::Open(Bytes(bytes));
         ASSERT_TRUE(container) << name;
         auto preview = container->ReadStream("PrvText");
@@ -625,16 +641,16 @@ TEST(Hwp5Reader, CorpusDocumentsOpenAndGiveTheirText)
         }
         std::u32string reference = ComparableText(Utf16ToUtf8(units));
         if (reference.empty()) {
-            std::printf("%-44s opens, no preview text (ours %zu characters); skipped: %s\n", name.c_str(), text.size(),
-                        skipped.c_str());
+            std::printf("%-44s %d pages, no preview text (ours %zu characters); skipped: %s\n", name.c_str(),
+                        made->GetPageCount(), text.size(), skipped.c_str());
             continue;
         }
         EXPECT_FALSE(text.empty()) << name << " opens without text";
         double ratio = TextMatchRatio(reference, text);
         ++withReference;
         closeMatches += ratio >= 0.95 ? 1 : 0;
-        std::printf("%-44s text match %.3f of %zu characters; skipped: %s\n", name.c_str(), ratio, reference.size(),
-                    skipped.c_str());
+        std::printf("%-44s %d pages, text match %.3f of %zu characters; skipped: %s\n", name.c_str(),
+                    made->GetPageCount(), ratio, reference.size(), skipped.c_str());
     }
     std::printf("%d of %d files open, %d refused; text match >= 0.95 on %d of %d files with preview text\n", opened, files,
                 files - opened, closeMatches, withReference);

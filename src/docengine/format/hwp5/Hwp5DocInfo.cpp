@@ -198,6 +198,7 @@ private:
         else
             shape.lineSpacing = std::clamp(static_cast<double>(spacing) / kParaUnitsPerPoint, 0.0, 1000.0);
         m_info.paraShapes.push_back(shape);
+        m_info.paraShapeHeads.push_back(((attributes >> 23) & 0x03) != 0);
         return tabDef;
     }
 

@@ -100,6 +100,8 @@ Result<void> CHwp5SectionReader::ReadParagraph(size_t index, CHwp5Story& story)
     CHwp5ParagraphPart part;
     const auto& shapes = m_context.docInfo.paraShapes;
     part.paragraph.shape = paraShape < shapes.size() ? shapes[paraShape] : CParaShape{};
+    if (paraShape < shapes.size() && m_context.docInfo.paraShapeHeads[paraShape])
+        m_context.skipped.insert("paragraph number or bullet");
     if (breaks & kBreakPage)
         part.paragraph.shape.pageBreakBefore = true;
     if (breaks & kBreakColumn)
@@ -190,13 +192,13 @@ Result<void> CHwp5SectionReader::PlaceLists(const std::vector<std::vector<size_t
         return Ok();
     CParaShape restShape = part.paragraph.shape;
     restShape.pageBreakBefore = false;
+    uint16_t endShape = part.paragraph.endShape;
     if (!part.paragraph.cells.empty()) {
         story.paragraphs.push_back(std::move(part.paragraph));
         part.pushedAny = true;
     } else if (part.paragraph.shape.pageBreakBefore) {
         part.pendingBreak = true;
     }
-    uint16_t endShape = part.paragraph.endShape;
     size_t first = story.paragraphs.size();
     for (const auto& list : lists) {
         if (auto read = ReadList(list, story); !read)
