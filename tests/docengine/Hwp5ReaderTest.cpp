@@ -616,7 +616,8 @@ TEST(Hwp5Reader, CorpusDocumentsOpenAndGiveTheirText)
         auto document = ReadHwp5Document(Bytes(bytes));
         if (!document) {
             std::printf("%-44s refused: %s\n", name.c_str(), document.GetError().message.c_str());
-            EXPECT_FALSE(document.GetError().message.empty());
+            // Real documents are only ever refused for what they are, never found damaged.
+            EXPECT_EQ(document.GetError().kind, ErrorKind::Refused) << name << ": " << document.GetError().message;
             continue;
         }
         ++opened;
