@@ -15,6 +15,14 @@
 #include <set>
 #include <string>
 
+// libgsf leaks directory entries of some malformed compound files inside
+// gsf_infile_msole_new; the allocations go through GLib, whose frames end the fast unwinding
+// before libgsf's, so the suppression names both libraries (as tests/lsan.supp does GLib).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgsf-1\nleak:libglib\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::span<const uint8_t> bytes(data, size);
