@@ -259,9 +259,9 @@ ByteString PageAndColumns()
                  ControlHeader(hwp5::kCtrlColumnDef, 1, columns)});
 }
 
-ByteString ClickHere(const std::u16string& name, uint16_t level)
+// A control whose name is in its data record, as fields and bookmarks keep theirs.
+ByteString NamedControl(uint32_t id, const ByteString& rest, const std::u16string& name, uint16_t level)
 {
-    ByteString field(4 + 1 + 2 + 4, 0);
     ByteString data;
     Put16(data, 0x021B);
     Put16(data, 1);
@@ -269,7 +269,12 @@ ByteString ClickHere(const std::u16string& name, uint16_t level)
     Put16(data, 1);
     Put16(data, static_cast<uint32_t>(name.size()));
     PutText(data, name);
-    return Join({ControlHeader(hwp5::kCtrlFieldClickHere, level, field), Record(hwp5::kTagCtrlData, level + 1, data)});
+    return Join({ControlHeader(id, level, rest), Record(hwp5::kTagCtrlData, level + 1, data)});
+}
+
+ByteString ClickHere(const std::u16string& name, uint16_t level)
+{
+    return NamedControl(hwp5::kCtrlFieldClickHere, ByteString(4 + 1 + 2 + 4, 0), name, level);
 }
 
 ByteString PageArea(uint32_t id, uint32_t pages, const std::u16string& text)
@@ -519,7 +524,8 @@ TEST(Hwp5Reader, TextAndShapesMapOntoTheModel)
 }
 
 // Controls the model holds: click-here fields with their names (spanning paragraphs),
-// headers and footers as page areas, page numbers, pictures with their data and size; and a
+// headers and footers as page areas, page numbers, bookmarks, pictures with their data and
+// size; and a
 // table, which the model cannot hold yet, keeps its cells' text in reading order.
 TEST(Hwp5Reader, ControlsMapOntoFieldsAreasPicturesAndKeptText)
 {
@@ -538,13 +544,19 @@ TEST(Hwp5Reader, ControlsMapOntoFieldsAreasPicturesAndKeptText)
                     ControlHeader(hwp5::kCtrlPageNumberPos, 1, ByteString(pageNumber)), ClickHere(u"answer", 1)}}),
         Paragraph({u"two" + fieldEnd + u" before" + Control(11, hwp5::kCtrlTable) + u"after",
                    {Table({u"cell 1", u"cell 2"})}}),
-        Paragraph({Control(11, hwp5::kCtrlShapeObject), {Picture(1)}}),
+        Paragraph({Control(22, hwp5::kCtrlBookmark) + Control(3, hwp5::kCtrlFieldBookmark) + Control(11, hwp5::kCtrlShapeObject) +
+                       Control(4, hwp5::kCtrlFieldBookmark),
+                   {NamedControl(hwp5::kCtrlBookmark, {}, u"spot", 1),
+                    NamedControl(hwp5::kCtrlFieldBookmark, ByteString(11, 0), u"block", 1), Picture(1)}}),
     });
     auto document = ReadHwp5Document(Document(section));
     ASSERT_TRUE(document) << document.GetError().message;
     const CDocumentModel& model = document->model;
-    EXPECT_EQ(ParagraphTexts(model.paragraphs),
-              (std::vector<std::string>{"Q <field>one", "two</field> before", "cell 1", "cell 2", "after", "<picture>"}));
+    EXPECT_EQ(ParagraphTexts(model.paragraphs), (std::vector<std::string>{"Q <field>one", "two</field> before", "cell 1",
+                                                                          "cell 2", "after", "<bookmark><bookmark><picture>"}));
+    EXPECT_EQ(std::get<CBookmark>(model.objects.at(model.paragraphs[5].cells[0].value)).name, "spot");
+    EXPECT_EQ(std::get<CBookmark>(model.objects.at(model.paragraphs[5].cells[1].value)).name, "block")
+        << "a block bookmark marks where its block begins";
 
     const CCell& begin = model.paragraphs[0].cells[2];
     ASSERT_EQ(begin.kind, InlineKind::FieldBegin);
@@ -561,7 +573,7 @@ TEST(Hwp5Reader, ControlsMapOntoFieldsAreasPicturesAndKeptText)
     ASSERT_EQ(ParagraphTexts(sectionDef.areas[1].paragraphs), (std::vector<std::string>{"footer", "-<page>-"}));
     EXPECT_EQ(sectionDef.areas[1].paragraphs[1].shape.alignment, Alignment::Center);
 
-    const CCell& pictureCell = model.paragraphs[5].cells[0];
+    const CCell& pictureCell = model.paragraphs[5].cells[2];
     const CPicture& picture = std::get<CPicture>(model.objects.at(pictureCell.value));
     EXPECT_EQ(picture.format, "png");
     EXPECT_EQ(*picture.bytes, kPngBytes);

@@ -7,6 +7,7 @@
 #include "docengine/format/hwp5/Hwp5Tags.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,28 @@ std::string ControlIdText(uint32_t id)
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
     return text;
+}
+
+// What a field that the model does not keep shows the user, for the list of skipped kinds.
+std::string FieldKindName(uint32_t id)
+{
+    static const std::pair<uint32_t, const char*> kNames[] = {
+        {hwp5::MakeControlId('%', 'd', 't', 'e'), "date field"},
+        {hwp5::MakeControlId('%', 'd', 'd', 't'), "document date field"},
+        {hwp5::MakeControlId('%', 'p', 'a', 't'), "file path field"},
+        {hwp5::MakeControlId('%', 'm', 'm', 'g'), "mail merge field"},
+        {hwp5::MakeControlId('%', 'x', 'r', 'f'), "cross-reference field"},
+        {hwp5::MakeControlId('%', 'f', 'm', 'u'), "formula field"},
+        {hwp5::MakeControlId('%', 's', 'm', 'r'), "document summary field"},
+        {hwp5::MakeControlId('%', 'u', 's', 'r'), "user information field"},
+        {hwp5::MakeControlId('%', 'h', 'l', 'k'), "hyperlink"},
+        {hwp5::MakeControlId('%', 't', 'o', 'c'), "table of contents field"},
+    };
+    for (const auto& [known, name] : kNames) {
+        if (known == id)
+            return name;
+    }
+    return "field " + ControlIdText(id);
 }
 
 // Parameter item types that carry a four-byte value.
@@ -246,9 +269,15 @@ void CHwp5SectionReader::PlacePageNumbers()
 Result<void> CHwp5SectionReader::ReadField(size_t index, uint32_t id, CHwp5ParagraphPart& part, uint16_t charShape,
                                            CHwp5Story& story)
 {
+    if (id == hwp5::kCtrlFieldBookmark) {
+        // The model's bookmarks are places, so a block bookmark marks where its block begins.
+        part.paragraph.cells.push_back({InlineKind::Bookmark, charShape, AddObject(CBookmark{ControlDataName(index)})});
+        story.openFields.push_back(0);
+        return Ok();
+    }
     if (id != hwp5::kCtrlFieldClickHere) {
         // The field's text stays in the paragraph; only its bounds are not kept.
-        m_context.skipped.insert("field " + ControlIdText(id));
+        m_context.skipped.insert(FieldKindName(id));
         story.openFields.push_back(0);
         return Ok();
     }

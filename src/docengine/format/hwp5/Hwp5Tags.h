@@ -58,6 +58,7 @@ inline constexpr uint32_t kCtrlOverlap = MakeControlId('t', 'c', 'p', 's');
 inline constexpr uint32_t kCtrlRuby = MakeControlId('t', 'd', 'u', 't');
 inline constexpr uint32_t kCtrlHiddenComment = MakeControlId('t', 'c', 'm', 't');
 inline constexpr uint32_t kCtrlFieldClickHere = MakeControlId('%', 'c', 'l', 'k');
+inline constexpr uint32_t kCtrlFieldBookmark = MakeControlId('%', 'b', 'm', 'k'); // a bookmark over a block
 
 // Shape component kinds (the id a shape component record starts with).
 inline constexpr uint32_t kShapePicture = MakeControlId('$', 'p', 'i', 'c');
