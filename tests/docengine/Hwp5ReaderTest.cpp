@@ -525,8 +525,7 @@ TEST(Hwp5Reader, TextAndShapesMapOntoTheModel)
 
 // Controls the model holds: click-here fields with their names (spanning paragraphs),
 // headers and footers as page areas, page numbers, bookmarks, pictures with their data and
-// size; and a
-// table, which the model cannot hold yet, keeps its cells' text in reading order.
+// size; and a table, which the model cannot hold yet, keeps its cells' text in reading order.
 TEST(Hwp5Reader, ControlsMapOntoFieldsAreasPicturesAndKeptText)
 {
     ByteString pageNumber;
