@@ -115,6 +115,12 @@ public:
     const std::vector<CCell>* FindAreaPageText(int page, const CPageArea& area, uint32_t fieldId);
     const CPageArea* FindArea(uint32_t areaId);
     Result<CPageFrame> BuildPageFrame(int page);
+    // Whether page `page` (0-based) exists, laying out only as far as it takes to know.
+    bool HasPage(int page);
+    // Lets go of the shaped text of the paragraphs that end on page `page`. Drawing a long
+    // document page after page (the PDF export) so holds only the pages at hand instead of
+    // every paragraph's Pango layouts; a page drawn again is shaped anew.
+    void ReleaseShapedTextOfPage(int page);
     // Page size in points without building the page's frame.
     std::optional<std::pair<double, double>> GetPageSize(int page);
 

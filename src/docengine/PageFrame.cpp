@@ -125,12 +125,17 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
         std::shared_ptr<const CParagraphLines> lines = placement.lines;
         if (!lines || lines->version != paragraph.version || lines->width != width ||
             lines->segments.empty()) {
+            const bool onlyReleased = lines && lines->version == paragraph.version && lines->width == width;
             int pageNumber = lines ? lines->pageNumber : 0;
             CShapeInput input{&paragraph.cells, &paragraph.shape, paragraph.endShape, width, pageNumber};
             CShapedParagraph shaped = ShapeParagraph(*m_model, input);
+            shaped.metrics.version = paragraph.version;
             shaped.metrics.segments = std::move(shaped.segments);
             shaped.metrics.cellByte = std::move(shaped.cellByte);
             lines = std::make_shared<const CParagraphLines>(std::move(shaped.metrics));
+            // Shaped text that was let go comes back for the next drawing of the page.
+            if (onlyReleased)
+                m_placements[p].lines = lines;
         }
         const CParagraphLines& shaped = *lines;
         builder.currentShape = &paragraph.shape;
@@ -164,4 +169,31 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
         }
     }
     return frame;
+}
+
+bool CDocumentLayout::HasPage(int page)
+{
+    if (page < 0)
+        return false;
+    UpdateThrough(page);
+    return page < static_cast<int>(m_pages.size());
+}
+
+void CDocumentLayout::ReleaseShapedTextOfPage(int page)
+{
+    if (page < 0 || page >= static_cast<int>(m_pages.size()))
+        return;
+    const size_t first = m_pages[static_cast<size_t>(page)].firstParagraph;
+    for (size_t p = first; p < m_laidOut; ++p) {
+        CPlacement& placement = m_placements[p];
+        if (placement.slots.empty() || placement.slots.front().page > page)
+            break;
+        // A paragraph that goes on to the next page keeps its text for that page.
+        if (placement.slots.back().page > page || !placement.lines || placement.lines->segments.empty())
+            continue;
+        auto released = std::make_shared<CParagraphLines>(*placement.lines);
+        released->segments.clear();
+        released->segments.shrink_to_fit();
+        placement.lines = std::move(released);
+    }
 }

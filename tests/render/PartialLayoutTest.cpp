@@ -2,6 +2,7 @@
 // partial layout gives the same pages as a full one, also when edits come between.
 
 #include "docengine/Document.h"
+#include "docengine/PageFrame.h"
 #include "docengine/render/DocumentRender.h"
 
 #include "TestSupport.h"
@@ -89,4 +90,32 @@ TEST(PartialLayout, PagesMatchAFullLayoutAcrossEdits)
     CDocument fresh = MakeTwoColumnDocument();
     ASSERT_TRUE(RenderPagePng(fresh, 0, 24, folder / "first.png"));
     EXPECT_EQ(RenderPagePng(fresh, 500, 24, folder / "none.png").GetError().kind, ErrorKind::NotFound);
+}
+
+TEST(PartialLayout, APdfExportLetsGoOfEachPagesShapedTextAndPagesDrawAgainTheSame)
+{
+    CTempFolder folder;
+    CDocument document = MakeTwoColumnDocument();
+    ASSERT_GT(document.GetPageCount(), 2);
+    auto before = document.BuildPageFrame(1);
+    ASSERT_TRUE(before);
+    std::weak_ptr<PangoLayout> drawnBefore = before->texts.front().layout;
+    std::vector<std::pair<double, double>> placesBefore;
+    for (const CFrameText& text : before->texts)
+        placesBefore.emplace_back(text.x, text.baseline);
+    before = MakeError(ErrorKind::Invalid, "dropped");
+
+    ASSERT_TRUE(RenderDocumentPdf(document, folder / "book.pdf"));
+    EXPECT_TRUE(drawnBefore.expired()) << "the export keeps no page's Pango layouts once drawn";
+
+    auto after = document.BuildPageFrame(1);
+    ASSERT_TRUE(after);
+    std::vector<std::pair<double, double>> placesAfter;
+    for (const CFrameText& text : after->texts)
+        placesAfter.emplace_back(text.x, text.baseline);
+    EXPECT_EQ(placesAfter, placesBefore);
+    // The page shaped again keeps its text for the next drawing.
+    std::weak_ptr<PangoLayout> drawnAgain = after->texts.front().layout;
+    after = MakeError(ErrorKind::Invalid, "dropped");
+    EXPECT_FALSE(drawnAgain.expired());
 }

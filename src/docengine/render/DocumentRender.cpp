@@ -4,6 +4,7 @@
 #include "docengine/render/DocumentRender.h"
 
 #include "docengine/Document.h"
+#include "docengine/DocumentLayout.h"
 #include "docengine/PageFrame.h"
 #include "platform/handles/Handles.h"
 #include "platform/imaging/Image.h"
@@ -112,14 +113,17 @@ cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned 
     return CAIRO_STATUS_SUCCESS;
 }
 
-Result<void> WritePdfPages(CDocument& document, int pageCount, CPdfSink& sink)
+// Pages are laid out as they are drawn and their shaped text is let go once drawn, so a
+// long document never holds the Pango layouts of all its pages at once.
+Result<void> WritePdfPages(CDocument& document, CPdfSink& sink)
 {
     CSurfacePtr surface(cairo_pdf_surface_create_for_stream(WritePdfBytes, &sink, 595, 842));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return MakeError(ErrorKind::Io, "cannot start the PDF");
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Kestrin");
     CCairoPtr cairo(cairo_create(surface.get()));
-    for (int page = 0; page < pageCount; ++page) {
+    CDocumentLayout& layout = document.Layout();
+    for (int page = 0; layout.HasPage(page); ++page) {
         auto frame = document.BuildPageFrame(page);
         if (!frame)
             return frame.GetError();
@@ -128,6 +132,7 @@ Result<void> WritePdfPages(CDocument& document, int pageCount, CPdfSink& sink)
         cairo_show_page(cairo.get());
         if (cairo_status(cairo.get()) != CAIRO_STATUS_SUCCESS)
             break;
+        layout.ReleaseShapedTextOfPage(page);
     }
     cairo.reset();
     cairo_surface_finish(surface.get());
@@ -146,15 +151,14 @@ Result<void> RenderDocumentPdf(CDocument& document, const std::string& path)
 {
     if (path.empty())
         return MakeError(ErrorKind::Invalid, "no file name given");
-    int pageCount = document.GetPageCount();
-    if (pageCount < 1)
+    if (!document.Layout().HasPage(0))
         return MakeError(ErrorKind::Invalid, "the document has no pages");
     std::string temporary = path + ".part";
     CPdfSink sink;
     sink.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (sink.fd < 0)
         return MakeError(ErrorKind::Io, "cannot create " + path + ": " + std::strerror(errno));
-    Result<void> written = WritePdfPages(document, pageCount, sink);
+    Result<void> written = WritePdfPages(document, sink);
     bool closed = ::close(sink.fd) == 0;
     if (written && !closed)
         written = MakeError(ErrorKind::Io, "cannot write " + path + ": " + std::strerror(errno));
