@@ -134,11 +134,12 @@ ByteString FileHeader(uint32_t flags, const char* signature = "HWP Document File
 
 // DocInfo: one Hangul face, two char shapes (10 pt black; 12 pt bold red) and two paragraph
 // shapes (the plain one; centred, 10 pt left margin, 5 pt hanging indent, 2 pt above, page
-// break before, fixed 20 pt lines; a third with absurd lengths), and one embedded PNG item.
+// break before, fixed 20 pt lines; a third with absurd lengths), and two embedded items: a PNG
+// picture and a metafile, which the engine does not draw.
 ByteString MakeDocInfo()
 {
     ByteString mappings;
-    Put32(mappings, 1); // binary data items
+    Put32(mappings, 2); // binary data items
     Put32(mappings, 1); // Hangul faces
     for (int i = 2; i < 18; ++i)
         Put32(mappings, 0);
@@ -172,12 +173,16 @@ ByteString MakeDocInfo()
         Put32(out, spacing);
         return out;
     };
-    ByteString binItem;
-    Put16(binItem, 0x0001); // embedded, stored as the document is
-    Put16(binItem, 1);
-    Put16(binItem, 3);
-    PutText(binItem, u"PNG");
-    return Join({Record(hwp5::kTagIdMappings, 0, mappings), Record(hwp5::kTagBinData, 1, binItem),
+    auto binItem = [](uint16_t id, const std::u16string& extension) {
+        ByteString out;
+        Put16(out, 0x0001); // embedded, stored as the document is
+        Put16(out, id);
+        Put16(out, static_cast<uint32_t>(extension.size()));
+        PutText(out, extension);
+        return out;
+    };
+    return Join({Record(hwp5::kTagIdMappings, 0, mappings), Record(hwp5::kTagBinData, 1, binItem(1, u"PNG")),
+                 Record(hwp5::kTagBinData, 1, binItem(2, u"wmf")),
                  Record(hwp5::kTagFaceName, 1, face), Record(hwp5::kTagCharShape, 1, charShape(1000, 0, 0)),
                  Record(hwp5::kTagCharShape, 1, charShape(1200, 0x02, 0x000000FF)),
                  Record(hwp5::kTagParaShape, 1, paraShape(0, 0, 0, 0, 0, 160)),
@@ -584,15 +589,15 @@ TEST(Hwp5Reader, ControlsMapOntoFieldsAreasPicturesAndKeptText)
 
 // Damaged content inside well-formed records does not crash and does not lose the document:
 // a control character cut off at the end of the text, a char shape id and a paragraph shape
-// id that point nowhere, lengths far past any page, a picture naming a missing item, a field
-// that never ends.
+// id that point nowhere, lengths far past any page, a picture naming a missing item, one in a
+// format the engine does not draw, a field that never ends.
 TEST(Hwp5Reader, DamagedContentStillReads)
 {
     std::u16string cut = Control(11, hwp5::kCtrlTable).substr(0, 4);
     ByteString section = Join({
         Paragraph({u"a" + cut, {}, 2, {{0, 77}}}),
         Paragraph({u"b" + Control(3, hwp5::kCtrlFieldClickHere), {ClickHere(u"open", 1)}, 99}),
-        Paragraph({Control(11, hwp5::kCtrlShapeObject), {Picture(9)}}),
+        Paragraph({Control(11, hwp5::kCtrlShapeObject) + Control(11, hwp5::kCtrlShapeObject), {Picture(9), Picture(2)}}),
     });
     auto document = ReadHwp5Document(Document(section));
     ASSERT_TRUE(document) << document.GetError().message;
@@ -601,8 +606,8 @@ TEST(Hwp5Reader, DamagedContentStillReads)
     const CParaShape& absurd = document->model.paragraphs[0].shape;
     for (double length : {absurd.leftIndent, absurd.firstLineIndent, absurd.spaceBefore, absurd.lineSpacing})
         EXPECT_LE(std::abs(length), 14400.0);
-    EXPECT_NE(std::find(document->skipped.begin(), document->skipped.end(), "picture whose data cannot be read"),
-              document->skipped.end());
+    for (const char* kind : {"picture whose data cannot be read", "picture format wmf"})
+        EXPECT_NE(std::find(document->skipped.begin(), document->skipped.end(), kind), document->skipped.end()) << kind;
 }
 
 // The corpus of real documents, where the shared folder exists: every file opens or is

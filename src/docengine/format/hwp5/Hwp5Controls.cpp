@@ -298,7 +298,9 @@ Result<void> CHwp5SectionReader::ReadShapeObject(size_t index, CHwp5ParagraphPar
                                                  CHwp5Story& story)
 {
     CHwp5Cursor common = CursorOf(index);
-    common.Skip(4 + 4 + 4 + 4); // id, attributes, vertical and horizontal offsets
+    common.U32();
+    uint32_t attributes = common.U32();
+    common.Skip(4 + 4); // vertical and horizontal offsets
     double width = common.U32() / kHwpUnitsPerPoint;
     double height = common.U32() / kHwpUnitsPerPoint;
     if (auto status = common.Status(); !status)
@@ -326,13 +328,17 @@ Result<void> CHwp5SectionReader::ReadShapeObject(size_t index, CHwp5ParagraphPar
             if (auto status = cursor.Status(); !status)
                 return status;
             picture = m_context.loadPicture(binItem);
+        } else {
+            m_context.skipped.insert("picture whose data cannot be read");
         }
         if (picture && width > 0 && height > 0 && width <= kMaxPageSide && height <= kMaxPageSide) {
             picture->width = width;
             picture->height = height;
             part.paragraph.cells.push_back({InlineKind::Picture, charShape, AddObject(std::move(*picture))});
-        } else {
-            m_context.skipped.insert("picture whose data cannot be read");
+            if (!(attributes & 0x01))
+                m_context.skipped.insert("floating object position (placed in the line)");
+        } else if (picture) {
+            m_context.skipped.insert("picture without a size");
         }
     } else {
         std::vector<std::vector<size_t>> texts = ListsBelow(component);

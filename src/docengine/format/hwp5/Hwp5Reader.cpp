@@ -37,11 +37,20 @@ Result<void> CheckReadable(const CHwp5FileHeader& header)
     return Ok();
 }
 
-std::string PictureFormat(std::string extension)
+std::string LowerCase(std::string text)
 {
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == "jpeg" ? "jpg" : extension;
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The model's name of a picture format that the engine draws, or nothing.
+std::string PictureFormat(const std::string& extension)
+{
+    if (extension == "jpeg")
+        return "jpg";
+    if (extension == "png" || extension == "jpg" || extension == "bmp" || extension == "gif")
+        return extension;
+    return {};
 }
 
 // The stream that holds a binary data item: "BinData/BIN" and its id in four hex digits.
@@ -96,20 +105,34 @@ Result<CHwp5Document> ReadHwp5Document(std::span<const uint8_t> bytes)
     if (!docInfo)
         return docInfo.GetError();
 
+    std::set<std::string> skipped;
     Hwp5PictureLoader loadPicture = [&](uint16_t binItem) -> std::optional<CPicture> {
-        if (binItem == 0 || binItem > docInfo->binItems.size())
+        const char* unreadable = "picture whose data cannot be read";
+        if (binItem == 0 || binItem > docInfo->binItems.size()) {
+            skipped.insert(unreadable);
             return std::nullopt;
+        }
         const CHwp5BinItem& item = docInfo->binItems[binItem - 1];
-        if (item.kind != Hwp5BinKind::Embedded)
+        if (item.kind != Hwp5BinKind::Embedded) {
+            skipped.insert(item.kind == Hwp5BinKind::Link ? "picture linked to an outside file" : unreadable);
             return std::nullopt;
+        }
+        std::string extension = LowerCase(item.extension);
+        std::string format = PictureFormat(extension);
+        if (format.empty()) {
+            skipped.insert("picture format " + (extension.empty() ? std::string("without a name") : extension));
+            return std::nullopt;
+        }
         bool deflated = item.compression == Hwp5BinCompression::Always ||
                         (item.compression == Hwp5BinCompression::AsDocument && header->IsCompressed());
         auto data = container->ReadStream(BinDataPath(item), deflated ? Hwp5Compression::Deflated : Hwp5Compression::Stored);
-        if (!data)
+        if (!data) {
+            skipped.insert(unreadable);
             return std::nullopt;
+        }
         CPicture picture;
         picture.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*data));
-        picture.format = PictureFormat(item.extension);
+        picture.format = format;
         return picture;
     };
 
@@ -117,7 +140,6 @@ Result<CHwp5Document> ReadHwp5Document(std::span<const uint8_t> bytes)
     CDocumentModel& model = document.model;
     if (!docInfo->charShapes.empty())
         model.charShapes = docInfo->charShapes;
-    std::set<std::string> skipped;
     CHwp5ReadContext context{*docInfo, loadPicture, model, skipped, std::vector<bool>(docInfo->charShapes.size())};
     for (int section = 0; section < kMaxSections; ++section) {
         std::string name = "BodyText/Section" + std::to_string(section);

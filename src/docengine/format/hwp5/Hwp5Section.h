@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
-// Loads the picture that binary data item `binItem` (counted from 1) holds, or nothing.
+// Loads the picture that binary data item `binItem` (counted from 1) holds; nothing, with the
+// reason named as skipped, for an item that is missing, unreadable or in a format the engine
+// does not draw.
 using Hwp5PictureLoader = std::function<std::optional<CPicture>(uint16_t binItem)>;
 
 // What every section of one document reads into and from.
