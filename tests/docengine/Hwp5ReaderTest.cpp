@@ -316,6 +316,21 @@ ByteString Picture(uint16_t binItem)
                  Record(hwp5::kTagShapePicture, 3, picture)});
 }
 
+// A footnote holding one paragraph, which may hold a footnote of its own (at `level` + 2).
+ByteString Note(const std::u16string& text, uint16_t level, const ByteString& inner = {})
+{
+    ByteString listHeader;
+    Put16(listHeader, 1);
+    listHeader.insert(listHeader.end(), 4, 0);
+    CParagraphSpec paragraph{text};
+    if (!inner.empty()) {
+        paragraph.text += Control(17, hwp5::kCtrlFootnote);
+        paragraph.controls.push_back(inner);
+    }
+    return Join({ControlHeader(hwp5::kCtrlFootnote, level, ByteString(8, 0)), Record(hwp5::kTagListHeader, level + 1, listHeader),
+                 Paragraph(paragraph, level + 1)});
+}
+
 const ByteString kPngBytes = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 1, 2, 3};
 
 // A whole document: FileHeader, DocInfo, one section and the PNG item, deflated or not.
@@ -370,6 +385,11 @@ TEST(Hwp5Reader, RecordLayerSplitsStreamsAndRefusesWhatRunsPastTheEnd)
     sizePastEnd.resize(sizePastEnd.size() - 3);
     ByteString extendedCut = {0x43, 0x00, 0xF0, 0xFF, 0x10, 0x00};
     ByteString hugeExtended = {0x43, 0x00, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3};
+    ByteString tooDeep;
+    for (uint16_t level = 0; level <= kMaxHwp5RecordLevel + 1; ++level) {
+        ByteString record = Record(hwp5::kTagCtrlHeader, level, {});
+        tooDeep.insert(tooDeep.end(), record.begin(), record.end());
+    }
     const CRecordCase cases[] = {
         {"a record", Record(hwp5::kTagParaHeader, 0, {1, 2}), true, {{0, 2}}},
         {"an empty stream", {}, true, {}},
@@ -386,6 +406,7 @@ TEST(Hwp5Reader, RecordLayerSplitsStreamsAndRefusesWhatRunsPastTheEnd)
         {"an extended size larger than the stream", hugeExtended, false, {}},
         {"a first record below level 0", Record(hwp5::kTagParaText, 1, {}), false, {}},
         {"a level jump", Join({Record(hwp5::kTagParaHeader, 0, {}), Record(hwp5::kTagParaText, 2, {})}), false, {}},
+        {"records nested past the cap", tooDeep, false, {}},
     };
     for (const CRecordCase& recordCase : cases) {
         SCOPED_TRACE(recordCase.name);
@@ -585,6 +606,18 @@ TEST(Hwp5Reader, ControlsMapOntoFieldsAreasPicturesAndKeptText)
     EXPECT_DOUBLE_EQ(picture.height, 72.0);
 
     EXPECT_NE(std::find(document->skipped.begin(), document->skipped.end(), "table"), document->skipped.end());
+}
+
+// Notes have no place in the model yet: their text follows the section's body, a note's own
+// notes after it.
+TEST(Hwp5Reader, NoteTextFollowsTheBody)
+{
+    ByteString section = Join({Paragraph({u"body" + Control(17, hwp5::kCtrlFootnote), {Note(u"outer", 1, Note(u"inner", 3))}}),
+                               Paragraph({u"end"})});
+    auto document = ReadHwp5Document(Document(section));
+    ASSERT_TRUE(document) << document.GetError().message;
+    EXPECT_EQ(ParagraphTexts(document->model.paragraphs), (std::vector<std::string>{"body", "end", "outer", "inner"}));
+    EXPECT_NE(std::find(document->skipped.begin(), document->skipped.end(), "footnote"), document->skipped.end());
 }
 
 // Damaged content inside well-formed records does not crash and does not lose the document:

@@ -62,9 +62,10 @@ Result<void> CHwp5SectionReader::Read()
     }
     if (auto read = ReadList(paragraphs, body); !read)
         return read;
-    // Notes have no place of their own in the model yet; their text follows the body.
-    for (size_t note : m_notes) {
-        for (const auto& list : ListsOf(note)) {
+    // Notes have no place of their own in the model yet; their text follows the body. A note
+    // may hold notes of its own, which join the list while it is read.
+    for (size_t k = 0; k < m_notes.size(); ++k) {
+        for (const auto& list : ListsOf(m_notes[k])) {
             if (auto read = ReadList(list, body); !read)
                 return read;
         }
