@@ -25,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,7 +133,8 @@ ByteString FileHeader(uint32_t flags, const char* signature = "HWP Document File
     return out;
 }
 
-// DocInfo: one Hangul face, two char shapes (10 pt black; 12 pt bold red) and two paragraph
+// DocInfo: one Hangul face, a tab definition (right-aligned with a dotted leader at 1 inch,
+// centred at 2 inches) that every paragraph shape names, two char shapes (10 pt black; 12 pt bold red) and two paragraph
 // shapes (the plain one; centred, 10 pt left margin, 5 pt hanging indent, 2 pt above, page
 // break before, fixed 20 pt lines; a third with absurd lengths), and two embedded items: a PNG
 // picture and a metafile, which the engine does not draw.
@@ -181,7 +183,17 @@ ByteString MakeDocInfo()
         PutText(out, extension);
         return out;
     };
+    ByteString tabs;
+    Put32(tabs, 0);
+    Put32(tabs, 2);
+    for (auto [position, kind, fill] : {std::tuple{7200u, 1u, 3u}, std::tuple{14400u, 2u, 0u}}) {
+        Put32(tabs, position);
+        tabs.push_back(static_cast<uint8_t>(kind));
+        tabs.push_back(static_cast<uint8_t>(fill));
+        Put16(tabs, 0);
+    }
     return Join({Record(hwp5::kTagIdMappings, 0, mappings), Record(hwp5::kTagBinData, 1, binItem(1, u"PNG")),
+                 Record(hwp5::kTagTabDef, 1, tabs),
                  Record(hwp5::kTagBinData, 1, binItem(2, u"wmf")),
                  Record(hwp5::kTagFaceName, 1, face), Record(hwp5::kTagCharShape, 1, charShape(1000, 0, 0)),
                  Record(hwp5::kTagCharShape, 1, charShape(1200, 0x02, 0x000000FF)),
@@ -536,6 +548,8 @@ TEST(Hwp5Reader, TextAndShapesMapOntoTheModel)
         EXPECT_TRUE(shape.pageBreakBefore);
         EXPECT_EQ(shape.lineSpacingType, LineSpacingType::Fixed);
         EXPECT_DOUBLE_EQ(shape.lineSpacing, 20.0);
+        EXPECT_EQ(shape.tabStops, (std::vector<CTabStop>{{72.0, TabAlign::Right, TabLeader::Dot},
+                                                         {144.0, TabAlign::Center, TabLeader::None}}));
 
         ASSERT_TRUE(model.paragraphs[0].sectionStart);
         const CPageGeometry& page = model.paragraphs[0].sectionStart->geometry;
@@ -708,3 +722,26 @@ TEST(Hwp5Reader, CorpusDocumentsOpenAndGiveTheirText)
 }
 
 } // namespace
+
+// Opening a file tells its format by its content, whatever its name: a compound file goes to
+// this reader, and a document it refuses is refused with the reader's reason.
+TEST(Hwp5Reader, DocumentFilesOpenByTheirContent)
+{
+    CTempFolder folder;
+    const ByteString plain = Document(Paragraph({u"한글 문서"}), 1);
+    const ByteString distribution = Document(Paragraph({u"x"}), 0x04);
+    WriteFile(folder / "plain.hwpx", std::string(plain.begin(), plain.end()));
+    WriteFile(folder / "distribution.hwp", std::string(distribution.begin(), distribution.end()));
+
+    EXPECT_EQ(SniffDocumentFormat(plain), DocumentFileFormat::Hwp5);
+    auto fromFile = LoadDocumentFile(folder / "plain.hwpx");
+    ASSERT_TRUE(fromFile) << fromFile.GetError().message;
+    EXPECT_EQ(fromFile->GetModel().GetPlainText(), "한글 문서");
+    auto fromBytes = LoadDocumentBytes(plain);
+    ASSERT_TRUE(fromBytes) << fromBytes.GetError().message;
+    EXPECT_EQ(fromBytes->GetModel().GetPlainText(), "한글 문서");
+
+    auto refused = LoadDocumentFile(folder / "distribution.hwp");
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.GetError().message.find("distribution"), std::string::npos) << refused.GetError().message;
+}
