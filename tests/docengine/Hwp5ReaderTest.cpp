@@ -133,11 +133,11 @@ ByteString FileHeader(uint32_t flags, const char* signature = "HWP Document File
     return out;
 }
 
-// DocInfo: one Hangul face, a tab definition (right-aligned with a dotted leader at 1 inch,
-// centred at 2 inches) that every paragraph shape names, two char shapes (10 pt black; 12 pt bold red) and two paragraph
-// shapes (the plain one; centred, 10 pt left margin, 5 pt hanging indent, 2 pt above, page
-// break before, fixed 20 pt lines; a third with absurd lengths), and two embedded items: a PNG
-// picture and a metafile, which the engine does not draw.
+// DocInfo: one Hangul face; a tab definition (right-aligned with a dotted leader at 1 inch,
+// centred at 2 inches) that every paragraph shape names; two char shapes (10 pt black; 12 pt
+// bold red); three paragraph shapes (the plain one; centred, 10 pt left margin, 5 pt hanging
+// indent, 2 pt above, page break before, fixed 20 pt lines; one with absurd lengths); and two
+// embedded items: a PNG picture and a metafile, which the engine does not draw.
 ByteString MakeDocInfo()
 {
     ByteString mappings;
