@@ -1,11 +1,14 @@
 #include "docengine/DocumentFile.h"
 
+#include "docengine/format/hwp5/Hwp5Reader.h"
 #include "docengine/format/hwpx/HwpxPackage.h"
 #include "docengine/format/hwpx/HwpxReader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -62,17 +65,38 @@ Result<CDocument> CreateDocumentFromRead(Result<CReadModel> read)
 
 DocumentFileFormat SniffDocumentFormat(std::span<const uint8_t> bytes)
 {
+    // Every compound file starts with the same eight bytes.
+    static constexpr uint8_t kCompoundFileSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (bytes.size() >= sizeof kCompoundFileSignature &&
+        std::equal(std::begin(kCompoundFileSignature), std::end(kCompoundFileSignature), bytes.begin()))
+        return DocumentFileFormat::Hwp5;
     return LooksLikeHwpxPackage(bytes) ? DocumentFileFormat::Hwpx : DocumentFileFormat::Native;
 }
 
 namespace {
 
-Result<CDocument> LoadHwpxDocument(std::span<const uint8_t> bytes)
+// The document a reader of the word processor's formats read.
+template <typename Read>
+Result<CDocument> DocumentOfRead(Read read)
 {
-    auto read = ReadHwpxDocument(bytes);
     if (!read)
         return read.GetError();
     return CreateDocumentFromRead(CReadModel{std::move(read->model)});
+}
+
+// The word processor's documents are read from memory; our own format (and anything not
+// recognised, which its reader refuses) from a file.
+std::optional<Result<CDocument>> LoadWordProcessorDocument(std::span<const uint8_t> bytes)
+{
+    switch (SniffDocumentFormat(bytes)) {
+    case DocumentFileFormat::Hwpx:
+        return DocumentOfRead(ReadHwpxDocument(bytes));
+    case DocumentFileFormat::Hwp5:
+        return DocumentOfRead(ReadHwp5Document(bytes));
+    case DocumentFileFormat::Native:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -85,15 +109,15 @@ Result<CDocument> LoadDocumentFile(const std::string& path)
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (file.bad())
         return MakeError(ErrorKind::Io, "cannot read " + path);
-    if (SniffDocumentFormat(bytes) == DocumentFileFormat::Hwpx)
-        return LoadHwpxDocument(bytes);
+    if (auto document = LoadWordProcessorDocument(bytes))
+        return std::move(*document);
     return CreateDocumentFromRead(ReadNativeFile(path));
 }
 
 Result<CDocument> LoadDocumentBytes(std::span<const uint8_t> bytes)
 {
-    if (SniffDocumentFormat(bytes) == DocumentFileFormat::Hwpx)
-        return LoadHwpxDocument(bytes);
+    if (auto document = LoadWordProcessorDocument(bytes))
+        return std::move(*document);
     auto file = CTemporaryFile::Create(bytes);
     if (!file)
         return file.GetError();

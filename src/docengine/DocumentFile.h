@@ -3,7 +3,8 @@
 // Loading and saving a whole document: the file is read into a model by the reader of its
 // format, checked and made into a document; saving writes the document's model. The
 // format is chosen here, by the file's content, not by its name: the word processor's
-// HWPX package (docengine/format/hwpx/) or our own (docengine/format/native/).
+// HWPX package (docengine/format/hwpx/), its binary compound file (docengine/format/hwp5/)
+// or our own (docengine/format/native/).
 
 #include "docengine/Document.h"
 #include "docengine/format/native/NativeFormat.h"
@@ -20,6 +21,7 @@ Result<CDocument> LoadDocumentBytes(std::span<const uint8_t> bytes);
 enum class DocumentFileFormat : uint8_t {
     Native, // our own, and anything not recognised, which its reader refuses
     Hwpx,   // a ZIP container whose mimetype names the word processor's package
+    Hwp5,   // a compound file (the word processor's binary documents)
 };
 // The one place where a document file's format is told from its content.
 DocumentFileFormat SniffDocumentFormat(std::span<const uint8_t> bytes);
