@@ -619,7 +619,8 @@ TEST(Hwp5Reader, ControlsMapOntoFieldsAreasPicturesAndKeptText)
     EXPECT_DOUBLE_EQ(picture.width, 144.0);
     EXPECT_DOUBLE_EQ(picture.height, 72.0);
 
-    EXPECT_NE(std::find(document->skipped.begin(), document->skipped.end(), "table"), document->skipped.end());
+    const std::vector<std::string>& skipped = document->skipped;
+    EXPECT_NE(std::find(skipped.begin(), skipped.end(), "table (cells kept as paragraphs)"), skipped.end());
 }
 
 // Notes have no place in the model yet: their text follows the section's body, a note's own
@@ -631,7 +632,8 @@ TEST(Hwp5Reader, NoteTextFollowsTheBody)
     auto document = ReadHwp5Document(Document(section));
     ASSERT_TRUE(document) << document.GetError().message;
     EXPECT_EQ(ParagraphTexts(document->model.paragraphs), (std::vector<std::string>{"body", "end", "outer", "inner"}));
-    EXPECT_NE(std::find(document->skipped.begin(), document->skipped.end(), "footnote"), document->skipped.end());
+    const std::vector<std::string>& skipped = document->skipped;
+    EXPECT_NE(std::find(skipped.begin(), skipped.end(), "footnote and endnote (text kept as paragraphs)"), skipped.end());
 }
 
 // Damaged content inside well-formed records does not crash and does not lose the document:

@@ -82,16 +82,16 @@ Result<void> CHwp5SectionReader::ReadControl(size_t index, CHwp5ParagraphPart& p
     case hwp5::kCtrlEquation:
         return ReadEquation(index, part, charShape);
     case hwp5::kCtrlRuby:
-        return ReadLeadingText(index, "ruby text", part, charShape);
+        return ReadLeadingText(index, "ruby text (main text kept)", part, charShape);
     case hwp5::kCtrlOverlap:
-        return ReadLeadingText(index, "overlapping characters", part, charShape);
+        return ReadLeadingText(index, "composed characters (shown side by side)", part, charShape);
     case hwp5::kCtrlFootnote:
     case hwp5::kCtrlEndnote:
-        skipped.insert(id == hwp5::kCtrlFootnote ? "footnote" : "endnote");
+        skipped.insert("footnote and endnote (text kept as paragraphs)");
         m_notes.push_back(index);
         return Ok();
     case hwp5::kCtrlTable:
-        skipped.insert("table");
+        skipped.insert("table (cells kept as paragraphs)");
         return PlaceLists(ListsOf(index), part, story);
     case hwp5::kCtrlHiddenComment:
         skipped.insert("hidden comment");
@@ -168,7 +168,7 @@ Result<void> CHwp5SectionReader::ReadColumnDef(size_t index)
     CPageGeometry& geometry = m_section->geometry;
     if (m_hasColumns) {
         if (count != geometry.columnCount)
-            m_context.skipped.insert("column layout change within a section");
+            m_context.skipped.insert("column change inside a section");
         return Ok();
     }
     m_hasColumns = true;
@@ -198,7 +198,7 @@ Result<void> CHwp5SectionReader::ReadPageArea(size_t index, uint32_t id)
     }
     for (const CPageArea& existing : m_section->areas) {
         if (existing.kind == area.kind && existing.pages == area.pages) {
-            m_context.skipped.insert("header or footer that changes within a section");
+            m_context.skipped.insert("header or footer change inside a section");
             return Ok();
         }
     }
@@ -307,7 +307,7 @@ Result<void> CHwp5SectionReader::ReadShapeObject(size_t index, CHwp5ParagraphPar
         return status;
     std::vector<std::vector<size_t>> lists = ListsOf(index); // a caption
     if (!lists.empty())
-        m_context.skipped.insert("caption");
+        m_context.skipped.insert("caption (text kept as paragraphs)");
     std::vector<size_t> components = ChildrenWithTag(index, hwp5::kTagShapeComponent);
     if (components.empty())
         return PlaceLists(lists, part, story);
@@ -349,7 +349,7 @@ Result<void> CHwp5SectionReader::ReadShapeObject(size_t index, CHwp5ParagraphPar
         else
             m_context.skipped.insert("drawing object");
         if (!texts.empty())
-            m_context.skipped.insert("text box");
+            m_context.skipped.insert("text box (text kept as paragraphs)");
         for (auto& text : texts)
             lists.push_back(std::move(text));
     }
@@ -373,7 +373,7 @@ Result<void> CHwp5SectionReader::ReadAutoNumber(size_t index, CHwp5ParagraphPart
 
 Result<void> CHwp5SectionReader::ReadEquation(size_t index, CHwp5ParagraphPart& part, uint16_t charShape)
 {
-    m_context.skipped.insert("equation");
+    m_context.skipped.insert("equation (shown as its script)");
     std::vector<size_t> equations = ChildrenWithTag(index, hwp5::kTagEqEdit);
     if (equations.empty())
         return Ok();

@@ -114,7 +114,7 @@ Result<CHwp5Document> ReadHwp5Document(std::span<const uint8_t> bytes)
         }
         const CHwp5BinItem& item = docInfo->binItems[binItem - 1];
         if (item.kind != Hwp5BinKind::Embedded) {
-            skipped.insert(item.kind == Hwp5BinKind::Link ? "picture linked to an outside file" : unreadable);
+            skipped.insert(item.kind == Hwp5BinKind::Link ? "linked picture" : unreadable);
             return std::nullopt;
         }
         std::string extension = LowerCase(item.extension);
