@@ -2,7 +2,6 @@
 
 #include "converter/TessalyNames.h"
 #include "converter/TessalyResources.h"
-#include "docengine/Document.h"
 #include "platform/hwpctrl/Hwpctrl.h"
 #include "platform/imaging/Image.h"
 #include "platform/text/Text.h"
@@ -22,15 +21,6 @@ constexpr int kBitmapBitsPerPixel = 24;
 void ShowMessage(const char* utf8Text)
 {
     ShowMessageBox(Utf8ToAnsiText(utf8Text), MessageBoxButtons::Ok);
-}
-
-// A control that was never given a document (or whose document could not be opened) holds
-// one empty paragraph and nothing else: there is no page worth a picture.
-bool HoldsNothingRenderable(CHwpctrl& control)
-{
-    CDocument& document = control.GetDocument();
-    return document.GetParagraphCount() == 1 && document.GetParagraph(0).cells.empty() &&
-           document.GetObjects().empty() && document.GetSectionOf(0).areas.empty();
 }
 
 // The bitmap lives beside the picture for the length of one conversion. A file that
@@ -77,7 +67,8 @@ Result<void> SavePageAsPicture(const CImage& page, const std::string& picturePat
 
 } // namespace
 
-int ConvertFirstPage(CHwpctrl& control, const std::string& imageFolder, const std::string& documentName)
+int ConvertFirstPage(CHwpctrl& control, DocumentInControl document, const std::string& imageFolder,
+                     const std::string& documentName)
 {
     const std::string baseName = RemoveHwpExtension(documentName);
     const std::string picturePath = JoinImagePath(imageFolder, baseName, ".png");
@@ -88,7 +79,7 @@ int ConvertFirstPage(CHwpctrl& control, const std::string& imageFolder, const st
     }
     const CBitmapFile bitmap(*reserved);
 
-    if (HoldsNothingRenderable(control) ||
+    if (document == DocumentInControl::None ||
         !control.RenderPageImage(bitmap.Path(), 0, kDotsPerInch, kBitmapBitsPerPixel, "bmp")) {
         ShowMessage(kConvertFailedText);
         return 0;

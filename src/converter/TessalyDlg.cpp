@@ -84,7 +84,7 @@ void CTessalyDlg::RunBatch(const std::string& documentPath)
 {
     // A document that cannot be opened is reported by the conversion, which then fails.
     OpenInControl(documentPath);
-    (void)ConvertFirstPage(m_control, GetImageFolder(documentPath), SplitDocumentPath(documentPath).fileName);
+    (void)ConvertFirstPage(m_control, m_document, GetImageFolder(documentPath), SplitDocumentPath(documentPath).fileName);
     PostQuitMessage(kBatchQuitCode);
 }
 
@@ -108,7 +108,9 @@ void CTessalyDlg::OnSysCommand(MessageParam command)
 
 void CTessalyDlg::OpenInControl(const std::string& path)
 {
-    (void)m_control.OpenDocument(path, "", kDocumentOptions);
+    // A document that cannot be opened leaves nothing to convert, whatever the control
+    // held before.
+    m_document = m_control.OpenDocument(path, "", kDocumentOptions) ? DocumentInControl::Opened : DocumentInControl::None;
 }
 
 void CTessalyDlg::OnOpenButton()
@@ -137,6 +139,6 @@ void CTessalyDlg::OnConvertButton()
         ShowMessageBox(Utf8ToAnsiText(kNoImageFolderText), MessageBoxButtons::Ok);
         return;
     }
-    if (ConvertFirstPage(m_control, imageFolder, documentName) == 1)
+    if (ConvertFirstPage(m_control, m_document, imageFolder, documentName) == 1)
         ShowMessageBox(Utf8ToAnsiText(kImageSavedText), MessageBoxButtons::Ok);
 }

@@ -4,6 +4,7 @@
 // block names while its window stays hidden, and quits (batch mode); without the block it
 // is a small manual dialog with an open and a convert button.
 
+#include "converter/ConvertFirstPage.h"
 #include "converter/TessalyPages.h"
 #include "platform/hwpctrl/Hwpctrl.h"
 #include "platform/ui/Dialog.h"
@@ -32,4 +33,5 @@ private:
     CHwpctrl m_control;
     CTessalyPages m_pages{m_control};
     int m_showFlag = 1;
+    DocumentInControl m_document = DocumentInControl::None;
 };

@@ -2,6 +2,7 @@
 
 #include "ConverterFixtures.h"
 #include "TestSupport.h"
+#include "docengine/DocumentFile.h"
 #include "hwp/HwpPrimitives.h"
 #include "platform/hwpctrl/Hwpctrl.h"
 #include "platform/ui/Dialogs.h"
@@ -49,7 +50,8 @@ TEST_F(ConvertFirstPageTest, WritesTheFirstPageAsPngAt96DpiAndRemovesTheBitmap)
         CTempFolder folder;
         WriteSampleDocument(folder / c.document);
         ASSERT_TRUE(m_control.OpenDocument(folder / c.document, "", kDocumentOptions));
-        EXPECT_EQ(ConvertFirstPage(m_control, folder.Path() + c.folder, c.document), 1) << c.document;
+        EXPECT_EQ(ConvertFirstPage(m_control, DocumentInControl::Opened, folder.Path() + c.folder, c.document), 1)
+            << c.document;
 
         const CPngPicture picture = ReadPngPicture(folder / c.picture);
         ASSERT_TRUE(picture.valid) << c.picture;
@@ -67,7 +69,7 @@ TEST_F(ConvertFirstPageTest, AFailedPictureSaveIsReportedNotSuccess)
     // A folder that holds the picture's name: the bitmap renders, the PNG cannot be saved.
     std::filesystem::create_directory(m_folder / "Report.png");
 
-    EXPECT_EQ(ConvertFirstPage(m_control, m_folder.Path(), "Report.hwp"), 0);
+    EXPECT_EQ(ConvertFirstPage(m_control, DocumentInControl::Opened, m_folder.Path(), "Report.hwp"), 0);
     EXPECT_EQ(m_messages, std::vector<std::string>{kFailed});
     EXPECT_TRUE(std::filesystem::is_directory(m_folder / "Report.png"));
     EXPECT_EQ(ListFolder(m_folder.Path()), (std::vector<std::string>{"Report.hwp", "Report.png"}))
@@ -78,11 +80,11 @@ TEST_F(ConvertFirstPageTest, NothingToRenderOrNowhereToWriteShowsTheConversionMe
 {
     // A control that holds no document, also after a document that could not be opened.
     EXPECT_FALSE(m_control.OpenDocument(m_folder / "Missing.hwp", "", kDocumentOptions));
-    EXPECT_EQ(ConvertFirstPage(m_control, m_folder.Path(), "Report.hwp"), 0);
+    EXPECT_EQ(ConvertFirstPage(m_control, DocumentInControl::None, m_folder.Path(), "Report.hwp"), 0);
     EXPECT_TRUE(ListFolder(m_folder.Path()).empty());
 
     OpenSample();
-    EXPECT_EQ(ConvertFirstPage(m_control, m_folder / "missing", "Report.hwp"), 0);
+    EXPECT_EQ(ConvertFirstPage(m_control, DocumentInControl::Opened, m_folder / "missing", "Report.hwp"), 0);
     EXPECT_EQ(m_messages, (std::vector<std::string>{kFailed, kFailed}));
     EXPECT_EQ(ListFolder(m_folder.Path()), std::vector<std::string>{"Report.hwp"});
 }
@@ -92,8 +94,19 @@ TEST_F(ConvertFirstPageTest, AnExistingFileWithTheBitmapsNameIsLeftAlone)
     OpenSample();
     WriteFile(m_folder / "Report.bmp", "the author's own picture");
 
-    EXPECT_EQ(ConvertFirstPage(m_control, m_folder.Path(), "Report.hwp"), 1);
+    EXPECT_EQ(ConvertFirstPage(m_control, DocumentInControl::Opened, m_folder.Path(), "Report.hwp"), 1);
     EXPECT_EQ(ReadFile(m_folder / "Report.bmp"), "the author's own picture");
     EXPECT_TRUE(ReadPngPicture(m_folder / "Report.png").valid);
     EXPECT_EQ(ListFolder(m_folder.Path()), (std::vector<std::string>{"Report.bmp", "Report.hwp", "Report.png"}));
+}
+
+TEST_F(ConvertFirstPageTest, AnOpenedDocumentWithoutContentGivesABlankPage)
+{
+    ASSERT_TRUE(SaveDocumentFile(CDocument(), m_folder / "Blank.hwp"));
+    ASSERT_TRUE(m_control.OpenDocument(m_folder / "Blank.hwp", "", kDocumentOptions));
+    EXPECT_EQ(ConvertFirstPage(m_control, DocumentInControl::Opened, m_folder.Path(), "Blank.hwp"), 1);
+    const CPngPicture picture = ReadPngPicture(m_folder / "Blank.png");
+    EXPECT_EQ(picture.width, 794);
+    EXPECT_EQ(picture.darkPixels, 0);
+    EXPECT_TRUE(m_messages.empty());
 }

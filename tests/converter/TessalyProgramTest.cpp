@@ -5,10 +5,12 @@
 #include "converter/TessalyNames.h"
 
 #include "ConverterFixtures.h"
+#include "CorpusText.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
 #include "platform/kernel/SharedBlock.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -144,4 +146,34 @@ TEST_F(TessalyProgramTest, HostStopsATessalyThatOverrunsItsTimeLimit)
     EXPECT_EQ(run.exitStatus, 3) << run.output << run.errors;
     EXPECT_NE(run.errors.find("did not end within 1 seconds"), std::string::npos) << run.errors;
     EXPECT_FALSE(CSharedBlock::Open(kTessalyBlockName));
+}
+
+TEST_F(TessalyProgramTest, TheWordProcessorsOwnDocumentsBecomePictures)
+{
+    size_t converted = 0;
+    for (const std::string format : {"hwpx", "hwp"}) {
+        const std::string corpus = CorpusFolder(format);
+        if (!PathExists(corpus))
+            GTEST_SKIP() << "no corpus at " << corpus;
+        for (const std::string& name : ListFolder(corpus)) {
+            SCOPED_TRACE(name);
+            // The picture goes beside the document, so the document is converted from a copy.
+            CTempFolder folder;
+            const std::string document = folder / ("document." + format);
+            WriteFile(document, ReadFile(corpus + "/" + name));
+            const CProgramRun run = Host(document);
+            if (name == "distribution.hwp") {
+                // Its text is encrypted for the word processor's viewer: refused, no picture.
+                EXPECT_EQ(run.exitStatus, 1) << run.output;
+                continue;
+            }
+            EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+            // Every ".hwp" leaves the name, so "document.hwpx" gives "documentx.png".
+            const CPngPicture picture = ReadPngPicture(folder / (format == "hwp" ? "document.png" : "documentx.png"));
+            EXPECT_TRUE(picture.valid);
+            EXPECT_GT(picture.width, 100);
+            converted += picture.valid ? 1 : 0;
+        }
+    }
+    std::printf("%zu corpus documents became pictures through the host\n", converted);
 }
