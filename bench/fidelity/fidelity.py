@@ -65,9 +65,10 @@ def text_match(ours, reference):
     reference = comparable(reference)
     if not reference:
         return None
-    # The preview holds the first page or so; our text is the whole document, so only its
-    # beginning can match.
-    ours = comparable(ours)[: 2 * len(reference) + 200]
+    # The preview holds the first page or so; our text is the whole document, so only a
+    # window at its start, half as long again as the preview text, is compared (a longer one
+    # would find scattered characters anywhere).
+    ours = comparable(ours)[: len(reference) * 3 // 2 + 20]
     matcher = difflib.SequenceMatcher(None, reference, ours, autojunk=False)
     return sum(block.size for block in matcher.get_matching_blocks()) / len(reference)
 

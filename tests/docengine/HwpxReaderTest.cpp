@@ -2,6 +2,7 @@
 #include "docengine/format/hwpx/HwpxReader.h"
 #include "platform/zip/ZipArchive.h"
 
+#include "CorpusText.h"
 #include "SolidPng.h"
 #include "TestSupport.h"
 
@@ -470,45 +471,6 @@ TEST(HwpxReader, DamagedForeignAndAbsurdPackagesFailCleanly)
     }
 }
 
-std::string CorpusFolder()
-{
-    const char* folder = std::getenv("KESTRIN_CORPUS_DIR");
-    return std::string(folder ? folder : SourceFolder() + "/../shared/corpus") + "/hwpx";
-}
-
-std::u32string Comparable(const std::string& text)
-{
-    std::u32string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 4;
-        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length && i + k < text.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += length;
-        bool space = code == ' ' || code == '\t' || code == '\n' || code == '\r' || code == 0xA0 || code == 0x3000;
-        if (!space && code != '<' && code != '>' && code != 0xFFFC)
-            out += code;
-    }
-    return out;
-}
-
-// Characters of `reference` matched in order in `text` (longest common subsequence).
-size_t MatchedCharacters(const std::u32string& reference, const std::u32string& text)
-{
-    std::vector<uint32_t> row(text.size() + 1, 0);
-    for (char32_t code : reference) {
-        uint32_t diagonal = 0;
-        for (size_t j = 1; j <= text.size(); ++j) {
-            uint32_t above = row[j];
-            row[j] = code == text[j - 1] ? diagonal + 1 : std::max(row[j], row[j - 1]);
-            diagonal = above;
-        }
-    }
-    return row.back();
-}
-
 // Opening a document file tells HWPX from our own format by the content, whatever the name.
 TEST(HwpxReader, DocumentFilesOpenByTheirContent)
 {
@@ -546,7 +508,7 @@ TEST(HwpxReader, DocumentFilesOpenByTheirContent)
 // over PrvText's length. The ratios are printed, not asserted.
 TEST(HwpxReader, CorpusDocumentsOpenAndGiveTheirText)
 {
-    std::string folder = CorpusFolder();
+    std::string folder = CorpusFolder("hwpx");
     if (!PathExists(folder))
         GTEST_SKIP() << "no corpus at " << folder;
     std::vector<std::string> names = ListFolder(folder);
@@ -570,18 +532,14 @@ TEST(HwpxReader, CorpusDocumentsOpenAndGiveTheirText)
         CZipArchive archive;
         ASSERT_TRUE(archive.Open(path, ZipOpenMode::Open));
         auto preview = archive.ReadEntry("Preview/PrvText.txt", 1 << 20);
-        std::u32string reference = preview ? Comparable(std::string(preview->begin(), preview->end())) : U"";
-        std::u32string text = Comparable(document->model.GetPlainText());
+        std::u32string reference = preview ? ComparableText(std::string(preview->begin(), preview->end())) : U"";
+        std::u32string text = ComparableText(document->model.GetPlainText());
         if (reference.empty()) {
             std::printf("%-48s opens; no reference text (ours %zu characters)\n", name.c_str(), text.size());
             continue;
         }
         EXPECT_FALSE(text.empty()) << name << " opens without text";
-        // The reference covers the first page or so. Matching it in a text much longer than
-        // itself would find scattered characters anywhere, so only a window at the start of
-        // ours, half as long again as the reference, is compared.
-        text.resize(std::min(text.size(), reference.size() * 3 / 2 + 20));
-        double ratio = static_cast<double>(MatchedCharacters(reference, text)) / static_cast<double>(reference.size());
+        const double ratio = TextMatchRatio(reference, text);
         ++withReference;
         closeMatches += ratio >= 0.95 ? 1 : 0;
         std::printf("%-48s text match %.3f (%zu reference characters)\n", name.c_str(), ratio, reference.size());

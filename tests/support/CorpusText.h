@@ -55,11 +55,13 @@ inline size_t MatchedCharacters(const std::u32string& reference, const std::u32s
 }
 
 // The share of the reference's characters that `text` matches in order. The reference covers
-// the first page or so, so only the start of a long text is compared.
+// the first page or so; matching it in a text much longer than itself would find scattered
+// characters anywhere, so only a window at the start of the text, half as long again as the
+// reference, is compared.
 inline double TextMatchRatio(const std::u32string& reference, std::u32string text)
 {
     if (reference.empty())
         return 1.0;
-    text.resize(std::min(text.size(), reference.size() * 20 + 1000));
+    text.resize(std::min(text.size(), reference.size() * 3 / 2 + 20));
     return static_cast<double>(MatchedCharacters(reference, text)) / static_cast<double>(reference.size());
 }
