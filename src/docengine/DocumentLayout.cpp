@@ -73,12 +73,7 @@ const CParagraphLines& CDocumentLayout::LinesFor(size_t index, double width, int
     if (auto spare = m_spareLines.find(paragraph.version); spare != m_spareLines.end() && fits(spare->second)) {
         lines = spare->second;
     } else {
-        CShapeInput input{&paragraph.cells, &paragraph.shape, paragraph.endShape, width, pageNumber};
-        CShapedParagraph shaped = ShapeParagraph(*m_model, input);
-        shaped.metrics.version = paragraph.version;
-        shaped.metrics.segments = std::move(shaped.segments);
-        shaped.metrics.cellByte = std::move(shaped.cellByte);
-        lines = std::make_shared<const CParagraphLines>(std::move(shaped.metrics));
+        lines = ShapeParagraphLines(*m_model, paragraph, width, pageNumber);
     }
     if (cached && cached->version != paragraph.version)
         KeepSpareLines(std::move(cached));

@@ -69,6 +69,15 @@ CDocumentModel MakeEmptyDocumentModel()
     return model;
 }
 
+std::string PictureFormatOfExtension(const std::string& extension)
+{
+    if (extension == "jpeg")
+        return "jpg";
+    if (extension == "png" || extension == "jpg" || extension == "bmp" || extension == "gif")
+        return extension;
+    return {};
+}
+
 uint32_t HighestObjectId(const CDocumentModel& model)
 {
     uint32_t highest = model.objects.empty() ? 0 : model.objects.rbegin()->first;

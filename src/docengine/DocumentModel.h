@@ -163,6 +163,10 @@ struct CPicture {
     double height = 0;
 };
 
+// The picture format the model names for a file extension in lower case ("jpeg" is "jpg"),
+// or nothing for a format the engine does not draw.
+std::string PictureFormatOfExtension(const std::string& extension);
+
 using CDocumentObject = std::variant<CField, CBookmark, CPicture>;
 
 // Names the text of one header or footer field on one page: the page is counted from the

@@ -55,13 +55,7 @@ std::shared_ptr<const CParagraphLines> CDocumentLayout::ShapedLines(size_t parag
         // The section the paragraph was placed in; looking it up in the document would walk
         // back through every paragraph before it.
         const double width = ColumnWidth(m_placements[paragraph].end.definition->geometry);
-        int pageNumber = lines ? lines->pageNumber : 0;
-        CShapeInput input{&source.cells, &source.shape, source.endShape, width, pageNumber};
-        CShapedParagraph shaped = ShapeParagraph(*m_model, input);
-        shaped.metrics.version = source.version;
-        shaped.metrics.segments = std::move(shaped.segments);
-        shaped.metrics.cellByte = std::move(shaped.cellByte);
-        lines = std::make_shared<const CParagraphLines>(std::move(shaped.metrics));
+        lines = ShapeParagraphLines(*m_model, source, width, lines ? lines->pageNumber : 0);
     }
     return lines;
 }

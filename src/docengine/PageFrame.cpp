@@ -126,13 +126,7 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
         if (!lines || lines->version != paragraph.version || lines->width != width ||
             lines->segments.empty()) {
             const bool onlyReleased = lines && lines->version == paragraph.version && lines->width == width;
-            int pageNumber = lines ? lines->pageNumber : 0;
-            CShapeInput input{&paragraph.cells, &paragraph.shape, paragraph.endShape, width, pageNumber};
-            CShapedParagraph shaped = ShapeParagraph(*m_model, input);
-            shaped.metrics.version = paragraph.version;
-            shaped.metrics.segments = std::move(shaped.segments);
-            shaped.metrics.cellByte = std::move(shaped.cellByte);
-            lines = std::make_shared<const CParagraphLines>(std::move(shaped.metrics));
+            lines = ShapeParagraphLines(*m_model, paragraph, width, lines ? lines->pageNumber : 0);
             // Shaped text that was let go comes back for the next drawing of the page.
             if (onlyReleased)
                 m_placements[p].lines = lines;

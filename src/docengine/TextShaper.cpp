@@ -302,6 +302,17 @@ CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& 
     return result;
 }
 
+std::shared_ptr<const CParagraphLines> ShapeParagraphLines(const CDocumentModel& model, const CParagraph& paragraph,
+                                                           double width, int pageNumber)
+{
+    CShapeInput input{&paragraph.cells, &paragraph.shape, paragraph.endShape, width, pageNumber};
+    CShapedParagraph shaped = ShapeParagraph(model, input);
+    shaped.metrics.version = paragraph.version;
+    shaped.metrics.segments = std::move(shaped.segments);
+    shaped.metrics.cellByte = std::move(shaped.cellByte);
+    return std::make_shared<const CParagraphLines>(std::move(shaped.metrics));
+}
+
 CShapedRun ShapeTextRun(std::string_view utf8, const CCharShape& shape)
 {
     CGObjectPtr<PangoLayout> owned(pango_layout_new(Context().context));

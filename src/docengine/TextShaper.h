@@ -58,6 +58,9 @@ struct CShapeInput {
 
 // The paragraph laid out at the width, with the Pango layouts that drawing it takes.
 CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& input);
+// A body paragraph's lines at the width, stamped with its version, as the layout keeps them.
+std::shared_ptr<const CParagraphLines> ShapeParagraphLines(const CDocumentModel& model, const CParagraph& paragraph,
+                                                           double width, int pageNumber);
 
 // The installed family for a requested face (CFaceTable::Resolve): the "font_faces" setting's
 // family for it, the family itself when fontconfig has it, its stand-in from the faces' table,

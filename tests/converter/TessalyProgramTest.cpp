@@ -155,7 +155,7 @@ TEST_F(TessalyProgramTest, TheWordProcessorsOwnDocumentsBecomePictures)
         const std::string corpus = CorpusFolder(format);
         if (!PathExists(corpus))
             GTEST_SKIP() << "no corpus at " << corpus;
-        for (const std::string& name : ListFolder(corpus)) {
+        for (const std::string& name : CorpusDocumentNames(format)) {
             SCOPED_TRACE(name);
             // The picture goes beside the document, so the document is converted from a copy.
             CTempFolder folder;

@@ -667,15 +667,11 @@ TEST(Hwp5Reader, CorpusDocumentsOpenAndGiveTheirText)
     std::string folder = CorpusFolder("hwp");
     if (!PathExists(folder))
         GTEST_SKIP() << "no corpus at " << folder;
-    std::vector<std::string> names = ListFolder(folder);
-    std::sort(names.begin(), names.end());
     int files = 0;
     int opened = 0;
     int withReference = 0;
     int closeMatches = 0;
-    for (const std::string& name : names) {
-        if (name.size() < 4 || name.substr(name.size() - 4) != ".hwp")
-            continue;
+    for (const std::string& name : CorpusDocumentNames("hwp")) {
         ++files;
         std::string bytes = ReadFile(folder + "/" + name);
         auto document = ReadHwp5Document(Bytes(bytes));

@@ -511,15 +511,11 @@ TEST(HwpxReader, CorpusDocumentsOpenAndGiveTheirText)
     std::string folder = CorpusFolder("hwpx");
     if (!PathExists(folder))
         GTEST_SKIP() << "no corpus at " << folder;
-    std::vector<std::string> names = ListFolder(folder);
-    std::sort(names.begin(), names.end());
     int files = 0;
     int opened = 0;
     int withReference = 0;
     int closeMatches = 0;
-    for (const std::string& name : names) {
-        if (name.size() < 5 || name.substr(name.size() - 5) != ".hwpx")
-            continue;
+    for (const std::string& name : CorpusDocumentNames("hwpx")) {
         ++files;
         std::string path = folder + "/" + name;
         std::string bytes = ReadFile(path);

@@ -20,6 +20,20 @@ inline std::string CorpusFolder(const std::string& format)
     return std::string(folder ? folder : SourceFolder() + "/../shared/corpus") + "/" + format;
 }
 
+// The corpus documents of one format, by name in order: the files whose name ends in
+// "." and the format.
+inline std::vector<std::string> CorpusDocumentNames(const std::string& format)
+{
+    std::vector<std::string> names;
+    const std::string ending = "." + format;
+    for (const std::string& name : ListFolder(CorpusFolder(format))) {
+        if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // UTF-8 text as code points, without white space, cell marks and object replacement marks.
 inline std::u32string ComparableText(const std::string& text)
 {

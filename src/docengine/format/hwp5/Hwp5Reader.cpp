@@ -43,16 +43,6 @@ std::string LowerCase(std::string text)
     return text;
 }
 
-// The model's name of a picture format that the engine draws, or nothing.
-std::string PictureFormat(const std::string& extension)
-{
-    if (extension == "jpeg")
-        return "jpg";
-    if (extension == "png" || extension == "jpg" || extension == "bmp" || extension == "gif")
-        return extension;
-    return {};
-}
-
 // The stream that holds a binary data item: "BinData/BIN" and its id in four hex digits.
 std::string BinDataPath(const CHwp5BinItem& item)
 {
@@ -118,7 +108,7 @@ Result<CHwp5Document> ReadHwp5Document(std::span<const uint8_t> bytes)
             return std::nullopt;
         }
         std::string extension = LowerCase(item.extension);
-        std::string format = PictureFormat(extension);
+        std::string format = PictureFormatOfExtension(extension);
         if (format.empty()) {
             skipped.insert("picture format " + (extension.empty() ? std::string("without a name") : extension));
             return std::nullopt;

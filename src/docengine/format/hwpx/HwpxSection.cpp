@@ -63,16 +63,6 @@ std::string LowerExtension(const std::string& entry)
     return extension;
 }
 
-// The model's name of a picture format that the engine draws, or nothing.
-std::string PictureFormat(const std::string& extension)
-{
-    if (extension == "jpeg")
-        return "jpg";
-    if (extension == "png" || extension == "jpg" || extension == "bmp" || extension == "gif")
-        return extension;
-    return {};
-}
-
 class CSectionReader {
 public:
     CSectionReader(CHwpxReadContext& context, std::shared_ptr<CSection> section)
@@ -466,7 +456,7 @@ private:
         if (!entry)
             return MakeXmlError(image, "names a binary item that the package does not hold");
         std::string extension = LowerExtension(*entry);
-        std::string format = PictureFormat(extension);
+        std::string format = PictureFormatOfExtension(extension);
         if (format.empty()) {
             Skip("picture format " + (extension.empty() ? std::string("without a name") : extension));
             return Ok();
