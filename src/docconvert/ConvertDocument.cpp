@@ -81,22 +81,34 @@ std::string NumberedPictureName(const std::string& output, int page)
     return (path.parent_path() / path.stem()).string() + "-" + std::to_string(page) + path.extension().string();
 }
 
-Result<int> ConvertDocument(const CConvertJob& job, const CConvertSettings& settings)
+namespace {
+
+Result<int> WriteOutput(CDocument& document, const CConvertJob& job, const CConvertSettings& settings)
 {
-    auto document = LoadDocumentFile(job.input);
-    if (!document)
-        return MakeError(document.GetError().kind, "cannot open: " + document.GetError().message);
     switch (settings.format) {
     case OutputFormat::Pdf:
-        return WritePdf(*document, job.output);
+        return WritePdf(document, job.output);
     case OutputFormat::Text:
-        return WriteText(*document, job.output);
+        return WriteText(document, job.output);
     case OutputFormat::Png:
         if (settings.pngPages == PngPages::All)
-            return WriteEveryPage(*document, job.output, settings.dotsPerInch);
-        if (auto written = RenderPagePng(*document, 0, settings.dotsPerInch, job.output); !written)
+            return WriteEveryPage(document, job.output, settings.dotsPerInch);
+        if (auto written = RenderPagePng(document, 0, settings.dotsPerInch, job.output); !written)
             return written.GetError();
         return 1;
     }
     return MakeError(ErrorKind::Unsupported, "unknown output format");
+}
+
+} // namespace
+
+Result<CConverted> ConvertDocument(const CConvertJob& job, const CConvertSettings& settings)
+{
+    auto document = LoadDocumentFile(job.input);
+    if (!document)
+        return MakeError(document.GetError().kind, "cannot open: " + document.GetError().message);
+    auto written = WriteOutput(*document, job, settings);
+    if (!written)
+        return written.GetError();
+    return CConverted{*written, document->GetModel().unshownContent};
 }

@@ -6,8 +6,14 @@
 #include "docconvert/ConvertOptions.h"
 #include "platform/Result.h"
 
-// The number of pages (PDF, PNG) or paragraphs (text) written.
-Result<int> ConvertDocument(const CConvertJob& job, const CConvertSettings& settings);
+#include <string>
+#include <vector>
+
+struct CConverted {
+    int count = 0;                     // pages (PDF, PNG) or paragraphs (text) written
+    std::vector<std::string> unshown;  // kinds of content the engine does not show yet
+};
+Result<CConverted> ConvertDocument(const CConvertJob& job, const CConvertSettings& settings);
 
 // The name of page `page` (from 1) when every page of a PNG conversion is written.
 std::string NumberedPictureName(const std::string& output, int page);

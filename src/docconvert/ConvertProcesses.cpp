@@ -14,8 +14,9 @@
 
 namespace {
 
-// A child's outcome travels back through a pipe as one short line: "ok COUNT" or "error TEXT".
-// It fits the pipe's buffer, so the child writes it and ends without waiting for the parent.
+// A child's outcome travels back through a pipe: "ok COUNT" with a line for every kind of
+// content not shown, or "error TEXT". It fits the pipe's buffer, so the child writes it and
+// ends without waiting for the parent.
 constexpr size_t kMaxOutcomeText = 2048;
 
 void WriteAll(int fd, const std::string& text)
@@ -33,8 +34,12 @@ void WriteAll(int fd, const std::string& text)
 
 [[noreturn]] void RunChild(int outcomeFd, const CConvertJob& job, const ConvertOne& convert)
 {
-    const Result<int> result = convert(job);
-    std::string line = result ? "ok " + std::to_string(*result) : "error " + result.GetError().message;
+    const Result<CConverted> result = convert(job);
+    std::string line = result ? "ok " + std::to_string(result->count) : "error " + result.GetError().message;
+    if (result) {
+        for (const std::string& kind : result->unshown)
+            line += "\n" + kind;
+    }
     if (line.size() > kMaxOutcomeText)
         line.resize(kMaxOutcomeText);
     WriteAll(outcomeFd, line);
@@ -62,7 +67,12 @@ CConvertOutcome ReadOutcome(const std::string& line, int status)
         outcome.message = std::string("the conversion crashed (") + ::strsignal(WTERMSIG(status)) + ")";
     } else if (line.rfind("ok ", 0) == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         outcome.converted = true;
-        outcome.count = std::atoi(line.c_str() + 3);
+        outcome.result.count = std::atoi(line.c_str() + 3);
+        for (size_t end = line.find('\n'); end != std::string::npos;) {
+            const size_t next = line.find('\n', end + 1);
+            outcome.result.unshown.push_back(line.substr(end + 1, next == std::string::npos ? next : next - end - 1));
+            end = next;
+        }
     } else if (line.rfind("error ", 0) == 0) {
         outcome.message = line.substr(6);
     } else {
@@ -87,7 +97,7 @@ void ConvertInChildProcesses(const std::vector<CConvertJob>& jobs, int workers, 
         while (next < jobs.size() && static_cast<int>(running.size()) < workers) {
             int ends[2];
             if (::pipe2(ends, O_CLOEXEC) != 0) {
-                report(next++, {false, 0, std::string("cannot start a conversion: ") + std::strerror(errno)});
+                report(next++, {false, {}, std::string("cannot start a conversion: ") + std::strerror(errno)});
                 continue;
             }
             CUniqueFd readEnd(ends[0]);
@@ -97,7 +107,7 @@ void ConvertInChildProcesses(const std::vector<CConvertJob>& jobs, int workers, 
             if (child == 0)
                 RunChild(writeEnd.Get(), jobs[next], convert);
             if (child < 0) {
-                report(next++, {false, 0, std::string("cannot start a conversion: ") + std::strerror(errno)});
+                report(next++, {false, {}, std::string("cannot start a conversion: ") + std::strerror(errno)});
                 continue;
             }
             running.emplace(child, CRunningChild{next++, std::move(readEnd)});
@@ -111,7 +121,7 @@ void ConvertInChildProcesses(const std::vector<CConvertJob>& jobs, int workers, 
                 continue;
             // No child is left to wait for although some are on record: report them as lost.
             for (auto& [pid, child] : running)
-                report(child.job, {false, 0, "the conversion was lost"});
+                report(child.job, {false, {}, "the conversion was lost"});
             running.clear();
             continue;
         }

@@ -4,6 +4,7 @@
 // at most `workers` at a time. A document that makes the engine fail, or even crash, costs
 // only its own child; the others go on and its outcome says what happened.
 
+#include "docconvert/ConvertDocument.h"
 #include "docconvert/ConvertOptions.h"
 #include "platform/Result.h"
 
@@ -14,11 +15,11 @@
 
 struct CConvertOutcome {
     bool converted = false;
-    int count = 0;        // what the conversion reported: pages or paragraphs written
+    CConverted result;    // what the conversion reported
     std::string message;  // why it failed
 };
 
-using ConvertOne = std::function<Result<int>(const CConvertJob&)>;
+using ConvertOne = std::function<Result<CConverted>(const CConvertJob&)>;
 // Called in the parent, in the order the conversions end.
 using ReportOutcome = std::function<void(size_t job, const CConvertOutcome& outcome)>;
 

@@ -31,6 +31,14 @@ public:
         }
         if (m_quiet)
             return;
+        if (outcome.converted && !outcome.result.unshown.empty()) {
+            ClearLine();
+            std::string kinds;
+            for (const std::string& kind : outcome.result.unshown)
+                kinds += (kinds.empty() ? "" : ", ") + kind;
+            std::fprintf(stderr, "kestrin-convert: %s: not shown yet (kept as text where it has any): %s\n",
+                         job.input.c_str(), kinds.c_str());
+        }
         if (m_terminal) {
             std::fprintf(stderr, "\r[%zu/%zu] %zu converted, %zu failed", m_done, m_total, m_converted, m_failed);
             m_lineOpen = true;

@@ -81,6 +81,7 @@ Result<CDocument> DocumentOfRead(Read read)
 {
     if (!read)
         return read.GetError();
+    read->model.unshownContent = std::move(read->skipped);
     return CreateDocumentFromRead(CReadModel{std::move(read->model)});
 }
 

@@ -191,6 +191,10 @@ struct CDocumentModel {
     std::map<CAreaTextKey, std::vector<CCell>> areaTexts;
     // Larger than every object and area id in use.
     uint32_t nextObjectId = 1;
+    // What the file held that the model cannot carry yet, one entry per kind ("table",
+    // "equation"...), as its reader found it; kept as text where it had any. Empty for our
+    // own documents, and written to no file.
+    std::vector<std::string> unshownContent;
 
     // Index 0's shape for an index that does not exist.
     const CCharShape& GetCharShape(uint16_t index) const;

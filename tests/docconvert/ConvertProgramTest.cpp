@@ -93,15 +93,18 @@ TEST(ConvertProgramTest, ABatchConvertsWhatItCanAndNamesWhatItCannot)
 
 TEST(ConvertProgramTest, AConversionThatCrashesCostsOnlyItsOwnDocument)
 {
+    // The third conversion also reports content it could not show, which comes back along.
     const std::vector<CConvertJob> jobs = {{"a", "a.pdf"}, {"crash", "crash.pdf"}, {"c", "c.pdf"}};
     std::vector<CConvertOutcome> outcomes(jobs.size());
     size_t reports = 0;
     ConvertInChildProcesses(
         jobs, 2,
-        [](const CConvertJob& job) -> Result<int> {
+        [](const CConvertJob& job) -> Result<CConverted> {
             if (job.input == "crash")
                 std::abort();
-            return static_cast<int>(job.input.size()) + 6;
+            if (job.input == "c")
+                return CConverted{2, {"table", "equation"}};
+            return CConverted{static_cast<int>(job.input.size()) + 6, {}};
         },
         [&](size_t job, const CConvertOutcome& outcome) {
             outcomes[job] = outcome;
@@ -109,8 +112,10 @@ TEST(ConvertProgramTest, AConversionThatCrashesCostsOnlyItsOwnDocument)
         });
     EXPECT_EQ(reports, 3u);
     EXPECT_TRUE(outcomes[0].converted);
-    EXPECT_EQ(outcomes[0].count, 7);
+    EXPECT_EQ(outcomes[0].result.count, 7);
+    EXPECT_TRUE(outcomes[0].result.unshown.empty());
     EXPECT_TRUE(outcomes[2].converted);
+    EXPECT_EQ(outcomes[2].result.unshown, (std::vector<std::string>{"table", "equation"}));
     EXPECT_FALSE(outcomes[1].converted);
     EXPECT_NE(outcomes[1].message.find("crashed"), std::string::npos) << outcomes[1].message;
 }

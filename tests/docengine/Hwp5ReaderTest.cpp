@@ -726,7 +726,9 @@ TEST(Hwp5Reader, CorpusDocumentsOpenAndGiveTheirText)
 TEST(Hwp5Reader, DocumentFilesOpenByTheirContent)
 {
     CTempFolder folder;
-    const ByteString plain = Document(Paragraph({u"한글 문서"}), 1);
+    const ByteString plain = Document(Join({Paragraph({u"한글 문서"}),
+                                            Paragraph({Control(11, hwp5::kCtrlTable), {Table({u"칸"})}})}),
+                                      1);
     const ByteString distribution = Document(Paragraph({u"x"}), 0x04);
     WriteFile(folder / "plain.hwpx", std::string(plain.begin(), plain.end()));
     WriteFile(folder / "distribution.hwp", std::string(distribution.begin(), distribution.end()));
@@ -734,10 +736,12 @@ TEST(Hwp5Reader, DocumentFilesOpenByTheirContent)
     EXPECT_EQ(SniffDocumentFormat(plain), DocumentFileFormat::Hwp5);
     auto fromFile = LoadDocumentFile(folder / "plain.hwpx");
     ASSERT_TRUE(fromFile) << fromFile.GetError().message;
-    EXPECT_EQ(fromFile->GetModel().GetPlainText(), "한글 문서");
+    EXPECT_EQ(fromFile->GetModel().GetPlainText(), "한글 문서\n칸");
+    // What the engine does not show yet comes along with the document, for its caller to tell.
+    EXPECT_EQ(fromFile->GetModel().unshownContent, std::vector<std::string>{"table (cells kept as paragraphs)"});
     auto fromBytes = LoadDocumentBytes(plain);
     ASSERT_TRUE(fromBytes) << fromBytes.GetError().message;
-    EXPECT_EQ(fromBytes->GetModel().GetPlainText(), "한글 문서");
+    EXPECT_EQ(fromBytes->GetModel().GetPlainText(), "한글 문서\n칸");
 
     auto refused = LoadDocumentFile(folder / "distribution.hwp");
     ASSERT_FALSE(refused);

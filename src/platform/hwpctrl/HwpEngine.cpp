@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace {
 
@@ -138,7 +139,13 @@ Result<CDocument> CHwpEngine::LoadFile(const std::string& path, std::string_view
 {
     if (!IsDocumentFormat(format))
         return MakeError(ErrorKind::Unsupported, "documents are read in the HWP format only");
-    return LoadDocumentFile(path);
+    auto document = LoadDocumentFile(path);
+    // Content of the word processor's documents that is not shown yet: one line per kind.
+    if (document) {
+        for (const std::string& kind : document->GetModel().unshownContent)
+            std::fprintf(stderr, "hwpctrl: %s: not shown yet: %s\n", path.c_str(), kind.c_str());
+    }
+    return document;
 }
 
 bool CHwpEngine::InsertFile(const std::string& path, std::string_view format, const CInsertOptions& options)
