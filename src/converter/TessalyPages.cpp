@@ -1,6 +1,5 @@
 #include "converter/TessalyPages.h"
 
-#include "docengine/render/DocumentRender.h"
 #include "platform/hwpctrl/Hwpctrl.h"
 
 #include <cmath>
@@ -12,13 +11,13 @@ int CTessalyPages::GetPageCount()
 
 CSize CTessalyPages::GetPageSize(int page)
 {
-    auto size = GetDocumentPageSize(m_control.GetDocument(), page);
+    auto size = m_control.GetPageSize(page);
     if (!size)
         return CSize{};
-    return CSize{static_cast<int>(std::lround(size->width)), static_cast<int>(std::lround(size->height))};
+    return CSize{static_cast<int>(std::lround(size->first)), static_cast<int>(std::lround(size->second))};
 }
 
 void CTessalyPages::DrawPage(int page, void* cairoContext)
 {
-    (void)DrawDocumentPage(static_cast<cairo_t*>(cairoContext), m_control.GetDocument(), page);
+    (void)m_control.DrawPage(page, static_cast<cairo_t*>(cairoContext));
 }
