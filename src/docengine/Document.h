@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -198,6 +199,8 @@ private:
     void InsertCells(const std::vector<CCell>& cells);
     void SplitParagraphAtCaret();
     void DeleteRange(CPosition from, CPosition to);
+    // The fields of which the range holds one boundary only: they are cut by it.
+    std::set<uint32_t> FieldsCutBy(CPosition from, CPosition to) const;
     bool DeleteSelectionIfAny();
     // The first and last paragraph that the selection touches, or the caret's paragraph.
     std::pair<size_t, size_t> SelectedParagraphs() const;

@@ -242,11 +242,8 @@ bool CDocument::DeleteBackward()
     return true;
 }
 
-void CDocument::DeleteRange(CPosition from, CPosition to)
+std::set<uint32_t> CDocument::FieldsCutBy(CPosition from, CPosition to) const
 {
-    if (!(from < to))
-        return;
-    // Field boundaries whose partner lies outside the range stay, so fields stay whole.
     std::map<uint32_t, int> boundaries;
     for (size_t p = from.paragraph; p <= to.paragraph; ++p) {
         const auto& cells = m_model.paragraphs[p].cells;
@@ -257,6 +254,20 @@ void CDocument::DeleteRange(CPosition from, CPosition to)
                 ++boundaries[cells[i].value];
         }
     }
+    std::set<uint32_t> cut;
+    for (auto [id, count] : boundaries) {
+        if (count < 2)
+            cut.insert(id);
+    }
+    return cut;
+}
+
+void CDocument::DeleteRange(CPosition from, CPosition to)
+{
+    if (!(from < to))
+        return;
+    // Field boundaries whose partner lies outside the range stay, so fields stay whole.
+    const std::set<uint32_t> cut = FieldsCutBy(from, to);
     std::vector<CCell> kept;
     for (size_t p = from.paragraph; p <= to.paragraph; ++p) {
         const auto& cells = m_model.paragraphs[p].cells;
@@ -264,7 +275,7 @@ void CDocument::DeleteRange(CPosition from, CPosition to)
         size_t end = p == to.paragraph ? to.offset : cells.size();
         for (size_t i = begin; i < end; ++i) {
             const CCell& cell = cells[i];
-            if (IsFieldBoundary(cell) && boundaries[cell.value] < 2) {
+            if (IsFieldBoundary(cell) && cut.count(cell.value) != 0) {
                 kept.push_back(cell);
                 continue;
             }

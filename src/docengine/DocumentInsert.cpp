@@ -137,21 +137,7 @@ CDocument CDocument::CopySelection() const
         return block;
     auto [from, to] = *selection;
     // Boundaries of fields that are only partly selected are left out of the copy.
-    std::map<uint32_t, int> boundaries;
-    for (size_t p = from.paragraph; p <= to.paragraph; ++p) {
-        const auto& cells = m_model.paragraphs[p].cells;
-        size_t begin = p == from.paragraph ? from.offset : 0;
-        size_t end = p == to.paragraph ? to.offset : cells.size();
-        for (size_t i = begin; i < end; ++i) {
-            if (cells[i].kind == InlineKind::FieldBegin || cells[i].kind == InlineKind::FieldEnd)
-                ++boundaries[cells[i].value];
-        }
-    }
-    std::set<uint32_t> drop;
-    for (auto [id, count] : boundaries) {
-        if (count < 2)
-            drop.insert(id);
-    }
+    const std::set<uint32_t> drop = FieldsCutBy(from, to);
     CContentCopier copier(block.m_model, m_model, 0, CContentCopier::DefaultShape::Keep);
     std::vector<CParagraph> paragraphs;
     for (size_t p = from.paragraph; p <= to.paragraph; ++p) {

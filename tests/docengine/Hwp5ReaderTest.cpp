@@ -208,33 +208,33 @@ std::u16string Control(char16_t code, uint32_t id)
     return {code, static_cast<char16_t>(id & 0xFFFF), static_cast<char16_t>(id >> 16), 0, 0, 0, 0, code};
 }
 
-struct CParagraphSpec {
+struct CParagraphContent {
     std::u16string text;
     std::vector<ByteString> controls; // records at the paragraph's level + 1, with their children
     uint16_t paraShape = 0;
     std::vector<std::pair<uint32_t, uint32_t>> runs = {{0, 0}};
 };
 
-ByteString Paragraph(const CParagraphSpec& spec, uint16_t level = 0)
+ByteString Paragraph(const CParagraphContent& content, uint16_t level = 0)
 {
     ByteString header;
-    Put32(header, static_cast<uint32_t>(spec.text.size() + 1));
+    Put32(header, static_cast<uint32_t>(content.text.size() + 1));
     Put32(header, 0);
-    Put16(header, spec.paraShape);
+    Put16(header, content.paraShape);
     header.insert(header.end(), 2, 0);
-    Put16(header, static_cast<uint32_t>(spec.runs.size()));
+    Put16(header, static_cast<uint32_t>(content.runs.size()));
     header.insert(header.end(), 24 - header.size(), 0);
     ByteString text;
-    PutText(text, spec.text);
+    PutText(text, content.text);
     Put16(text, 13);
     ByteString runs;
-    for (auto [position, shape] : spec.runs) {
+    for (auto [position, shape] : content.runs) {
         Put32(runs, position);
         Put32(runs, shape);
     }
     ByteString out = Join({Record(hwp5::kTagParaHeader, level, header), Record(hwp5::kTagParaText, level + 1, text),
                            Record(hwp5::kTagParaCharShape, level + 1, runs)});
-    for (const ByteString& control : spec.controls)
+    for (const ByteString& control : content.controls)
         out.insert(out.end(), control.begin(), control.end());
     return out;
 }
@@ -334,7 +334,7 @@ ByteString Note(const std::u16string& text, uint16_t level, const ByteString& in
     ByteString listHeader;
     Put16(listHeader, 1);
     listHeader.insert(listHeader.end(), 4, 0);
-    CParagraphSpec paragraph{text};
+    CParagraphContent paragraph{text};
     if (!inner.empty()) {
         paragraph.text += Control(17, hwp5::kCtrlFootnote);
         paragraph.controls.push_back(inner);

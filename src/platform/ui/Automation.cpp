@@ -16,14 +16,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct CVerbSpec {
+struct CVerbEntry {
     const char* name;
     AutomationVerb verb;
     size_t minArguments;
     size_t maxArguments;
 };
 
-constexpr CVerbSpec kVerbs[] = {
+constexpr CVerbEntry kVerbs[] = {
     {"wait", AutomationVerb::Wait, 2, 2},
     {"wait-layout", AutomationVerb::Wait, 1, 1},
     {"expect", AutomationVerb::Expect, 2, 2},
@@ -527,12 +527,12 @@ Result<std::vector<CAutomationStep>> ParseAutomationScript(const std::string& te
             return MakeError(ErrorKind::Invalid, "line " + std::to_string(number) + ": " + error);
         if (words.empty() || words[0].starts_with("#"))
             continue;
-        const CVerbSpec* known = nullptr;
-        for (const CVerbSpec& candidate : kVerbs) {
+        const CVerbEntry* known = nullptr;
+        for (const CVerbEntry& candidate : kVerbs) {
             if (words[0] == candidate.name)
                 known = &candidate;
         }
-        CVerbSpec programStep{"", AutomationVerb::Program, 0, 0};
+        CVerbEntry programStep{"", AutomationVerb::Program, 0, 0};
         if (auto found = ProgramSteps().find(words[0]); !known && found != ProgramSteps().end()) {
             programStep.minArguments = found->second.minArguments;
             programStep.maxArguments = found->second.maxArguments;
