@@ -63,6 +63,7 @@ void CDocument::SplitParagraphAtCaret()
     next.shape = current.shape;
     next.shape.pageBreakBefore = false;
     next.endShape = current.endShape;
+    next.tableCell = current.tableCell; // a new paragraph in a table cell stays in the cell
     next.cells.assign(current.cells.begin() + static_cast<ptrdiff_t>(m_caret.offset), current.cells.end());
     current.cells.resize(m_caret.offset);
     m_model.paragraphs.insert(m_model.paragraphs.begin() + static_cast<ptrdiff_t>(m_caret.paragraph) + 1, std::move(next));
@@ -209,6 +210,9 @@ bool CDocument::DeleteForward()
     }
     if (m_caret.paragraph + 1 >= m_model.paragraphs.size())
         return false;
+    // Paragraphs of different table cells, or in and out of a table, are not joined.
+    if (paragraph.tableCell != m_model.paragraphs[m_caret.paragraph + 1].tableCell)
+        return false;
     DeleteRange({m_caret.paragraph, paragraph.cells.size()}, {m_caret.paragraph + 1, 0});
     return true;
 }
@@ -238,6 +242,8 @@ bool CDocument::DeleteBackward()
     if (m_caret.paragraph == 0)
         return false;
     size_t previous = m_caret.paragraph - 1;
+    if (paragraph.tableCell != m_model.paragraphs[previous].tableCell)
+        return false;
     DeleteRange({previous, m_model.paragraphs[previous].cells.size()}, {m_caret.paragraph, 0});
     return true;
 }

@@ -1,5 +1,7 @@
 #include "docengine/DocumentLayout.h"
 
+#include "docengine/TableLayout.h"
+
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -175,16 +177,39 @@ bool CDocumentLayout::EarlierFlowHolds(size_t paragraph, const CFlowState& state
     if (static_cast<size_t>(state.page) + 1 < m_earlierPagesFrom)
         return false;
     const CPlacement& earlier = m_placements[paragraph];
-    return earlier.version == m_model->paragraphs[paragraph].version && earlier.start == state;
+    if (earlier.version != m_model->paragraphs[paragraph].version || !(earlier.start == state))
+        return false;
+    // A table is placed as a unit: all of it must be as it was.
+    if (!IsTableStart(paragraph))
+        return true;
+    const size_t end = TableEnd(paragraph);
+    for (size_t p = paragraph + 1; p < end; ++p) {
+        if (m_placements[p].version != m_model->paragraphs[p].version)
+            return false;
+    }
+    return earlier.table != nullptr;
+}
+
+bool CDocumentLayout::IsTableStart(size_t paragraph) const
+{
+    const CParagraph& source = m_model->paragraphs[paragraph];
+    if (!source.tableCell || (paragraph > 0 && InSameTable(paragraph - 1, paragraph)))
+        return false;
+    const auto* table = std::get_if<CTable>(m_model->FindObject(source.tableCell->table));
+    return table && !table->cells.empty();
 }
 
 void CDocumentLayout::UpdateThrough(int lastPage)
 {
     const auto& paragraphs = m_model->paragraphs;
     const size_t count = paragraphs.size();
-    const size_t from = TakeChanges();
+    size_t from = TakeChanges();
     if (from == count)
         return;
+    // A table is placed again as a whole: an edit in one of its cells starts at its first.
+    while (from > 0 && InSameTable(from - 1, from))
+        --from;
+    m_laidOut = std::min(m_laidOut, from);
     if (from > 0 && m_placements[from - 1].end.page > lastPage)
         return;
     CFlowState state;
@@ -193,7 +218,7 @@ void CDocumentLayout::UpdateThrough(int lastPage)
     else
         state = m_placements[from - 1].end;
     bool complete = true;
-    for (size_t i = from; i < count; ++i) {
+    for (size_t i = from; i < count; i = m_laidOut) {
         if (EarlierFlowHolds(i, state)) {
             m_laidOut = count;
             break;
@@ -209,26 +234,12 @@ void CDocumentLayout::UpdateThrough(int lastPage)
         } else if (i > 0 && paragraph.shape.pageBreakBefore) {
             StartPage(state, state.definition, i, PageStart::SameSection);
         }
-        const std::shared_ptr<const CSection> section = state.definition;
-        const CPageGeometry& geometry = section->geometry;
-        double bottom = BodyBottom(geometry);
-        if (state.lineInColumn > 0)
-            state.y += paragraph.shape.spaceBefore;
-        int pageNumber = HasPageNumber(paragraph.cells) ? state.page + 1 : 0;
-        const CParagraphLines& lines = LinesFor(i, ColumnWidth(geometry), pageNumber);
-        placement.slots.clear();
-        placement.slots.reserve(lines.lines.size());
-        for (const CLineMetrics& line : lines.lines) {
-            if (state.lineInColumn > 0 && state.y + line.height > bottom + kFitTolerance)
-                NextColumn(state, section, i);
-            placement.slots.push_back({state.page, state.column, state.y, state.lineInColumn + 1});
-            state.y += line.height;
-            ++state.lineInColumn;
+        if (IsTableStart(i)) {
+            m_laidOut = PlaceTable(i, state);
+        } else {
+            PlaceParagraph(i, state);
+            m_laidOut = i + 1;
         }
-        state.y += paragraph.shape.spaceAfter;
-        placement.end = state;
-        placement.section = state.section;
-        m_laidOut = i + 1;
         if (m_laidOut == count) {
             // The flow ended here: pages left over from a longer earlier layout go.
             m_pages.resize(static_cast<size_t>(state.page) + 1);
@@ -248,6 +259,35 @@ void CDocumentLayout::UpdateThrough(int lastPage)
     m_earlierPagesFrom = 0;
     m_unchangedTail = SIZE_MAX;
     m_sectionCount = m_placements.back().end.section + 1;
+}
+
+void CDocumentLayout::PlaceParagraph(size_t i, CFlowState& state)
+{
+    const CParagraph& paragraph = m_model->paragraphs[i];
+    CPlacement& placement = m_placements[i];
+    const std::shared_ptr<const CSection> section = state.definition;
+    const CPageGeometry& geometry = section->geometry;
+    const double bottom = BodyBottom(geometry);
+    if (state.lineInColumn > 0)
+        state.y += paragraph.shape.spaceBefore;
+    const int pageNumber = HasPageNumber(paragraph.cells) ? state.page + 1 : 0;
+    const double width = ColumnWidth(geometry);
+    const CParagraphLines& lines = LinesFor(i, width, pageNumber);
+    placement.width = width;
+    placement.table.reset();
+    placement.slots.clear();
+    placement.slots.reserve(lines.lines.size());
+    for (const CLineMetrics& line : lines.lines) {
+        if (state.lineInColumn > 0 && state.y + line.height > bottom + kFitTolerance)
+            NextColumn(state, section, i);
+        placement.slots.push_back(
+            {state.page, state.column, state.y, state.lineInColumn + 1, ColumnLeft(geometry, state.column), width});
+        state.y += line.height;
+        ++state.lineInColumn;
+    }
+    state.y += paragraph.shape.spaceAfter;
+    placement.end = state;
+    placement.section = state.section;
 }
 
 int CDocumentLayout::GetPageCount()

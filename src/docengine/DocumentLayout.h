@@ -138,6 +138,10 @@ public:
         int column = 0;
         double top = 0;
         int lineInColumn = 1;
+        // The left edge on the page and the width of the box the line stands in: the
+        // column, or the inside of a table cell.
+        double left = 0;
+        double width = 0;
     };
     // Everything that the placement of the next paragraph depends on besides the paragraph.
     struct CFlowState {
@@ -162,8 +166,11 @@ public:
         CFlowState end;
         int section = 0;
         uint64_t version = 0; // of the paragraph as it was placed
+        double width = 0;     // that its lines were shaped at
         // The lines it was placed with, shaped with their layouts, for drawing and measuring.
         std::shared_ptr<const CParagraphLines> lines;
+        // On the first paragraph of a table: where its cells went (TableLayout.h).
+        std::shared_ptr<const struct CTablePlacement> table;
     };
     const CPlacement& GetPlacement(size_t paragraph);
     // How many times a paragraph has been placed since the layout was made: what the edits
@@ -196,6 +203,18 @@ private:
     void StartPage(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph,
                    PageStart start);
     void NextColumn(CFlowState& state, const std::shared_ptr<const CSection>& section, size_t paragraph);
+    // The paragraph after the table that paragraph `first` begins (or `first` + 1 for a
+    // paragraph outside a table).
+    size_t TableEnd(size_t first) const;
+    // Whether paragraphs `a` and `b` stand in the same table.
+    bool InSameTable(size_t a, size_t b) const;
+    // Places the table that begins at paragraph `first` as one unit, row by row, from
+    // `state` on; returns the paragraph after it (TableLayout.cpp).
+    size_t PlaceTable(size_t first, CFlowState& state);
+    // Whether paragraph `paragraph` is the first of a table that the layout can place.
+    bool IsTableStart(size_t paragraph) const;
+    // Places a paragraph outside tables line by line from `state` on.
+    void PlaceParagraph(size_t paragraph, CFlowState& state);
     // The lines of paragraph `paragraph` at the width, from its placement or the spare
     // lines when they fit, shaped anew otherwise; they become the placement's lines.
     const CParagraphLines& LinesFor(size_t paragraph, double width, int pageNumber);

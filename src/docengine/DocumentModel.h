@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -102,6 +103,14 @@ struct CParaShape {
     bool operator==(const CParaShape&) const = default;
 };
 
+// Which cell of which table a paragraph stands in.
+struct CTableCellRef {
+    uint32_t table = 0; // the table's object id
+    uint32_t cell = 0;  // index into the table's cells
+
+    bool operator==(const CTableCellRef&) const = default;
+};
+
 struct CParagraph {
     std::vector<CCell> cells;
     CParaShape shape;
@@ -111,6 +120,9 @@ struct CParagraph {
     // A change stamp, new whenever the cells or the shape change: the layout and the field
     // index keep what they worked out for a paragraph by it. 0 means "not stamped yet".
     uint64_t version = 0;
+    // Set on the paragraphs of a table's cells: which table (a CTable object) and which of
+    // its cells the paragraph stands in. Consecutive paragraphs of one table make the table.
+    std::optional<CTableCellRef> tableCell;
 };
 
 // A fresh change stamp, unique within the process.
@@ -167,7 +179,61 @@ struct CPicture {
 // or nothing for a format the engine does not draw.
 std::string PictureFormatOfExtension(const std::string& extension);
 
-using CDocumentObject = std::variant<CField, CBookmark, CPicture>;
+// One side of a cell's border. Dashed, dotted and double lines are drawn with their width.
+enum class BorderStyle : uint8_t { None, Solid, Dashed, Dotted, Double };
+
+struct CBorderSide {
+    BorderStyle style = BorderStyle::None;
+    double width = 0.34;       // in points (0.12 mm)
+    uint32_t color = 0x000000; // 0xRRGGBB
+
+    bool operator==(const CBorderSide&) const = default;
+};
+
+struct CBoxMargins {
+    double left = 0;
+    double right = 0;
+    double top = 0;
+    double bottom = 0;
+
+    bool operator==(const CBoxMargins&) const = default;
+};
+
+enum class CellVerticalAlign : uint8_t { Top, Center, Bottom };
+
+// One cell of a table's grid; a cell that spans covers rowSpan x columnSpan grid places.
+struct CTableCell {
+    int row = 0;
+    int column = 0;
+    int rowSpan = 1;
+    int columnSpan = 1;
+    double width = 0;  // the whole cell's, spans included
+    double height = 0; // the least height the cell takes
+    CBoxMargins margins;
+    CellVerticalAlign verticalAlign = CellVerticalAlign::Center;
+    CBorderSide left, right, top, bottom;
+    std::optional<uint32_t> fill; // 0xRRGGBB, none for no fill
+
+    bool operator==(const CTableCell&) const = default;
+};
+
+enum class TableAlign : uint8_t { Left, Center, Right };
+
+// A table placed in the body's flow where its first paragraph stands. Its cells' text lives
+// in body paragraphs that name the table and the cell (CParagraph::tableCell).
+struct CTable {
+    int rowCount = 0;
+    int columnCount = 0;
+    std::vector<CTableCell> cells; // in reading order: row by row, left to right
+    CBoxMargins outerMargins;
+    int headerRows = 0; // the rows from the top that repeat on every page the table goes on to
+    TableAlign align = TableAlign::Left;
+    double offset = 0; // from the column's left edge, for a table aligned left
+
+    bool operator==(const CTable&) const = default;
+};
+
+using CDocumentObject = std::variant<CField, CBookmark, CPicture, CTable>;
 
 // Names the text of one header or footer field on one page: the page is counted from the
 // first page of the area's section (0 for that page), so the text stays with its page when

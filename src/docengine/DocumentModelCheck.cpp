@@ -1,5 +1,6 @@
 #include "docengine/DocumentModelCheck.h"
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -47,6 +48,65 @@ Result<void> CheckStory(const std::vector<CParagraph>& paragraphs, size_t shapeC
     return Ok();
 }
 
+// A table's grid holds its cells, each with sizes a page can carry.
+Result<void> CheckTableGrid(const CTable& table)
+{
+    constexpr int kMaxGrid = 4096;
+    constexpr double kMaxLength = 14400.0; // 200 inches, larger than any page
+    if (table.rowCount < 1 || table.columnCount < 1 || table.rowCount > kMaxGrid || table.columnCount > kMaxGrid)
+        return MakeError(ErrorKind::Invalid, "a table has no rows or columns, or too many");
+    if (table.cells.empty() || table.headerRows < 0 || table.headerRows > table.rowCount)
+        return MakeError(ErrorKind::Invalid, "a table has no cells or more header rows than rows");
+    for (const CTableCell& cell : table.cells) {
+        if (cell.row < 0 || cell.column < 0 || cell.rowSpan < 1 || cell.columnSpan < 1 ||
+            cell.row + cell.rowSpan > table.rowCount || cell.column + cell.columnSpan > table.columnCount)
+            return MakeError(ErrorKind::Invalid, "a table cell lies outside its table's grid");
+        for (double length : {cell.width, cell.height, cell.margins.left, cell.margins.right, cell.margins.top,
+                              cell.margins.bottom, cell.left.width, cell.right.width, cell.top.width, cell.bottom.width})
+            if (!(length >= 0 && length <= kMaxLength))
+                return MakeError(ErrorKind::Invalid, "a table cell has a size out of range");
+    }
+    return Ok();
+}
+
+// Every paragraph that stands in a table names a table and one of its cells; a table's
+// paragraphs follow one another, with their cells in reading order, and no section begins
+// inside a table.
+Result<void> CheckTableParagraphs(const CDocumentModel& model)
+{
+    std::set<uint32_t> ended;
+    std::optional<CTableCellRef> previous;
+    for (const CParagraph& paragraph : model.paragraphs) {
+        if (!paragraph.tableCell) {
+            if (previous)
+                ended.insert(previous->table);
+            previous.reset();
+            continue;
+        }
+        const CTableCellRef ref = *paragraph.tableCell;
+        const auto* table = std::get_if<CTable>(model.FindObject(ref.table));
+        if (!table)
+            return MakeError(ErrorKind::Invalid, "a paragraph names a table that does not exist");
+        if (ref.cell >= table->cells.size())
+            return MakeError(ErrorKind::Invalid, "a paragraph names a cell that its table does not have");
+        if (previous && previous->table == ref.table) {
+            if (ref.cell < previous->cell)
+                return MakeError(ErrorKind::Invalid, "a table's cells are out of reading order");
+            if (paragraph.sectionStart)
+                return MakeError(ErrorKind::Invalid, "a section begins inside a table");
+        } else {
+            if (previous)
+                ended.insert(previous->table);
+            if (ended.count(ref.table))
+                return MakeError(ErrorKind::Invalid, "a table's paragraphs do not follow one another");
+            if (auto checked = CheckTableGrid(*table); !checked)
+                return checked;
+        }
+        previous = ref;
+    }
+    return Ok();
+}
+
 } // namespace
 
 Result<void> CheckDocumentModel(const CDocumentModel& model)
@@ -63,11 +123,16 @@ Result<void> CheckDocumentModel(const CDocumentModel& model)
     std::set<uint32_t> usedIds;
     if (auto checked = CheckStory(paragraphs, charShapes.size(), objects, usedIds); !checked)
         return checked.GetError();
+    if (auto checked = CheckTableParagraphs(model); !checked)
+        return checked.GetError();
     std::set<uint32_t> areaIds;
     for (const CParagraph& paragraph : paragraphs) {
         if (!paragraph.sectionStart)
             continue;
         for (const CPageArea& area : paragraph.sectionStart->areas) {
+            for (const CParagraph& areaParagraph : area.paragraphs)
+                if (areaParagraph.tableCell)
+                    return MakeError(ErrorKind::Invalid, "a header or footer paragraph stands in a table");
             if (auto checked = CheckStory(area.paragraphs, charShapes.size(), objects, usedIds); !checked)
                 return checked.GetError();
             if (objects.count(area.id) || !areaIds.insert(area.id).second)

@@ -52,10 +52,8 @@ std::shared_ptr<const CParagraphLines> CDocumentLayout::ShapedLines(size_t parag
     const CParagraph& source = m_model->paragraphs[paragraph];
     std::shared_ptr<const CParagraphLines> lines = m_placements[paragraph].lines;
     if (!lines || lines->version != source.version || lines->segments.empty()) {
-        // The section the paragraph was placed in; looking it up in the document would walk
-        // back through every paragraph before it.
-        const double width = ColumnWidth(m_placements[paragraph].end.definition->geometry);
-        lines = ShapeParagraphLines(*m_model, source, width, lines ? lines->pageNumber : 0);
+        // The width it was placed at: its column's, or its table cell's.
+        lines = ShapeParagraphLines(*m_model, source, m_placements[paragraph].width, lines ? lines->pageNumber : 0);
     }
     return lines;
 }
@@ -74,8 +72,7 @@ double CDocumentLayout::LineLeft(const CLineRef& ref)
     auto lines = ShapedLines(ref.paragraph);
     if (ref.line >= placement.slots.size() || ref.line >= lines->lines.size())
         return 0;
-    const CLineSlot& slot = placement.slots[ref.line];
-    return ColumnLeft(m_pages[slot.page].section->geometry, slot.column) + lines->lines[ref.line].x;
+    return placement.slots[ref.line].left + lines->lines[ref.line].x;
 }
 
 std::optional<CPageBox> CDocumentLayout::GetCaretBox(CPosition position)
@@ -158,7 +155,9 @@ CPosition CDocumentLayout::HitTest(int page, double x, double y)
             if (slot.page != page || slot.column != column)
                 continue;
             const double height = paragraphLines && k < paragraphLines->lines.size() ? paragraphLines->lines[k].height : 0;
-            const double distance = y < slot.top ? slot.top - y : (y >= slot.top + height ? y - slot.top - height : 0);
+            // Lines in table cells lie side by side: the distance counts across as well.
+            const double across = x < slot.left ? slot.left - x : (x > slot.left + slot.width ? x - slot.left - slot.width : 0);
+            const double distance = across + (y < slot.top ? slot.top - y : (y >= slot.top + height ? y - slot.top - height : 0));
             if (distance < bestDistance) {
                 bestDistance = distance;
                 best = CLineRef{p, k};
@@ -178,8 +177,8 @@ CPosition CDocumentLayout::PositionOnNextLine(CPosition from, int lines, double 
     if (ref.line >= start.slots.size())
         return from;
     const CLineSlot& startSlot = start.slots[ref.line];
-    // The same distance from the column's left edge, whichever column the line is in.
-    const double fromColumn = x - ColumnLeft(m_pages[startSlot.page].section->geometry, startSlot.column);
+    // The same distance from the left edge of the line's column or cell, wherever it is.
+    const double fromColumn = x - startSlot.left;
     for (int step = 0; step < std::abs(lines); ++step) {
         if (lines < 0) {
             if (ref.line > 0) {
@@ -205,7 +204,7 @@ CPosition CDocumentLayout::PositionOnNextLine(CPosition from, int lines, double 
     if (ref.line >= target.slots.size())
         return from;
     const CLineSlot& slot = target.slots[ref.line];
-    return PositionInLine(ref, ColumnLeft(m_pages[slot.page].section->geometry, slot.column) + fromColumn);
+    return PositionInLine(ref, slot.left + fromColumn);
 }
 
 CPosition CDocumentLayout::LineStart(CPosition position)

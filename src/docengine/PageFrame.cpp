@@ -4,6 +4,7 @@
 #include "docengine/PageFrame.h"
 
 #include "docengine/DocumentLayout.h"
+#include "docengine/TableLayout.h"
 
 #include <pango/pangocairo.h>
 
@@ -110,33 +111,52 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
     frame.pageNumber = page + 1;
     CFrameBuilder builder{*m_model, frame};
 
-    // Body: every line whose slot is on this page, in the paragraphs from the page's first.
+    // Body: every line whose slot is on this page, in the paragraphs from the page's first;
+    // a table's cell fills and borders with the table's first paragraph.
     const auto& paragraphs = m_model->paragraphs;
-    double width = ColumnWidth(geometry);
-    for (size_t p = info.firstParagraph; p < m_laidOut; ++p) {
+    // The placement was made from these lines, shaped with their layouts kept; a cache
+    // without layouts (or from another width) is shaped again.
+    auto drawableLines = [&](size_t p) {
         const CPlacement& placement = m_placements[p];
-        if (placement.slots.empty() || placement.slots.front().page > page)
-            break;
-        if (placement.slots.back().page < page)
-            continue;
         const CParagraph& paragraph = paragraphs[p];
-        // The placement was made from these lines, shaped with their layouts kept; a cache
-        // without layouts (or from another width) is shaped again.
+        const double width = placement.width;
         std::shared_ptr<const CParagraphLines> lines = placement.lines;
-        if (!lines || lines->version != paragraph.version || lines->width != width ||
-            lines->segments.empty()) {
+        if (!lines || lines->version != paragraph.version || lines->width != width || lines->segments.empty()) {
             const bool onlyReleased = lines && lines->version == paragraph.version && lines->width == width;
             lines = ShapeParagraphLines(*m_model, paragraph, width, lines ? lines->pageNumber : 0);
             // Shaped text that was let go comes back for the next drawing of the page.
             if (onlyReleased)
                 m_placements[p].lines = lines;
         }
+        return lines;
+    };
+    for (size_t p = info.firstParagraph; p < m_laidOut; ++p) {
+        const CPlacement& placement = m_placements[p];
+        if (placement.slots.empty() || placement.slots.front().page > page)
+            break;
+        if (placement.table) {
+            if (const auto* table = std::get_if<CTable>(m_model->FindObject(placement.table->table)))
+                AddTableFrame(*table, *placement.table, page, frame);
+            for (const CRepeatedLine& repeated : placement.table->repeatedLines) {
+                if (repeated.page != page)
+                    continue;
+                std::shared_ptr<const CParagraphLines> lines = drawableLines(repeated.paragraph);
+                builder.currentShape = &paragraphs[repeated.paragraph].shape;
+                if (repeated.line < lines->lines.size())
+                    builder.AddLine(*lines, paragraphs[repeated.paragraph].cells, repeated.line, repeated.left,
+                                    repeated.top);
+            }
+        }
+        if (placement.slots.back().page < page)
+            continue;
+        const CParagraph& paragraph = paragraphs[p];
+        std::shared_ptr<const CParagraphLines> lines = drawableLines(p);
         const CParagraphLines& shaped = *lines;
         builder.currentShape = &paragraph.shape;
         for (size_t k = 0; k < placement.slots.size() && k < shaped.lines.size(); ++k) {
             const CLineSlot& slot = placement.slots[k];
             if (slot.page == page)
-                builder.AddLine(shaped, paragraph.cells, k, ColumnLeft(geometry, slot.column), slot.top);
+                builder.AddLine(shaped, paragraph.cells, k, slot.left, slot.top);
         }
     }
 

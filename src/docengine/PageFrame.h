@@ -26,6 +26,13 @@ struct CFrameRule {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     double width = 0.5;
     bool dotted = false;
+    uint32_t color = 0x000000; // 0xRRGGBB
+};
+
+// A filled rectangle (a table cell's background), drawn under the pictures and the text.
+struct CFrameFill {
+    double x = 0, y = 0, width = 0, height = 0;
+    uint32_t color = 0xFFFFFF; // 0xRRGGBB
 };
 
 struct CFramePicture {
@@ -38,6 +45,7 @@ struct CPageFrame {
     double width = 0;
     double height = 0;
     int pageNumber = 1;
+    std::vector<CFrameFill> fills;
     std::vector<CFrameText> texts;
     std::vector<CFrameRule> rules;
     std::vector<CFramePicture> pictures;

@@ -53,6 +53,11 @@ void DrawPicture(cairo_t* cairo, const CFramePicture& picture)
     cairo_restore(cairo);
 }
 
+void SetColor(cairo_t* cairo, uint32_t rgb)
+{
+    cairo_set_source_rgb(cairo, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
 } // namespace
 
 void DrawPageFrame(cairo_t* cairo, const CPageFrame& frame)
@@ -61,6 +66,11 @@ void DrawPageFrame(cairo_t* cairo, const CPageFrame& frame)
     cairo_set_source_rgb(cairo, 1, 1, 1);
     cairo_rectangle(cairo, 0, 0, frame.width, frame.height);
     cairo_fill(cairo);
+    for (const CFrameFill& fill : frame.fills) {
+        SetColor(cairo, fill.color);
+        cairo_rectangle(cairo, fill.x, fill.y, fill.width, fill.height);
+        cairo_fill(cairo);
+    }
     for (const CFramePicture& picture : frame.pictures)
         DrawPicture(cairo, picture);
     cairo_set_source_rgb(cairo, 0, 0, 0);
@@ -72,6 +82,7 @@ void DrawPageFrame(cairo_t* cairo, const CPageFrame& frame)
         pango_cairo_show_layout_line(cairo, line);
     }
     for (const CFrameRule& rule : frame.rules) {
+        SetColor(cairo, rule.color);
         cairo_set_line_width(cairo, rule.width);
         if (rule.dotted) {
             double dash[] = {0.8, 2.4};

@@ -301,11 +301,31 @@ ByteString PageArea(uint32_t id, uint32_t pages, const std::u16string& text)
     return Join({ControlHeader(id, 1, attributes), List({text}, 2)});
 }
 
+// A table of one row, a cell of 72 x 10 points per text, each cell's list header giving its
+// address, span, size, margins of 141 units, border fill 1 and centred text.
 ByteString Table(const std::vector<std::u16string>& cells)
 {
-    ByteString out = Join({ControlHeader(hwp5::kCtrlTable, 1, ByteString(42, 0)), Record(hwp5::kTagTable, 2, ByteString(22, 0))});
-    for (const std::u16string& cell : cells) {
-        ByteString list = List({cell}, 2);
+    ByteString table;
+    Put32(table, 0);
+    Put16(table, 1);
+    Put16(table, static_cast<uint32_t>(cells.size()));
+    table.insert(table.end(), 2 + 8, 0); // cell spacing, inner margins
+    Put16(table, static_cast<uint32_t>(cells.size()));
+    Put16(table, 1);
+    ByteString out = Join({ControlHeader(hwp5::kCtrlTable, 1, ByteString(42, 0)), Record(hwp5::kTagTable, 2, table)});
+    for (size_t k = 0; k < cells.size(); ++k) {
+        ByteString header;
+        Put16(header, 1);
+        Put16(header, 0);
+        Put32(header, 0x20); // vertically centred
+        for (uint32_t value : {static_cast<uint32_t>(k), 0u, 1u, 1u})
+            Put16(header, value);
+        Put32(header, 7200);
+        Put32(header, 1000);
+        for (int side = 0; side < 4; ++side)
+            Put16(header, 141);
+        Put16(header, 1);
+        ByteString list = Join({Record(hwp5::kTagListHeader, 2, header), Paragraph({cells[k]}, 2)});
         out.insert(out.end(), list.begin(), list.end());
     }
     return out;
@@ -619,8 +639,56 @@ TEST(Hwp5Reader, ControlsMapOntoFieldsAreasPicturesAndKeptText)
     EXPECT_DOUBLE_EQ(picture.width, 144.0);
     EXPECT_DOUBLE_EQ(picture.height, 72.0);
 
+    // The cells' paragraphs stand in the table, which has the cells' geometry.
+    ASSERT_TRUE(model.paragraphs[2].tableCell && model.paragraphs[3].tableCell);
+    EXPECT_FALSE(model.paragraphs[1].tableCell || model.paragraphs[4].tableCell);
+    EXPECT_EQ(model.paragraphs[3].tableCell->cell, 1u);
+    const CTable& table = std::get<CTable>(model.objects.at(model.paragraphs[2].tableCell->table));
+    EXPECT_EQ(table.rowCount, 1);
+    EXPECT_EQ(table.columnCount, 2);
+    ASSERT_EQ(table.cells.size(), 2u);
+    EXPECT_EQ(table.cells[1].column, 1);
+    EXPECT_DOUBLE_EQ(table.cells[1].width, 72.0);
+    EXPECT_DOUBLE_EQ(table.cells[1].margins.left, 1.41);
+    EXPECT_EQ(table.cells[1].verticalAlign, CellVerticalAlign::Center);
     const std::vector<std::string>& skipped = document->skipped;
-    EXPECT_NE(std::find(skipped.begin(), skipped.end(), "table (cells kept as paragraphs)"), skipped.end());
+    EXPECT_EQ(std::find_if(skipped.begin(), skipped.end(), [](const std::string& kind) { return kind.find("table") != std::string::npos; }),
+              skipped.end());
+}
+
+// An equation control: the object's size from the control header, the script, base size and
+// colour from the equation record.
+TEST(Hwp5Reader, AnEquationControlBecomesOneObject)
+{
+    ByteString common;
+    Put32(common, 0x01); // set like a character
+    Put32(common, 0);
+    Put32(common, 0);
+    Put32(common, 3600);
+    Put32(common, 2400);
+    common.insert(common.end(), 26, 0);
+    ByteString record;
+    Put32(record, 0);
+    const std::u16string script = u"x^2 + 1";
+    Put16(record, static_cast<uint32_t>(script.size()));
+    PutText(record, script);
+    Put32(record, 1400);
+    Put32(record, 0x00FF0000); // blue
+    Put16(record, 86);
+    ByteString equation = Join({ControlHeader(hwp5::kCtrlEquation, 1, common), Record(hwp5::kTagEqEdit, 2, record)});
+    auto document = ReadHwp5Document(Document(Paragraph({u"y = " + Control(11, hwp5::kCtrlEquation), {equation}})));
+    ASSERT_TRUE(document) << document.GetError().message;
+    const CDocumentModel& model = document->model;
+    EXPECT_EQ(ParagraphTexts(model.paragraphs), std::vector<std::string>{"y = <equation>"});
+    const CEquation& read = std::get<CEquation>(model.objects.at(model.paragraphs[0].cells.back().value));
+    EXPECT_EQ(read.script, "x^2 + 1");
+    EXPECT_DOUBLE_EQ(read.size, 14);
+    EXPECT_EQ(read.color, 0x0000FFu);
+    EXPECT_DOUBLE_EQ(read.width, 36);
+    EXPECT_DOUBLE_EQ(read.height, 24);
+    EXPECT_EQ(model.GetPlainText(), "y = x^2 + 1");
+    for (const std::string& kind : document->skipped)
+        EXPECT_EQ(kind.find("equation"), std::string::npos) << kind;
 }
 
 // Notes have no place in the model yet: their text follows the section's body, a note's own
@@ -738,7 +806,7 @@ TEST(Hwp5Reader, DocumentFilesOpenByTheirContent)
     ASSERT_TRUE(fromFile) << fromFile.GetError().message;
     EXPECT_EQ(fromFile->GetModel().GetPlainText(), "한글 문서\n칸");
     // What the engine does not show yet comes along with the document, for its caller to tell.
-    EXPECT_EQ(fromFile->GetModel().unshownContent, std::vector<std::string>{"table (cells kept as paragraphs)"});
+    EXPECT_TRUE(fromFile->GetModel().unshownContent.empty());
     auto fromBytes = LoadDocumentBytes(plain);
     ASSERT_TRUE(fromBytes) << fromBytes.GetError().message;
     EXPECT_EQ(fromBytes->GetModel().GetPlainText(), "한글 문서\n칸");

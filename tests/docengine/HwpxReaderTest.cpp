@@ -365,8 +365,14 @@ TEST(HwpxReader, MapsPackagesOntoTheModel)
              EXPECT_TRUE(document.model.paragraphs.at(0).sectionStart);
              EXPECT_TRUE(document.model.paragraphs.at(0).shape.pageBreakBefore);
              EXPECT_FALSE(document.model.paragraphs.at(4).shape.pageBreakBefore);
-             EXPECT_TRUE(Skipped(document, "table"));
+             EXPECT_FALSE(Skipped(document, "table"));
              EXPECT_TRUE(Skipped(document, "equation"));
+             // The cells' paragraphs stand in one table, in the cells' reading order.
+             const auto& paragraphs = document.model.paragraphs;
+             ASSERT_TRUE(paragraphs.at(1).tableCell && paragraphs.at(3).tableCell);
+             EXPECT_FALSE(paragraphs.at(0).tableCell || paragraphs.at(4).tableCell);
+             EXPECT_EQ(paragraphs.at(3).tableCell->cell, 2u);
+             EXPECT_EQ(paragraphs.at(1).tableCell->table, paragraphs.at(3).tableCell->table);
          }},
         {"sections in spine order, each keeping the page of the one before when it has none",
          [] {

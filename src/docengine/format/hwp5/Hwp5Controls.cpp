@@ -91,8 +91,7 @@ Result<void> CHwp5SectionReader::ReadControl(size_t index, CHwp5ParagraphPart& p
         m_notes.push_back(index);
         return Ok();
     case hwp5::kCtrlTable:
-        skipped.insert("table (cells kept as paragraphs)");
-        return PlaceLists(ListsOf(index), part, story);
+        return ReadTable(index, part, story);
     case hwp5::kCtrlHiddenComment:
         skipped.insert("hidden comment");
         return Ok();

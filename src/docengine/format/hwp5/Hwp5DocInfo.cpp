@@ -8,6 +8,7 @@
 #include "docengine/format/hwp5/Hwp5Tags.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -64,13 +65,17 @@ public:
             case hwp5::kTagBinData:
                 ReadBinItem(cursor);
                 break;
+            case kTagBorderFill:
+                ReadBorderFill(cursor);
+                break;
             default:
                 continue;
             }
             if (auto status = cursor.Status(); !status)
                 return status.GetError();
             if (m_info.charShapes.size() > kMaxTableSize || m_info.paraShapes.size() > kMaxTableSize ||
-                tabDefs.size() > kMaxTableSize || m_info.binItems.size() > kMaxTableSize || faces.size() > kMaxTableSize)
+                tabDefs.size() > kMaxTableSize || m_info.binItems.size() > kMaxTableSize ||
+                m_info.borderFills.size() > kMaxTableSize || faces.size() > kMaxTableSize)
                 return MakeError(ErrorKind::TooLarge, m_records.Describe(i) + " makes a table larger than " +
                                                           std::to_string(kMaxTableSize) + " entries");
         }
@@ -200,6 +205,36 @@ private:
         m_info.paraShapes.push_back(shape);
         m_info.paraShapeHeads.push_back(((attributes >> 23) & 0x03) != 0);
         return tabDef;
+    }
+
+    // Four sides (kind, width, colour each), a diagonal, then the fill: a solid fill gives
+    // its face colour first. Kinds count from "none"; widths are steps from 0.1 to 5 mm.
+    void ReadBorderFill(CHwp5Cursor& cursor)
+    {
+        static constexpr double kWidthsMm[] = {0.1, 0.12, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5,
+                                               0.6, 0.7, 1.0,  1.5,  2.0, 3.0,  4.0, 5.0};
+        CHwp5BorderFill fill;
+        cursor.U16(); // attributes (3D, shadow, diagonals)
+        for (CBorderSide* side : {&fill.left, &fill.right, &fill.top, &fill.bottom}) {
+            const uint8_t kind = cursor.U8();
+            const uint8_t width = cursor.U8();
+            const uint32_t color = cursor.U32();
+            side->style = kind == 0                ? BorderStyle::None
+                          : kind == 2 || kind == 4 || kind == 5 || kind == 6 ? BorderStyle::Dashed
+                          : kind == 3 || kind == 7 ? BorderStyle::Dotted
+                          : kind >= 8 && kind <= 11 ? BorderStyle::Double
+                                                    : BorderStyle::Solid;
+            side->width = kWidthsMm[std::min<size_t>(width, std::size(kWidthsMm) - 1)] * 72.0 / 25.4;
+            side->color = ColorRefToRgb(color);
+        }
+        cursor.Skip(6); // the diagonal
+        if (cursor.Remaining() >= 8 && (cursor.U32() & 0x01)) {
+            const uint32_t face = cursor.U32();
+            // A COLORREF with its high byte set is no colour.
+            if ((face >> 24) == 0)
+                fill.fill = ColorRefToRgb(face);
+        }
+        m_info.borderFills.push_back(fill);
     }
 
     void ReadBinItem(CHwp5Cursor& cursor)

@@ -8,6 +8,7 @@
 #include "platform/Result.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ struct CHwp5BinItem {
     Hwp5BinCompression compression = Hwp5BinCompression::AsDocument;
 };
 
+// A border fill that table cells name (from 1): the four sides of the border and the fill.
+struct CHwp5BorderFill {
+    CBorderSide left, right, top, bottom;
+    std::optional<uint32_t> fill; // 0xRRGGBB, none without a fill
+};
+
 struct CHwp5DocInfo {
     std::vector<std::string> hangulFaces;
     std::vector<CCharShape> charShapes;     // by char shape id
@@ -39,6 +46,7 @@ struct CHwp5DocInfo {
     std::vector<CParaShape> paraShapes;     // by para shape id, with their tab stops
     std::vector<bool> paraShapeHeads;       // by para shape id: whether it puts a number or bullet before the text
     std::vector<CHwp5BinItem> binItems;     // pictures name them from 1
+    std::vector<CHwp5BorderFill> borderFills; // table cells name them from 1
 };
 
 // `version` is the FileHeader's: records of older versions end before the newer fields.

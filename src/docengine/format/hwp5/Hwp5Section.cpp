@@ -99,6 +99,8 @@ Result<void> CHwp5SectionReader::ReadParagraph(size_t index, CHwp5Story& story)
         return status;
 
     CHwp5ParagraphPart part;
+    if (&story.paragraphs == &m_context.model.paragraphs)
+        part.paragraph.tableCell = m_cell;
     const auto& shapes = m_context.docInfo.paraShapes;
     part.paragraph.shape = paraShape < shapes.size() ? shapes[paraShape] : CParaShape{};
     if (paraShape < shapes.size() && m_context.docInfo.paraShapeHeads[paraShape])
@@ -187,7 +189,7 @@ Result<void> CHwp5SectionReader::ReadParagraph(size_t index, CHwp5Story& story)
 }
 
 Result<void> CHwp5SectionReader::PlaceLists(const std::vector<std::vector<size_t>>& lists, CHwp5ParagraphPart& part,
-                                            CHwp5Story& story)
+                                            CHwp5Story& story, uint32_t table)
 {
     if (lists.empty())
         return Ok();
@@ -201,10 +203,22 @@ Result<void> CHwp5SectionReader::PlaceLists(const std::vector<std::vector<size_t
         part.pendingBreak = true;
     }
     size_t first = story.paragraphs.size();
-    for (const auto& list : lists) {
-        if (auto read = ReadList(list, story); !read)
+    const std::optional<CTableCellRef> outerCell = m_cell;
+    for (size_t k = 0; k < lists.size(); ++k) {
+        if (table != 0)
+            m_cell = CTableCellRef{table, static_cast<uint32_t>(k)};
+        const size_t before = story.paragraphs.size();
+        if (auto read = ReadList(lists[k], story); !read)
             return read;
+        // Every cell holds a paragraph, so that the caret can go into an empty one.
+        if (table != 0 && story.paragraphs.size() == before) {
+            story.paragraphs.emplace_back();
+            story.paragraphs.back().shape = restShape;
+            story.paragraphs.back().endShape = endShape;
+            story.paragraphs.back().tableCell = m_cell;
+        }
     }
+    m_cell = outerCell;
     if (story.paragraphs.size() > first) {
         part.pushedAny = true;
         if (part.pendingBreak) {
@@ -213,6 +227,7 @@ Result<void> CHwp5SectionReader::PlaceLists(const std::vector<std::vector<size_t
         }
     }
     part.paragraph = CParagraph{};
+    part.paragraph.tableCell = m_cell;
     part.paragraph.shape = restShape;
     part.paragraph.shape.pageBreakBefore = part.pendingBreak;
     part.paragraph.endShape = endShape;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -36,7 +37,10 @@ private:
     // The paragraph walk.
     Result<void> ReadList(const std::vector<size_t>& paragraphs, CHwp5Story& story);
     Result<void> ReadParagraph(size_t index, CHwp5Story& story);
-    Result<void> PlaceLists(const std::vector<std::vector<size_t>>& lists, CHwp5ParagraphPart& part, CHwp5Story& story);
+    // With `table`, list k holds the paragraphs of cell k of that table (an object id); an
+    // empty cell gets an empty paragraph.
+    Result<void> PlaceLists(const std::vector<std::vector<size_t>>& lists, CHwp5ParagraphPart& part, CHwp5Story& story,
+                            uint32_t table = 0);
     void EndParagraph(CHwp5ParagraphPart& part, CHwp5Story& story);
     void CloseFields(CHwp5Story& story);
     // Paragraph lists: each list header child of `index` with the paragraphs that follow it,
@@ -58,6 +62,14 @@ private:
     Result<void> ReadBookmark(size_t index, CHwp5ParagraphPart& part, uint16_t charShape);
     Result<void> ReadShapeObject(size_t index, CHwp5ParagraphPart& part, uint16_t charShape, CHwp5Story& story);
     Result<void> ReadAutoNumber(size_t index, CHwp5ParagraphPart& part, uint16_t charShape);
+    // Tables (Hwp5Table.cpp).
+    struct CHwp5Table {
+        CTable table;
+        std::vector<std::vector<size_t>> cellLists;    // each cell's paragraphs, in cell order
+        std::vector<std::vector<size_t>> captionLists;
+    };
+    Result<CHwp5Table> ReadTableGeometry(size_t index, Alignment hostAlignment) const;
+    Result<void> ReadTable(size_t index, CHwp5ParagraphPart& part, CHwp5Story& story);
     Result<void> ReadEquation(size_t index, CHwp5ParagraphPart& part, uint16_t charShape);
     Result<void> ReadLeadingText(size_t index, std::string kind, CHwp5ParagraphPart& part, uint16_t charShape);
     // The name a control's data record gives (field and bookmark names).
@@ -70,6 +82,7 @@ private:
     std::shared_ptr<CSection> m_section = std::make_shared<CSection>();
     bool m_hasPageDef = false;
     bool m_hasColumns = false;
+    std::optional<CTableCellRef> m_cell; // the table cell whose paragraphs are being read
     std::vector<size_t> m_notes; // footnotes and endnotes, whose text follows the section's body
     // Page numbers placed in the header or footer; they join the section's areas at the end,
     // once every header and footer of the section is known.

@@ -298,6 +298,59 @@ Result<CParaShape> ReadParaShape(pugi::xml_node paraPr, const TabTable& tabs, Hw
     return shape;
 }
 
+BorderStyle BorderStyleOf(std::string_view type)
+{
+    if (type == "NONE")
+        return BorderStyle::None;
+    if (type == "DASH" || type == "LONG_DASH" || type == "DASH_DOT" || type == "DASH_DOT_DOT")
+        return BorderStyle::Dashed;
+    if (type == "DOT" || type == "CIRCLE")
+        return BorderStyle::Dotted;
+    if (type == "DOUBLE_SLIM" || type == "SLIM_THICK" || type == "THICK_SLIM" || type == "SLIM_THICK_SLIM")
+        return BorderStyle::Double;
+    return BorderStyle::Solid; // solid, waves and 3D lines draw as one line
+}
+
+// A side such as <leftBorder type="SOLID" width="0.12 mm" color="#000000"/>.
+Result<CBorderSide> ReadBorderSide(pugi::xml_node node)
+{
+    constexpr double kPointsPerMillimetre = 72.0 / 25.4;
+    CBorderSide side;
+    if (!node)
+        return side;
+    side.style = BorderStyleOf(node.attribute("type").value());
+    const double millimetres = std::strtod(node.attribute("width").value(), nullptr);
+    if (millimetres > 0 && millimetres <= 50)
+        side.width = millimetres * kPointsPerMillimetre;
+    auto color = ReadColor(node, "color", 0);
+    if (!color)
+        return color.GetError();
+    side.color = *color;
+    return side;
+}
+
+Result<CHwpxBorderFill> ReadBorderFill(pugi::xml_node borderFill)
+{
+    CHwpxBorderFill fill;
+    const std::pair<const char*, CBorderSide*> sides[] = {
+        {"leftBorder", &fill.left}, {"rightBorder", &fill.right}, {"topBorder", &fill.top}, {"bottomBorder", &fill.bottom}};
+    for (const auto& [element, side] : sides) {
+        auto read = ReadBorderSide(ChildNamed(borderFill, element));
+        if (!read)
+            return read.GetError();
+        *side = *read;
+    }
+    pugi::xml_node brush = ChildNamed(ChildNamed(borderFill, "fillBrush"), "winBrush");
+    std::string_view face = brush.attribute("faceColor").value();
+    if (brush && !face.empty() && face != "none") {
+        auto color = ReadColor(brush, "faceColor", 0xFFFFFF);
+        if (!color)
+            return color.GetError();
+        fill.fill = *color;
+    }
+    return fill;
+}
+
 } // namespace
 
 Result<CHwpxHeader> ReadHwpxHeader(std::span<const uint8_t> bytes)
@@ -338,6 +391,18 @@ Result<CHwpxHeader> ReadHwpxHeader(std::span<const uint8_t> bytes)
         if (!shape)
             return shape.GetError();
         header.paraShapes[*id] = std::move(*shape);
+    }
+    auto borderItems = ListItems(refList, "borderFills", "borderFill");
+    if (!borderItems)
+        return borderItems.GetError();
+    for (pugi::xml_node borderFill : *borderItems) {
+        auto id = ReadId(borderFill, "id");
+        if (!id)
+            return id.GetError();
+        auto fill = ReadBorderFill(borderFill);
+        if (!fill)
+            return fill.GetError();
+        header.borderFills[*id] = std::move(*fill);
     }
     return header;
 }

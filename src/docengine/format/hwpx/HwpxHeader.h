@@ -1,7 +1,7 @@
 #pragma once
 
-// header.xml: the char shapes and paragraph shapes that the sections refer to by id, with
-// the fonts and tab definitions they use resolved, in the model's form.
+// header.xml: the char shapes, paragraph shapes and border fills that the sections refer to
+// by id, with the fonts and tab definitions they use resolved, in the model's form.
 
 #include "docengine/DocumentModel.h"
 #include "docengine/format/hwpx/HwpxSkipped.h"
@@ -9,11 +9,19 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
+
+// A border fill that table cells name: the four sides of the border and the fill colour.
+struct CHwpxBorderFill {
+    CBorderSide left, right, top, bottom;
+    std::optional<uint32_t> fill; // 0xRRGGBB, none without a fill
+};
 
 struct CHwpxHeader {
     std::map<uint32_t, CCharShape> charShapes;
     std::map<uint32_t, CParaShape> paraShapes;
+    std::map<uint32_t, CHwpxBorderFill> borderFills;
     // What a shape holds that the model cannot, by shape id: noted as skipped only when a
     // run or paragraph uses the shape, since headers define many shapes nothing uses.
     std::map<uint32_t, HwpxSkippedKinds> charShapeSkips;

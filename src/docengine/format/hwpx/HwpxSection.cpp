@@ -2,12 +2,14 @@
 
 #include "docengine/Utf8.h"
 #include "docengine/format/hwpx/HwpxPage.h"
+#include "docengine/format/hwpx/HwpxTable.h"
 #include "docengine/format/hwpx/HwpxUnits.h"
 #include "docengine/format/hwpx/HwpxXml.h"
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -98,6 +100,8 @@ private:
             paragraph.sectionStart = m_section;
             m_sectionPlaced = true;
         }
+        if (story.kind == StoryKind::Body)
+            paragraph.tableCell = m_cell;
         paragraph.version = NextParagraphVersion();
         story.paragraphs.push_back(std::move(paragraph));
     }
@@ -241,10 +245,8 @@ private:
             return ReadContainer(item, shape, piece, story, split);
         if (name == "switch")
             return ReadContainer(ChildNamed(item, "default"), shape, piece, story, split);
-        if (name == "tbl") {
-            Skip("table (cells kept as paragraphs)");
-            return ReadBlock(item, piece, story, split);
-        }
+        if (name == "tbl")
+            return ReadTable(item, piece, story, split);
         if (name == "rect" || name == "ellipse" || name == "arc" || name == "polygon" || name == "curve" ||
             name == "line" || name == "connectLine") {
             Skip("drawing object " + std::string(name));
@@ -383,6 +385,54 @@ private:
         return Ok();
     }
 
+    // A table in the body becomes the model's table, its cells' paragraphs body paragraphs
+    // that name their cell. A table in a header or footer, or in a cell of another table,
+    // keeps its cells' paragraphs as paragraphs of the story or of the outer cell.
+    Result<void> ReadTable(pugi::xml_node tbl, CParagraph& piece, CStory& story, bool& split)
+    {
+        if (story.kind != StoryKind::Body) {
+            Skip("table in a header or footer (cells kept as paragraphs)");
+            return ReadBlock(tbl, piece, story, split);
+        }
+        if (m_cell) {
+            Skip("table inside a table cell (its text kept in the outer cell)");
+            return ReadBlock(tbl, piece, story, split);
+        }
+        if (m_depth == kMaxNesting)
+            return MakeXmlError(tbl, "objects are nested too deeply");
+        auto read = ReadHwpxTable(tbl, m_context.header, piece.shape.alignment);
+        if (!read) {
+            Skip("table whose grid cannot be read (cells kept as paragraphs)");
+            return ReadBlock(tbl, piece, story, split);
+        }
+        CParagraph rest;
+        rest.shape = piece.shape;
+        rest.shape.pageBreakBefore = false;
+        rest.endShape = piece.endShape;
+        FinishPiece(piece, story, PieceKind::PartOfParagraph);
+        split = true;
+        const uint32_t id = NewObjectId();
+        m_context.model.objects[id] = std::move(read->table);
+        ++m_depth;
+        for (size_t k = 0; k < read->cellLists.size(); ++k) {
+            m_cell = CTableCellRef{id, static_cast<uint32_t>(k)};
+            const size_t before = story.paragraphs.size();
+            if (auto cellRead = ReadParagraphs(read->cellLists[k], story); !cellRead)
+                return cellRead;
+            // Every cell holds a paragraph, so that the caret can go into an empty one.
+            if (story.paragraphs.size() == before) {
+                CParagraph empty;
+                empty.shape = rest.shape;
+                empty.endShape = rest.endShape;
+                Push(std::move(empty), story);
+            }
+        }
+        m_cell.reset();
+        --m_depth;
+        piece = std::move(rest);
+        return Ok();
+    }
+
     Result<void> ReadContainer(pugi::xml_node container, uint16_t shape, CParagraph& piece, CStory& story, bool& split)
     {
         if (m_depth == kMaxNesting)
@@ -503,7 +553,7 @@ private:
         AreaPages pages = applies == "EVEN" ? AreaPages::Even : applies == "ODD" ? AreaPages::Odd : AreaPages::All;
         for (const CPageArea& existing : m_section->areas) {
             if (existing.kind == kind && existing.pages == pages) {
-                Skip("header or footer change inside a section");
+                Skip(kAreaChangeInSection);
                 return Ok();
             }
         }
