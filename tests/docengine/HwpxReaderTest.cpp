@@ -552,3 +552,69 @@ TEST(HwpxReader, CorpusDocumentsOpenAndGiveTheirText)
 }
 
 } // namespace
+
+// A table with its geometry: the grid, a header row that repeats, a cell spanning two
+// columns, cell sizes and margins (the table's unless the cell has its own), vertical
+// alignment, the borders and fill that the header's border fills give, and its placement.
+TEST(HwpxReader, TablesKeepTheirGeometry)
+{
+    const std::string borderFills =
+        "<hh:borderFills>"
+        "<hh:borderFill id=\"1\"><hh:leftBorder type=\"NONE\" width=\"0.1 mm\" color=\"#000000\"/></hh:borderFill>"
+        "<hh:borderFill id=\"2\"><hh:leftBorder type=\"SOLID\" width=\"0.5 mm\" color=\"#FF0000\"/>"
+        "<hh:rightBorder type=\"DASH\" width=\"0.12 mm\" color=\"#000000\"/>"
+        "<hh:topBorder type=\"DOUBLE_SLIM\" width=\"0.12 mm\" color=\"#000000\"/>"
+        "<hh:bottomBorder type=\"NONE\" width=\"0.12 mm\" color=\"#000000\"/>"
+        "<hc:fillBrush><hc:winBrush faceColor=\"#6699CC\" hatchColor=\"#FF000000\" alpha=\"0\"/></hc:fillBrush>"
+        "</hh:borderFill></hh:borderFills>";
+    std::string header = MakeHeader();
+    header.replace(header.find("</hh:refList>"), 0, borderFills);
+    auto cell = [](int column, int row, int columnSpan, int width, const std::string& extra, const std::string& text) {
+        return "<hp:tc header=\"" + std::string(row == 0 ? "1" : "0") + "\" borderFillIDRef=\"" +
+               (row == 0 ? "2" : "1") + "\"" + extra + "><hp:subList vertAlign=\"BOTTOM\">" +
+               (text.empty() ? std::string() : Para("<hp:t>" + text + "</hp:t>")) + "</hp:subList><hp:cellAddr colAddr=\"" +
+               std::to_string(column) + "\" rowAddr=\"" + std::to_string(row) + "\"/><hp:cellSpan colSpan=\"" +
+               std::to_string(columnSpan) + "\" rowSpan=\"1\"/><hp:cellSz width=\"" + std::to_string(width) +
+               "\" height=\"2000\"/><hp:cellMargin left=\"100\" right=\"100\" top=\"50\" bottom=\"50\"/></hp:tc>";
+    };
+    const std::string table =
+        "<hp:tbl rowCnt=\"2\" colCnt=\"2\" repeatHeader=\"1\"><hp:sz width=\"20000\" height=\"4000\"/>"
+        "<hp:pos treatAsChar=\"0\" horzRelTo=\"COLUMN\" horzAlign=\"CENTER\" horzOffset=\"0\"/>"
+        "<hp:outMargin left=\"283\" right=\"283\" top=\"283\" bottom=\"566\"/>"
+        "<hp:inMargin left=\"510\" right=\"510\" top=\"141\" bottom=\"141\"/><hp:tr>" +
+        cell(0, 0, 1, 8000, "", "머리 1") + cell(1, 0, 1, 12000, " hasMargin=\"1\"", "머리 2") + "</hp:tr><hp:tr>" +
+        cell(0, 1, 2, 20000, "", "") + "</hp:tr></hp:tbl>";
+    auto document = ReadHwpxDocument(Zip(MakePackage(Para(kA4 + table), header)));
+    ASSERT_TRUE(document) << document.GetError().message;
+    const auto& paragraphs = document->model.paragraphs;
+    ASSERT_EQ(paragraphs.size(), 3u) << "an empty cell still gets its paragraph";
+    for (size_t p = 0; p < paragraphs.size(); ++p) {
+        ASSERT_TRUE(paragraphs[p].tableCell) << p;
+        EXPECT_EQ(paragraphs[p].tableCell->cell, p);
+    }
+    EXPECT_TRUE(paragraphs[0].sectionStart);
+    const CTable& read = std::get<CTable>(document->model.objects.at(paragraphs[0].tableCell->table));
+    EXPECT_EQ(read.rowCount, 2);
+    EXPECT_EQ(read.columnCount, 2);
+    EXPECT_EQ(read.headerRows, 1);
+    EXPECT_EQ(read.align, TableAlign::Center);
+    EXPECT_DOUBLE_EQ(read.outerMargins.bottom, 5.66);
+    ASSERT_EQ(read.cells.size(), 3u);
+    const CTableCell& first = read.cells[0];
+    EXPECT_DOUBLE_EQ(first.width, 80);
+    EXPECT_DOUBLE_EQ(first.height, 20);
+    EXPECT_DOUBLE_EQ(first.margins.left, 5.1) << "the table's margins without a margin of its own";
+    EXPECT_DOUBLE_EQ(read.cells[1].margins.left, 1) << "its own margins";
+    EXPECT_EQ(first.verticalAlign, CellVerticalAlign::Bottom);
+    EXPECT_EQ(first.left.style, BorderStyle::Solid);
+    EXPECT_NEAR(first.left.width, 0.5 * 72 / 25.4, 1e-9);
+    EXPECT_EQ(first.left.color, 0xFF0000u);
+    EXPECT_EQ(first.right.style, BorderStyle::Dashed);
+    EXPECT_EQ(first.top.style, BorderStyle::Double);
+    EXPECT_EQ(first.bottom.style, BorderStyle::None);
+    EXPECT_EQ(first.fill, std::optional<uint32_t>(0x6699CC));
+    EXPECT_EQ(read.cells[2].columnSpan, 2);
+    EXPECT_EQ(read.cells[2].left.style, BorderStyle::None);
+    EXPECT_FALSE(read.cells[2].fill);
+    EXPECT_FALSE(Skipped(*document, "table"));
+}
