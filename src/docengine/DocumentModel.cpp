@@ -52,6 +52,10 @@ std::string CDocumentModel::GetPlainText() const
             case InlineKind::Tab: text += '\t'; break;
             case InlineKind::LineBreak: text += '\n'; break;
             case InlineKind::Picture: AppendUtf8(text, 0xFFFC); break;
+            case InlineKind::Equation:
+                if (const auto* equation = std::get_if<CEquation>(FindObject(cell.value)))
+                    text += equation->script;
+                break;
             default: break;
             }
         }

@@ -27,6 +27,7 @@ enum class InlineKind : uint8_t {
     Bookmark,   // value is the bookmark's object id
     Picture,    // value is the picture's object id
     PageNumber, // shows the number of the page it is drawn on
+    Equation,   // value is the equation's object id
 };
 
 struct CCell {
@@ -37,11 +38,12 @@ struct CCell {
     bool operator==(const CCell&) const = default;
 };
 
-// Whether the cell's value is the id of an object (field boundary, bookmark, picture).
+// Whether the cell's value is the id of an object (field boundary, bookmark, picture, equation).
 inline bool HoldsObject(const CCell& cell)
 {
     return cell.kind == InlineKind::FieldBegin || cell.kind == InlineKind::FieldEnd ||
-           cell.kind == InlineKind::Bookmark || cell.kind == InlineKind::Picture;
+           cell.kind == InlineKind::Bookmark || cell.kind == InlineKind::Picture ||
+           cell.kind == InlineKind::Equation;
 }
 
 inline bool IsFieldBoundary(const CCell& cell)
@@ -56,12 +58,26 @@ struct CPosition {
     auto operator<=>(const CPosition&) const = default;
 };
 
+enum class UnderlineKind : uint8_t { None, Below, Above };
+// How a char line is drawn; dashed and dotted kinds may be drawn solid.
+enum class CharLineStyle : uint8_t { Solid, Dash, Dot, Double };
+enum class ScriptPosition : uint8_t { Normal, Superscript, Subscript };
+
 struct CCharShape {
     std::string fontFamily = "NanumMyeongjo";
     double size = 10.0;
     bool bold = false;
     bool italic = false;
     uint32_t color = 0x000000; // 0xRRGGBB
+    UnderlineKind underline = UnderlineKind::None;
+    CharLineStyle underlineStyle = CharLineStyle::Solid;
+    uint32_t underlineColor = 0x000000;
+    bool strikeout = false;
+    uint32_t strikeoutColor = 0x000000;
+    ScriptPosition script = ScriptPosition::Normal; // set smaller, raised or lowered
+    double widthRatio = 100;   // percent of the glyphs' natural width
+    double letterSpacing = 0;  // percent of the size, added after every character (negative: tighter)
+    std::optional<uint32_t> shadeColor; // background behind the characters, 0xRRGGBB
 
     bool operator==(const CCharShape&) const = default;
 };
@@ -179,6 +195,16 @@ struct CPicture {
 // or nothing for a format the engine does not draw.
 std::string PictureFormatOfExtension(const std::string& extension);
 
+// An equation in the word processor's equation script, set as one box on its line (the
+// layout sets the script; an unreadable script shows as its text).
+struct CEquation {
+    std::string script;
+    double size = 10.0;        // base size of its characters in points
+    uint32_t color = 0x000000; // 0xRRGGBB
+    double width = 0;          // the size the file gave it, in points (0: none given)
+    double height = 0;
+};
+
 // One side of a cell's border. Dashed, dotted and double lines are drawn with their width.
 enum class BorderStyle : uint8_t { None, Solid, Dashed, Dotted, Double };
 
@@ -233,7 +259,7 @@ struct CTable {
     bool operator==(const CTable&) const = default;
 };
 
-using CDocumentObject = std::variant<CField, CBookmark, CPicture, CTable>;
+using CDocumentObject = std::variant<CField, CBookmark, CPicture, CEquation, CTable>;
 
 // Names the text of one header or footer field on one page: the page is counted from the
 // first page of the area's section (0 for that page), so the text stays with its page when
@@ -250,7 +276,7 @@ struct CDocumentModel {
     std::vector<CCharShape> charShapes{CCharShape{}};
     // The body. The first paragraph starts the first section.
     std::vector<CParagraph> paragraphs;
-    // Fields, bookmarks and pictures by id; page areas take ids from the same range.
+    // Fields, bookmarks, pictures and equations by id; page areas take ids from the same range.
     std::map<uint32_t, CDocumentObject> objects;
     // Text written into a header or footer field for one page; what a page shows without
     // one is the field's content in the area.
@@ -269,7 +295,8 @@ struct CDocumentModel {
     const CSection& GetSectionOf(size_t paragraph) const;
     int GetSectionCount() const;
     // Plain text of the body: paragraphs separated by "\n", tabs as "\t", line breaks as
-    // "\n" as well; field boundaries and bookmarks add nothing, pictures add U+FFFC.
+    // "\n" as well; field boundaries and bookmarks add nothing, pictures add U+FFFC, equations
+    // their script.
     std::string GetPlainText() const;
 };
 

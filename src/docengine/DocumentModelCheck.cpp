@@ -27,6 +27,7 @@ Result<void> CheckStory(const std::vector<CParagraph>& paragraphs, size_t shapeC
                 return MakeError(ErrorKind::Invalid, "a cell names an object that does not exist");
             bool rightKind = (cell.kind == InlineKind::Bookmark && std::holds_alternative<CBookmark>(found->second)) ||
                              (cell.kind == InlineKind::Picture && std::holds_alternative<CPicture>(found->second)) ||
+                             (cell.kind == InlineKind::Equation && std::holds_alternative<CEquation>(found->second)) ||
                              ((cell.kind == InlineKind::FieldBegin || cell.kind == InlineKind::FieldEnd) &&
                               std::holds_alternative<CField>(found->second));
             if (!rightKind)

@@ -15,7 +15,7 @@ namespace {
 bool IsVisibleCell(const CCell& cell)
 {
     return cell.kind == InlineKind::Text || cell.kind == InlineKind::Tab || cell.kind == InlineKind::Picture ||
-           cell.kind == InlineKind::PageNumber;
+           cell.kind == InlineKind::PageNumber || cell.kind == InlineKind::Equation;
 }
 
 size_t LineIndexOf(const CParagraphLines& lines, size_t offset)

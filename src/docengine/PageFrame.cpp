@@ -5,6 +5,7 @@
 
 #include "docengine/DocumentLayout.h"
 #include "docengine/TableLayout.h"
+#include "docengine/equation/EquationLayout.h"
 
 #include <pango/pangocairo.h>
 
@@ -29,7 +30,7 @@ struct CFrameBuilder {
         PangoLayoutLine* pangoLine = pango_layout_get_line_readonly(layout.get(), line.segmentLine);
         for (size_t i = line.firstCell; i < line.endCell; ++i) {
             const CCell& cell = cells[i];
-            if (cell.kind != InlineKind::Picture && cell.kind != InlineKind::Tab)
+            if (cell.kind != InlineKind::Picture && cell.kind != InlineKind::Tab && cell.kind != InlineKind::Equation)
                 continue;
             int xPosition = 0;
             pango_layout_line_index_to_x(pangoLine, shaped.cellByte[i], FALSE, &xPosition);
@@ -42,10 +43,23 @@ struct CFrameBuilder {
                 if (picture)
                     frame.pictures.push_back({x, baseline - picture->height, picture->width, picture->height,
                                               picture->bytes, picture->format});
+            } else if (cell.kind == InlineKind::Equation) {
+                auto box = shaped.equations.find(i);
+                if (box != shaped.equations.end())
+                    AddEquation(*box->second, x, baseline);
             } else if (HasDotLeader(cells, i) && xAfter - x > 2) {
                 frame.rules.push_back({x + 1, baseline, xAfter - 1, baseline, 0.8, true});
             }
         }
+    }
+
+    // An equation's texts and rules, its box's left end at x on the baseline.
+    void AddEquation(const CEquationBox& box, double x, double baseline)
+    {
+        for (const CEquationText& text : box.texts)
+            frame.texts.push_back({text.layout, 0, x + text.x, baseline + text.baseline});
+        for (const CEquationRule& rule : box.rules)
+            frame.rules.push_back({x + rule.x1, baseline + rule.y1, x + rule.x2, baseline + rule.y2, rule.width, false});
     }
 
     const CParaShape* currentShape = nullptr;
@@ -208,6 +222,7 @@ void CDocumentLayout::ReleaseShapedTextOfPage(int page)
         auto released = std::make_shared<CParagraphLines>(*placement.lines);
         released->segments.clear();
         released->segments.shrink_to_fit();
+        released->equations.clear();
         placement.lines = std::move(released);
     }
 }

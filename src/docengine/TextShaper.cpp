@@ -2,6 +2,7 @@
 
 #include "docengine/Utf8.h"
 #include "docengine/FontFaces.h"
+#include "docengine/equation/EquationLayout.h"
 #include "platform/handles/Handles.h"
 #include "platform/settings/Settings.h"
 
@@ -17,6 +18,15 @@ namespace {
 
 // Tab positions when a paragraph defines none.
 constexpr double kDefaultTabInterval = 40.0;
+// Superscripts and subscripts: their size, and how far their baseline moves, as parts of the
+// shape's size.
+constexpr double kScriptScale = 0.7;
+constexpr double kSuperscriptRise = 0.35;
+constexpr double kSubscriptDrop = 0.15;
+// The advance a width ratio scales, as a part of the size: full for wide (Hangul, CJK)
+// characters, half for the others. Pango has no horizontal scale per run, so a ratio is set
+// as letter spacing of the width it would take away or add.
+constexpr double kNarrowAdvance = 0.5;
 
 struct CLayoutContext {
     PangoFontMap* fontMap = nullptr;
@@ -112,12 +122,92 @@ CFontDescriptionPtr MakeFontDescription(const CCharShape& shape)
     return owned;
 }
 
-void AddShapeAttributes(PangoAttrList* attributes, const CCharShape& shape, int start, int end)
+guint16 Channel(uint32_t rgb, int shift)
 {
-    CFontDescriptionPtr description = MakeFontDescription(shape);
+    return static_cast<guint16>(((rgb >> shift) & 0xFF) * 257);
+}
+
+// Letter spacing for the characters of [start, end): the shape's own spacing, and the width
+// its ratio takes from or adds to each character, which depends on whether it is wide.
+void AddLetterSpacing(PangoAttrList* attributes, const CCharShape& shape, std::string_view text, int start, int end)
+{
+    const double ratio = std::clamp(shape.widthRatio, 10.0, 500.0);
+    const double spacing = shape.letterSpacing * shape.size / 100.0;
+    auto add = [&](int from, int to, double points) {
+        if (to > from && points != 0)
+            pango_attr_list_insert(attributes,
+                                   Ranged(pango_attr_letter_spacing_new(static_cast<int>(points * PANGO_SCALE)), from, to));
+    };
+    if (ratio == 100) {
+        add(start, end, spacing);
+        return;
+    }
+    const double scaled = (ratio - 100) / 100 * shape.size;
+    int runStart = start;
+    bool runWide = false;
+    for (int at = start; at < end;) {
+        const char* here = text.data() + at;
+        const bool wide = g_unichar_iswide(g_utf8_get_char_validated(here, end - at));
+        if (at > runStart && wide != runWide) {
+            add(runStart, at, spacing + scaled * (runWide ? 1.0 : kNarrowAdvance));
+            runStart = at;
+        }
+        runWide = wide;
+        const char* next = g_utf8_find_next_char(here, text.data() + end);
+        at = next ? static_cast<int>(next - text.data()) : end;
+    }
+    add(runStart, end, spacing + scaled * (runWide ? 1.0 : kNarrowAdvance));
+}
+
+// The shape's font, colour and char features over bytes [start, end) of `text`. A shape with
+// the default features adds only its font and colour.
+void AddShapeAttributes(PangoAttrList* attributes, const CCharShape& shape, std::string_view text, int start, int end)
+{
+    CCharShape fontShape = shape;
+    if (shape.script != ScriptPosition::Normal)
+        fontShape.size = shape.size * kScriptScale;
+    CFontDescriptionPtr description = MakeFontDescription(fontShape);
     pango_attr_list_insert(attributes, Ranged(pango_attr_font_desc_new(description.get()), start, end));
-    auto channel = [&](int shift) { return static_cast<guint16>(((shape.color >> shift) & 0xFF) * 257); };
-    pango_attr_list_insert(attributes, Ranged(pango_attr_foreground_new(channel(16), channel(8), channel(0)), start, end));
+    const uint32_t color = shape.color;
+    pango_attr_list_insert(attributes, Ranged(pango_attr_foreground_new(Channel(color, 16), Channel(color, 8), Channel(color, 0)), start, end));
+    if (shape.script != ScriptPosition::Normal) {
+        const double rise = shape.script == ScriptPosition::Superscript ? kSuperscriptRise : -kSubscriptDrop;
+        pango_attr_list_insert(attributes, Ranged(pango_attr_rise_new(static_cast<int>(rise * shape.size * PANGO_SCALE)), start, end));
+    }
+    const uint32_t underline = shape.underlineColor;
+    if (shape.underline == UnderlineKind::Below) {
+        const PangoUnderline kind = shape.underlineStyle == CharLineStyle::Double ? PANGO_UNDERLINE_DOUBLE : PANGO_UNDERLINE_SINGLE;
+        pango_attr_list_insert(attributes, Ranged(pango_attr_underline_new(kind), start, end));
+        pango_attr_list_insert(attributes, Ranged(pango_attr_underline_color_new(Channel(underline, 16), Channel(underline, 8),
+                                                                                 Channel(underline, 0)), start, end));
+    } else if (shape.underline == UnderlineKind::Above) {
+        pango_attr_list_insert(attributes, Ranged(pango_attr_overline_new(PANGO_OVERLINE_SINGLE), start, end));
+        pango_attr_list_insert(attributes, Ranged(pango_attr_overline_color_new(Channel(underline, 16), Channel(underline, 8),
+                                                                                Channel(underline, 0)), start, end));
+    }
+    if (shape.strikeout) {
+        const uint32_t strike = shape.strikeoutColor;
+        pango_attr_list_insert(attributes, Ranged(pango_attr_strikethrough_new(TRUE), start, end));
+        pango_attr_list_insert(attributes, Ranged(pango_attr_strikethrough_color_new(Channel(strike, 16), Channel(strike, 8),
+                                                                                     Channel(strike, 0)), start, end));
+    }
+    if (shape.shadeColor) {
+        const uint32_t shade = *shape.shadeColor;
+        pango_attr_list_insert(attributes, Ranged(pango_attr_background_new(Channel(shade, 16), Channel(shade, 8),
+                                                                            Channel(shade, 0)), start, end));
+    }
+    AddLetterSpacing(attributes, shape, text, start, end);
+}
+
+// The shape an equation is set in: the face of the cell it stands in, at the equation's own
+// size and colour, without the cell's char features.
+CCharShape EquationShape(const CCharShape& cellShape, const CEquation& equation)
+{
+    CCharShape shape;
+    shape.fontFamily = cellShape.fontFamily;
+    shape.size = std::clamp(equation.size, 1.0, 4096.0);
+    shape.color = equation.color;
+    return shape;
 }
 
 CTabArrayPtr MakeTabs(const CParaShape& shape)
@@ -191,14 +281,16 @@ CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& 
         bool runOpen = false;
         auto closeRun = [&](size_t endByte) {
             if (runOpen && endByte > runStart)
-                AddShapeAttributes(attributes.get(), model.GetCharShape(runShape), static_cast<int>(runStart), static_cast<int>(endByte));
+                AddShapeAttributes(attributes.get(), model.GetCharShape(runShape), text, static_cast<int>(runStart),
+                                   static_cast<int>(endByte));
             runOpen = false;
         };
         for (size_t i = segment.first; i < segment.end; ++i) {
             const CCell& cell = cells[i];
             result.cellByte[i] = static_cast<int>(text.size());
             bool visible = cell.kind == InlineKind::Text || cell.kind == InlineKind::Tab ||
-                           cell.kind == InlineKind::Picture || cell.kind == InlineKind::PageNumber;
+                           cell.kind == InlineKind::Picture || cell.kind == InlineKind::PageNumber ||
+                           cell.kind == InlineKind::Equation;
             if (!visible)
                 continue;
             if (!runOpen || cell.charShape != runShape) {
@@ -224,6 +316,21 @@ CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& 
                 pango_attr_list_insert(attributes.get(),
                                        Ranged(pango_attr_shape_new(&rectangle, &rectangle), static_cast<int>(start),
                                               static_cast<int>(text.size())));
+                break;
+            }
+            case InlineKind::Equation: {
+                // The set box stands on the baseline with its descent below it.
+                size_t start = text.size();
+                AppendUtf8(text, 0xFFFC);
+                auto box = std::make_shared<CEquationBox>();
+                if (const auto* equation = std::get_if<CEquation>(model.FindObject(cell.value)))
+                    *box = LayoutEquationScript(equation->script, EquationShape(model.GetCharShape(cell.charShape), *equation));
+                PangoRectangle rectangle{0, -static_cast<int>(box->ascent * PANGO_SCALE), static_cast<int>(box->width * PANGO_SCALE),
+                                         static_cast<int>((box->ascent + box->descent) * PANGO_SCALE)};
+                pango_attr_list_insert(attributes.get(),
+                                       Ranged(pango_attr_shape_new(&rectangle, &rectangle), static_cast<int>(start),
+                                              static_cast<int>(text.size())));
+                result.metrics.equations[i] = std::move(box);
                 break;
             }
             default: break;
@@ -288,6 +395,13 @@ CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& 
                 if (c.kind == InlineKind::Picture) {
                     if (const auto* picture = std::get_if<CPicture>(model.FindObject(c.value)))
                         pictureHeight = std::max(pictureHeight, picture->height);
+                } else if (c.kind == InlineKind::Equation) {
+                    // An equation counts as text of its size, and a tall one as an object.
+                    auto box = result.metrics.equations.find(i);
+                    if (box != result.metrics.equations.end())
+                        pictureHeight = std::max(pictureHeight, box->second->ascent + box->second->descent);
+                    if (const auto* equation = std::get_if<CEquation>(model.FindObject(c.value)))
+                        textSize = std::max(textSize, std::clamp(equation->size, 1.0, 4096.0));
                 } else if (c.kind == InlineKind::Text || c.kind == InlineKind::Tab || c.kind == InlineKind::PageNumber) {
                     textSize = std::max(textSize, model.GetCharShape(c.charShape).size);
                 }
@@ -318,7 +432,7 @@ CShapedRun ShapeTextRun(std::string_view utf8, const CCharShape& shape)
     CGObjectPtr<PangoLayout> owned(pango_layout_new(Context().context));
     PangoLayout* layout = owned.get();
     CAttrListPtr attributes(pango_attr_list_new());
-    AddShapeAttributes(attributes.get(), shape, 0, static_cast<int>(utf8.size()));
+    AddShapeAttributes(attributes.get(), shape, utf8, 0, static_cast<int>(utf8.size()));
     pango_layout_set_font_description(layout, MakeFontDescription(shape).get());
     pango_layout_set_attributes(layout, attributes.get());
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));

@@ -9,12 +9,14 @@
 
 #include "docengine/DocumentModel.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 typedef struct _PangoLayout PangoLayout;
+struct CEquationBox;
 
 struct CLineMetrics {
     size_t firstCell = 0; // cells [firstCell, endCell) of the paragraph are on this line
@@ -39,6 +41,9 @@ struct CParagraphLines {
     std::vector<CLineMetrics> lines;
     std::vector<CLayoutPtr> segments; // one per segment, as in CShapedParagraph
     std::vector<int> cellByte;
+    // Every equation cell's set box by cell index: it stands on the line as one character of
+    // its width, and the page frame draws its texts and rules where that character is.
+    std::map<size_t, std::shared_ptr<const CEquationBox>> equations;
 };
 
 struct CShapedParagraph {

@@ -135,7 +135,8 @@ ByteString FileHeader(uint32_t flags, const char* signature = "HWP Document File
 
 // DocInfo: one Hangul face; a tab definition (right-aligned with a dotted leader at 1 inch,
 // centred at 2 inches) that every paragraph shape names; two char shapes (10 pt black; 12 pt
-// bold red); three paragraph shapes (the plain one; centred, 10 pt left margin, 5 pt hanging
+// bold red, underlined in double blue lines, superscript, 90 % wide, -5 % spacing, yellow
+// shade); three paragraph shapes (the plain one; centred, 10 pt left margin, 5 pt hanging
 // indent, 2 pt above, page break before, fixed 20 pt lines; one with absurd lengths); and two
 // embedded items: a PNG picture and a metafile, which the engine does not draw.
 ByteString MakeDocInfo()
@@ -148,18 +149,22 @@ ByteString MakeDocInfo()
     ByteString face{0};
     Put16(face, 5);
     PutText(face, u"함초롬바탕");
-    auto charShape = [](uint32_t size, uint32_t attributes, uint32_t colorRef) {
+    // Colours are COLORREF values; a shade of 0xFFFFFFFF is none.
+    auto charShape = [](uint32_t size, uint32_t attributes, uint32_t colorRef, uint8_t ratio = 100, int8_t spacing = 0,
+                        uint32_t underlineColorRef = 0, uint32_t shadeColorRef = 0xFFFFFFFF) {
         ByteString out;
         for (int i = 0; i < 7; ++i)
             Put16(out, 0);
-        out.insert(out.end(), 7, 100);
-        out.insert(out.end(), 7, 0);
+        out.insert(out.end(), 7, ratio);
+        out.insert(out.end(), 7, static_cast<uint8_t>(spacing));
         out.insert(out.end(), 7, 100);
         out.insert(out.end(), 7, 0);
         Put32(out, size);
         Put32(out, attributes);
         out.insert(out.end(), 2, 0);
         Put32(out, colorRef);
+        Put32(out, underlineColorRef);
+        Put32(out, shadeColorRef);
         out.insert(out.end(), 72 - out.size(), 0);
         return out;
     };
@@ -196,7 +201,8 @@ ByteString MakeDocInfo()
                  Record(hwp5::kTagTabDef, 1, tabs),
                  Record(hwp5::kTagBinData, 1, binItem(2, u"wmf")),
                  Record(hwp5::kTagFaceName, 1, face), Record(hwp5::kTagCharShape, 1, charShape(1000, 0, 0)),
-                 Record(hwp5::kTagCharShape, 1, charShape(1200, 0x02, 0x000000FF)),
+                 Record(hwp5::kTagCharShape, 1,
+                        charShape(1200, 0x02 | (1u << 2) | (7u << 4) | (1u << 15), 0x000000FF, 90, -5, 0x00FF0000, 0x0000FFFF)),
                  Record(hwp5::kTagParaShape, 1, paraShape(0, 0, 0, 0, 0, 160)),
                  Record(hwp5::kTagParaShape, 1, paraShape((3u << 2) | (1u << 19), 2000, -1000, 400, 1, 4000)),
                  Record(hwp5::kTagParaShape, 1, paraShape(0, INT32_MAX, INT32_MIN, INT32_MIN, 1, UINT32_MAX))});
@@ -388,6 +394,7 @@ std::string TextOf(const std::vector<CCell>& cells)
         case InlineKind::Bookmark: out += "<bookmark>"; break;
         case InlineKind::Picture: out += "<picture>"; break;
         case InlineKind::PageNumber: out += "<page>"; break;
+        case InlineKind::Equation: out += "<equation>"; break;
         }
     }
     return out;
@@ -559,6 +566,15 @@ TEST(Hwp5Reader, TextAndShapesMapOntoTheModel)
         EXPECT_DOUBLE_EQ(model.charShapes[1].size, 12.0);
         EXPECT_TRUE(model.charShapes[1].bold);
         EXPECT_EQ(model.charShapes[1].color, 0xFF0000u) << "colours are stored blue, green, red";
+        EXPECT_EQ(model.charShapes[1].underline, UnderlineKind::Below);
+        EXPECT_EQ(model.charShapes[1].underlineStyle, CharLineStyle::Double);
+        EXPECT_EQ(model.charShapes[1].underlineColor, 0x0000FFu);
+        EXPECT_EQ(model.charShapes[1].script, ScriptPosition::Superscript);
+        EXPECT_DOUBLE_EQ(model.charShapes[1].widthRatio, 90);
+        EXPECT_DOUBLE_EQ(model.charShapes[1].letterSpacing, -5);
+        EXPECT_EQ(model.charShapes[1].shadeColor, std::optional<uint32_t>(0xFFFF00));
+        EXPECT_FALSE(model.charShapes[0].shadeColor);
+        EXPECT_EQ(model.charShapes[0].underline, UnderlineKind::None);
 
         const CParaShape& shape = model.paragraphs[0].shape;
         EXPECT_EQ(shape.alignment, Alignment::Center);

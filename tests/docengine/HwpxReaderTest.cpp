@@ -145,6 +145,8 @@ std::u32string CellText(const std::vector<CCell>& cells)
             text += U'^';
         else if (cell.kind == InlineKind::Picture)
             text += U'@';
+        else if (cell.kind == InlineKind::Equation)
+            text += U'=';
     }
     return text;
 }
@@ -302,7 +304,7 @@ TEST(HwpxReader, MapsPackagesOntoTheModel)
              EXPECT_TRUE(paragraphs[3].shape.pageBreakBefore);
              EXPECT_FALSE(paragraphs[1].shape.pageBreakBefore);
          }},
-        {"char shapes: face, size, bold, italic, colour; features the model lacks are listed",
+        {"char shapes: face, size, bold, italic, colour, underline",
          [] { return MakePackage(Para("<hp:t>굵게</hp:t>", 0, 1)); },
          [](const CHwpxDocument& document) {
              const CCell& cell = document.model.paragraphs.at(0).cells.at(0);
@@ -312,7 +314,54 @@ TEST(HwpxReader, MapsPackagesOntoTheModel)
              EXPECT_TRUE(shape.bold);
              EXPECT_TRUE(shape.italic);
              EXPECT_EQ(shape.color, 0x123456u);
-             EXPECT_TRUE(Skipped(document, "underline"));
+             EXPECT_EQ(shape.underline, UnderlineKind::Below);
+             EXPECT_EQ(shape.underlineStyle, CharLineStyle::Solid);
+             EXPECT_FALSE(Skipped(document, "underline"));
+         }},
+        {"char features: strikeout, superscript, width ratio and spacing, shade; a plain shape has none",
+         [] {
+             return MakePackage(Para("<hp:t>위</hp:t>", 0, 2) + Para("<hp:t>보통</hp:t>"),
+                                MakeHeader({}, "<hh:charPr id=\"2\" height=\"1000\" shadeColor=\"#FFFF00\">"
+                                               "<hh:ratio hangul=\"90\" latin=\"100\"/><hh:spacing hangul=\"-5\" latin=\"0\"/>"
+                                               "<hh:underline type=\"TOP\" shape=\"DOUBLE_SLIM\" color=\"#0000FF\"/>"
+                                               "<hh:strikeout shape=\"SOLID\" color=\"#FF0000\"/><hh:supscript/></hh:charPr>"));
+         },
+         [](const CHwpxDocument& document) {
+             const CCharShape& shape = document.model.GetCharShape(document.model.paragraphs.at(0).cells.at(0).charShape);
+             EXPECT_EQ(shape.script, ScriptPosition::Superscript);
+             EXPECT_TRUE(shape.strikeout);
+             EXPECT_EQ(shape.strikeoutColor, 0xFF0000u);
+             EXPECT_EQ(shape.underline, UnderlineKind::Above);
+             EXPECT_EQ(shape.underlineStyle, CharLineStyle::Double);
+             EXPECT_EQ(shape.underlineColor, 0x0000FFu);
+             EXPECT_DOUBLE_EQ(shape.widthRatio, 90);
+             EXPECT_DOUBLE_EQ(shape.letterSpacing, -5);
+             EXPECT_EQ(shape.shadeColor, std::optional<uint32_t>(0xFFFF00));
+             const CCharShape& plain = document.model.GetCharShape(document.model.paragraphs.at(1).cells.at(0).charShape);
+             CCharShape expected;
+             expected.fontFamily = plain.fontFamily;
+             EXPECT_EQ(plain, expected) << "no features, as before";
+         }},
+        {"an equation: one object with its script, base size, colour and the size it was given",
+         [] {
+             return MakePackage(Para("<hp:t>식 </hp:t><hp:equation baseUnit=\"1200\" textColor=\"#0000FF\">"
+                                     "<hp:sz width=\"3600\" height=\"2400\"/><hp:pos treatAsChar=\"1\"/>"
+                                     "<hp:script>a over b</hp:script></hp:equation><hp:t>끝</hp:t>"));
+         },
+         [](const CHwpxDocument& document) {
+             const CParagraph& paragraph = document.model.paragraphs.at(0);
+             ASSERT_EQ(paragraph.cells.size(), 4u);
+             const CCell& cell = paragraph.cells[2];
+             ASSERT_EQ(cell.kind, InlineKind::Equation);
+             const auto* equation = std::get_if<CEquation>(document.model.FindObject(cell.value));
+             ASSERT_NE(equation, nullptr);
+             EXPECT_EQ(equation->script, "a over b");
+             EXPECT_DOUBLE_EQ(equation->size, 12);
+             EXPECT_EQ(equation->color, 0x0000FFu);
+             EXPECT_DOUBLE_EQ(equation->width, 36);
+             EXPECT_DOUBLE_EQ(equation->height, 24);
+             EXPECT_EQ(document.model.GetPlainText(), "식 a over b끝");
+             EXPECT_FALSE(Skipped(document, "equation"));
          }},
         {"text items: tabs, line breaks, bookmarks, page numbers, special spaces",
          [] {
@@ -366,7 +415,7 @@ TEST(HwpxReader, MapsPackagesOntoTheModel)
              EXPECT_TRUE(document.model.paragraphs.at(0).shape.pageBreakBefore);
              EXPECT_FALSE(document.model.paragraphs.at(4).shape.pageBreakBefore);
              EXPECT_FALSE(Skipped(document, "table"));
-             EXPECT_TRUE(Skipped(document, "equation"));
+             EXPECT_FALSE(Skipped(document, "equation"));
              // The cells' paragraphs stand in one table, in the cells' reading order.
              const auto& paragraphs = document.model.paragraphs;
              ASSERT_TRUE(paragraphs.at(1).tableCell && paragraphs.at(3).tableCell);
@@ -485,7 +534,7 @@ TEST(HwpxReader, DocumentFilesOpenByTheirContent)
     WriteFile(folder / "hwpx.dat", std::string(hwpx.begin(), hwpx.end()));
     CDocument native;
     native.InsertText("우리 문서");
-    ASSERT_TRUE(SaveDocumentFile(native, folder / "native.hwpx"));
+    ASSERT_TRUE(WriteNativeFile(native.GetModel(), folder / "native.hwpx"));
     std::string nativeBytes = ReadFile(folder / "native.hwpx");
 
     EXPECT_EQ(SniffDocumentFormat(hwpx), DocumentFileFormat::Hwpx);

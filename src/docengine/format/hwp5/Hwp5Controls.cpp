@@ -4,6 +4,7 @@
 
 #include "docengine/format/hwp5/Hwp5SectionReader.h"
 
+#include "docengine/format/hwp5/Hwp5Color.h"
 #include "docengine/format/hwp5/Hwp5Tags.h"
 
 #include <algorithm>
@@ -370,18 +371,36 @@ Result<void> CHwp5SectionReader::ReadAutoNumber(size_t index, CHwp5ParagraphPart
     return Ok();
 }
 
+// The control header holds the object's common properties (its size among them); the
+// equation record its script, base size and colour.
 Result<void> CHwp5SectionReader::ReadEquation(size_t index, CHwp5ParagraphPart& part, uint16_t charShape)
 {
-    m_context.skipped.insert("equation (shown as its script)");
     std::vector<size_t> equations = ChildrenWithTag(index, hwp5::kTagEqEdit);
     if (equations.empty())
         return Ok();
+    CHwp5Cursor common = CursorOf(index);
+    common.U32();
+    uint32_t attributes = common.U32();
+    common.Skip(4 + 4); // vertical and horizontal offsets
+    uint32_t width = common.U32();
+    uint32_t height = common.U32();
+    if (auto status = common.Status(); !status)
+        return status;
     CHwp5Cursor cursor = CursorOf(equations.front());
     cursor.U32();
-    std::string script = cursor.LengthPrefixedUtf16();
+    CEquation equation;
+    equation.script = cursor.LengthPrefixedUtf16();
+    uint32_t baseSize = cursor.U32();
+    uint32_t color = cursor.U32();
     if (auto status = cursor.Status(); !status)
         return status;
-    AppendText(part, script, charShape);
+    equation.size = baseSize == 0 ? 10.0 : std::clamp(baseSize / kHwpUnitsPerPoint, 1.0, 4096.0);
+    equation.color = ColorRefToRgb(color);
+    equation.width = std::min(width / kHwpUnitsPerPoint, kMaxPageSide);
+    equation.height = std::min(height / kHwpUnitsPerPoint, kMaxPageSide);
+    if (!(attributes & 0x01))
+        m_context.skipped.insert("floating object position (placed in the line)");
+    part.paragraph.cells.push_back({InlineKind::Equation, charShape, AddObject(std::move(equation))});
     return Ok();
 }
 

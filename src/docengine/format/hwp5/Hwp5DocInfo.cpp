@@ -4,6 +4,7 @@
 
 #include "docengine/format/hwp5/Hwp5DocInfo.h"
 
+#include "docengine/format/hwp5/Hwp5Color.h"
 #include "docengine/format/hwp5/Hwp5Cursor.h"
 #include "docengine/format/hwp5/Hwp5Tags.h"
 
@@ -23,11 +24,7 @@ constexpr uint32_t kVersionLineSpacing = 0x05000205; // the paragraph shape's ow
 // Index of the Hangul faces' count in the id mappings record.
 constexpr size_t kHangulFaceCountIndex = 1;
 constexpr size_t kMaxTableSize = 0xFFFF;
-
-uint32_t ColorRefToRgb(uint32_t colorRef)
-{
-    return ((colorRef & 0xFF) << 16) | (colorRef & 0xFF00) | ((colorRef >> 16) & 0xFF);
-}
+constexpr uint16_t kTagBorderFill = hwp5::kTagBegin + 4;
 
 class CDocInfoReader {
 public:
@@ -106,6 +103,20 @@ private:
         uint32_t attributes = cursor.U32();
         cursor.Skip(2); // shadow offsets
         uint32_t color = cursor.U32();
+        // The underline, shade and shadow colours, then in newer versions the border fill id
+        // and the strikeout's colour.
+        uint32_t underlineColor = 0;
+        uint32_t shadeColor = 0xFFFFFFFF;
+        uint32_t strikeoutColor = 0;
+        if (cursor.Holds(3, 4)) {
+            underlineColor = cursor.U32();
+            shadeColor = cursor.U32();
+            cursor.U32();
+        }
+        if (cursor.Holds(1, 2 + 4)) {
+            cursor.U16();
+            strikeoutColor = cursor.U32();
+        }
 
         CCharShape shape;
         size_t hangulCount = hangulFaceCount < 0 ? faces.size() : static_cast<size_t>(hangulFaceCount);
@@ -116,19 +127,49 @@ private:
         shape.italic = attributes & 0x01;
         shape.bold = attributes & 0x02;
         shape.color = ColorRefToRgb(color);
+        ReadCharFeatures(attributes, shape);
+        shape.underlineColor = ColorRefToRgb(underlineColor);
+        shape.strikeoutColor = ColorRefToRgb(strikeoutColor);
+        // A COLORREF with its high byte set is no colour: the shade of a shape without one.
+        if ((shadeColor >> 24) == 0)
+            shape.shadeColor = ColorRefToRgb(shadeColor);
+        // The word processor offers 50 to 200 percent of width and -50 to 50 of spacing.
+        shape.widthRatio = widthRatio == 0 ? 100.0 : std::clamp(static_cast<double>(widthRatio), 10.0, 500.0);
+        shape.letterSpacing = spacing;
         uint32_t extras = 0;
-        if (attributes & 0x0C)
-            extras |= kHwp5Underline;
-        if (attributes & (0x7u << 18))
-            extras |= kHwp5Strikeout;
-        if (attributes & (0x3u << 15))
-            extras |= kHwp5SuperOrSubscript;
         if (attributes & (0x1Fu << 8))
             extras |= kHwp5OutlineOrShadow;
-        if ((widthRatio != 100 && widthRatio != 0) || spacing != 0)
-            extras |= kHwp5WidthOrSpacing;
         m_info.charShapes.push_back(shape);
         m_info.charShapeExtras.push_back(extras);
+    }
+
+    // The attribute bits: 2-3 underline place (1 below, 3 above), 4-7 its line kind, 15
+    // superscript, 16 subscript, 18-20 strikeout.
+    static void ReadCharFeatures(uint32_t attributes, CCharShape& shape)
+    {
+        const uint32_t place = (attributes >> 2) & 0x3;
+        if (place == 1 || place == 3) {
+            shape.underline = place == 3 ? UnderlineKind::Above : UnderlineKind::Below;
+            shape.underlineStyle = CharLineStyleOf((attributes >> 4) & 0xF);
+        }
+        if (attributes & (1u << 15))
+            shape.script = ScriptPosition::Superscript;
+        else if (attributes & (1u << 16))
+            shape.script = ScriptPosition::Subscript;
+        shape.strikeout = (attributes & (0x7u << 18)) != 0;
+    }
+
+    // The border line kinds: 0 solid, 1 long dash, 2 dot, 3 and 4 dash-dot kinds, 5 long dash,
+    // 6 circles, 7 to 10 double and triple lines.
+    static CharLineStyle CharLineStyleOf(uint32_t kind)
+    {
+        if (kind == 1 || kind == 3 || kind == 4 || kind == 5)
+            return CharLineStyle::Dash;
+        if (kind == 2 || kind == 6)
+            return CharLineStyle::Dot;
+        if (kind >= 7 && kind <= 10)
+            return CharLineStyle::Double;
+        return CharLineStyle::Solid;
     }
 
     std::vector<CTabStop> ReadTabDef(CHwp5Cursor& cursor)

@@ -14,11 +14,7 @@
 
 // Char shape features that the model cannot show yet, one bit each.
 enum Hwp5CharExtra : uint32_t {
-    kHwp5Underline = 1u << 0,
-    kHwp5Strikeout = 1u << 1,
-    kHwp5SuperOrSubscript = 1u << 2,
-    kHwp5OutlineOrShadow = 1u << 3,
-    kHwp5WidthOrSpacing = 1u << 4, // a width ratio other than 100% or a letter spacing
+    kHwp5OutlineOrShadow = 1u << 0,
 };
 
 enum class Hwp5BinKind : uint8_t { Link, Embedded, Storage };

@@ -55,11 +55,7 @@ std::string BinDataPath(const CHwp5BinItem& item)
 void NameCharExtras(const CHwp5DocInfo& docInfo, const std::vector<bool>& used, std::set<std::string>& skipped)
 {
     static const std::pair<uint32_t, const char*> kNames[] = {
-        {kHwp5Underline, "underline"},
-        {kHwp5Strikeout, "strikeout"},
-        {kHwp5SuperOrSubscript, "superscript or subscript"},
         {kHwp5OutlineOrShadow, "outline, shadow, emboss or engrave"},
-        {kHwp5WidthOrSpacing, "character width ratio or letter spacing"},
     };
     for (size_t id = 0; id < used.size() && id < docInfo.charShapeExtras.size(); ++id) {
         if (!used[id])

@@ -1,8 +1,10 @@
 #include "docengine/format/hwpx/HwpxHeader.h"
 
+#include "docengine/format/hwpx/HwpxColor.h"
 #include "docengine/format/hwpx/HwpxUnits.h"
 #include "docengine/format/hwpx/HwpxXml.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -127,18 +129,10 @@ Result<TabTable> ReadTabDefinitions(pugi::xml_node refList)
 
 Result<uint32_t> ReadColor(pugi::xml_node node, const char* name, uint32_t fallback)
 {
-    std::string_view text = node.attribute(name).value();
-    if (text.empty() || text == "none")
-        return fallback;
-    // "#RRGGBB", or "#AARRGGBB" where the alpha byte leads.
-    if (text[0] != '#' || (text.size() != 7 && text.size() != 9))
-        return MakeXmlError(node, std::string("attribute ") + name + " is not a colour");
-    char* end = nullptr;
-    std::string digits(text.substr(1));
-    unsigned long value = std::strtoul(digits.c_str(), &end, 16);
-    if (*end != '\0')
-        return MakeXmlError(node, std::string("attribute ") + name + " is not a colour");
-    return static_cast<uint32_t>(value & 0xFFFFFF);
+    auto color = ReadColorAttribute(node, name);
+    if (!color)
+        return color.GetError();
+    return color->value_or(fallback);
 }
 
 // Notes the char features that the model has no place for yet, once each.
@@ -148,21 +142,73 @@ void NoteCharFeatures(pugi::xml_node charPr, HwpxSkippedKinds& skipped)
         pugi::xml_node node = ChildNamed(charPr, element);
         return node && !node.attribute(attribute).empty() && node.attribute(attribute).value() != none;
     };
-    if (isSet("underline", "type", "NONE"))
-        skipped.insert("underline");
-    // The word processor writes "3D" for a strikeout that is not drawn.
-    if (isSet("strikeout", "shape", "NONE") && std::string_view(ChildNamed(charPr, "strikeout").attribute("shape").value()) != "3D")
-        skipped.insert("strikeout");
     if (isSet("outline", "type", "NONE"))
         skipped.insert("outline");
     if (isSet("shadow", "type", "NONE"))
         skipped.insert("char shadow");
-    if (ChildNamed(charPr, "supscript") || ChildNamed(charPr, "subscript"))
-        skipped.insert("superscript and subscript");
-    if (isSet("ratio", "hangul", "100"))
-        skipped.insert("char width ratio");
-    if (isSet("spacing", "hangul", "0"))
-        skipped.insert("letter spacing");
+}
+
+CharLineStyle CharLineStyleOf(std::string_view shape)
+{
+    if (shape == "DASH" || shape == "LONG_DASH" || shape == "DASH_DOT" || shape == "DASH_DOT_DOT")
+        return CharLineStyle::Dash;
+    if (shape == "DOT" || shape == "CIRCLE")
+        return CharLineStyle::Dot;
+    if (shape == "DOUBLE_SLIM" || shape == "SLIM_THICK" || shape == "THICK_SLIM" || shape == "SLIM_THICK_SLIM" ||
+        shape == "DOUBLE_WAVE")
+        return CharLineStyle::Double;
+    return CharLineStyle::Solid;
+}
+
+// Underline, strikeout, super- and subscript, width ratio, letter spacing and shade. Ratio
+// and spacing are given per script; the Hangul one stands for all.
+Result<void> ReadCharFeatures(pugi::xml_node charPr, CCharShape& shape)
+{
+    if (pugi::xml_node underline = ChildNamed(charPr, "underline")) {
+        std::string_view type = underline.attribute("type").value();
+        auto color = ReadColor(underline, "color", 0);
+        if (!color)
+            return color.GetError();
+        // A line through the middle is drawn as a strikeout.
+        if (type == "BOTTOM" || type == "TOP") {
+            shape.underline = type == "TOP" ? UnderlineKind::Above : UnderlineKind::Below;
+            shape.underlineStyle = CharLineStyleOf(underline.attribute("shape").value());
+            shape.underlineColor = *color;
+        } else if (type == "CENTER") {
+            shape.strikeout = true;
+            shape.strikeoutColor = *color;
+        }
+    }
+    if (pugi::xml_node strikeout = ChildNamed(charPr, "strikeout")) {
+        // The word processor writes "3D" for a strikeout that is not drawn.
+        std::string_view kind = strikeout.attribute("shape").value();
+        if (!kind.empty() && kind != "NONE" && kind != "3D") {
+            auto color = ReadColor(strikeout, "color", 0);
+            if (!color)
+                return color.GetError();
+            shape.strikeout = true;
+            shape.strikeoutColor = *color;
+        }
+    }
+    if (ChildNamed(charPr, "supscript"))
+        shape.script = ScriptPosition::Superscript;
+    else if (ChildNamed(charPr, "subscript"))
+        shape.script = ScriptPosition::Subscript;
+    // The word processor offers 50 to 200 percent of width and -50 to 50 percent of spacing;
+    // a ratio of 0 is the natural width.
+    auto ratio = ReadIntegerAttribute(ChildNamed(charPr, "ratio"), "hangul", 0, 1000, 100);
+    if (!ratio)
+        return ratio.GetError();
+    shape.widthRatio = *ratio == 0 ? 100.0 : std::clamp(static_cast<double>(*ratio), 10.0, 500.0);
+    auto spacing = ReadIntegerAttribute(ChildNamed(charPr, "spacing"), "hangul", -1000, 1000, 0);
+    if (!spacing)
+        return spacing.GetError();
+    shape.letterSpacing = std::clamp(static_cast<double>(*spacing), -100.0, 100.0);
+    auto shade = ReadColorAttribute(charPr, "shadeColor");
+    if (!shade)
+        return shade.GetError();
+    shape.shadeColor = *shade;
+    return Ok();
 }
 
 Result<CCharShape> ReadCharShape(pugi::xml_node charPr, const FaceTable& faces, HwpxSkippedKinds& skipped)
@@ -188,6 +234,8 @@ Result<CCharShape> ReadCharShape(pugi::xml_node charPr, const FaceTable& faces, 
         if (!face->second.empty())
             shape.fontFamily = face->second;
     }
+    if (auto features = ReadCharFeatures(charPr, shape); !features)
+        return features.GetError();
     NoteCharFeatures(charPr, skipped);
     return shape;
 }

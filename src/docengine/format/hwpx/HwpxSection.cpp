@@ -1,6 +1,7 @@
 #include "docengine/format/hwpx/HwpxSection.h"
 
 #include "docengine/Utf8.h"
+#include "docengine/format/hwpx/HwpxColor.h"
 #include "docengine/format/hwpx/HwpxPage.h"
 #include "docengine/format/hwpx/HwpxTable.h"
 #include "docengine/format/hwpx/HwpxUnits.h"
@@ -226,11 +227,8 @@ private:
         }
         if (name == "pic")
             return ReadPicture(item, shape, piece);
-        if (name == "equation") {
-            Skip("equation (shown as its script)");
-            AppendText(ChildNamed(item, "script").text().get(), shape, piece);
-            return Ok();
-        }
+        if (name == "equation")
+            return ReadEquation(item, shape, piece);
         if (name == "compose") {
             Skip("composed characters (shown side by side)");
             AppendText(item.attribute("composeText").value(), shape, piece);
@@ -480,6 +478,37 @@ private:
         return Ok();
     }
 
+    // An equation: its script with its base size (in 1/100 point) and colour, and the size the
+    // word processor gave it.
+    Result<void> ReadEquation(pugi::xml_node node, uint16_t shape, CParagraph& piece)
+    {
+        CEquation equation;
+        equation.script = ChildNamed(node, "script").text().get();
+        auto baseUnit = ReadIntegerAttribute(node, "baseUnit", 0, kMaxHwpLength, 1000);
+        if (!baseUnit)
+            return baseUnit.GetError();
+        equation.size = *baseUnit == 0 ? 10.0 : std::clamp(*baseUnit / 100.0, 1.0, 4096.0);
+        auto color = ReadColorAttribute(node, "textColor");
+        if (!color)
+            return color.GetError();
+        equation.color = color->value_or(0);
+        pugi::xml_node size = ChildNamed(node, "sz");
+        auto width = ReadIntegerAttribute(size, "width", 0, kMaxHwpLength, 0);
+        if (!width)
+            return width.GetError();
+        auto height = ReadIntegerAttribute(size, "height", 0, kMaxHwpLength, 0);
+        if (!height)
+            return height.GetError();
+        equation.width = HwpUnitsToPoints(*width);
+        equation.height = HwpUnitsToPoints(*height);
+        if (std::string_view(ChildNamed(node, "pos").attribute("treatAsChar").value()) == "0")
+            Skip("floating object position (placed in the line)");
+        uint32_t id = NewObjectId();
+        m_context.model.objects[id] = std::move(equation);
+        piece.cells.push_back(CCell{InlineKind::Equation, shape, id});
+        return Ok();
+    }
+
     Result<void> ReadPicture(pugi::xml_node node, uint16_t shape, CParagraph& piece)
     {
         int64_t size[2] = {0, 0};
@@ -580,6 +609,7 @@ private:
     bool m_sectionPlaced = false;
     bool m_columnsRead = false;
     size_t m_depth = 0;
+    std::optional<CTableCellRef> m_cell; // the table cell whose paragraphs are being read
     std::vector<std::pair<pugi::xml_node, uint16_t>> m_pageNumbers;
 };
 

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -121,6 +122,57 @@ private:
         return value;
     }
 
+    // A colour attribute "RRGGBB"; nothing when it is absent.
+    static Result<std::optional<uint32_t>> Color(pugi::xml_node node, const char* name)
+    {
+        pugi::xml_attribute attribute = node.attribute(name);
+        if (!attribute)
+            return std::optional<uint32_t>();
+        std::string_view color = attribute.value();
+        uint32_t rgb = 0;
+        auto [end, error] = std::from_chars(color.data(), color.data() + color.size(), rgb, 16);
+        if (color.size() != 6 || error != std::errc() || end != color.data() + color.size())
+            return MakeError(ErrorKind::Invalid, "a char shape has a bad colour");
+        return std::optional<uint32_t>(rgb);
+    }
+
+    // The char features that later files write only where a shape has them.
+    static Result<void> ReadCharFeatures(pugi::xml_node node, CCharShape& shape)
+    {
+        std::string_view underline = node.attribute("underline").as_string("none");
+        std::string_view style = node.attribute("underlineStyle").as_string("solid");
+        std::string_view script = node.attribute("script").as_string("normal");
+        auto strikeout = Integer(node, "strikeout", 0, 1, 0);
+        auto widthRatio = Number(node, "widthRatio", 10, 500, 100);
+        auto letterSpacing = Number(node, "letterSpacing", -100, 100, 0);
+        auto underlineColor = Color(node, "underlineColor");
+        auto strikeoutColor = Color(node, "strikeoutColor");
+        auto shade = Color(node, "shade");
+        if (!strikeout || !widthRatio || !letterSpacing)
+            return MakeError(ErrorKind::Invalid, "a char shape has a bad value");
+        if (!underlineColor || !strikeoutColor || !shade)
+            return MakeError(ErrorKind::Invalid, "a char shape has a bad colour");
+        if (underline == "below" || underline == "above")
+            shape.underline = underline == "above" ? UnderlineKind::Above : UnderlineKind::Below;
+        else if (underline != "none")
+            return MakeError(ErrorKind::Invalid, "a char shape has a bad underline");
+        if (style == "dash")
+            shape.underlineStyle = CharLineStyle::Dash;
+        else if (style == "dot")
+            shape.underlineStyle = CharLineStyle::Dot;
+        else if (style == "double")
+            shape.underlineStyle = CharLineStyle::Double;
+        if (script == "superscript" || script == "subscript")
+            shape.script = script == "superscript" ? ScriptPosition::Superscript : ScriptPosition::Subscript;
+        shape.underlineColor = underlineColor->value_or(0);
+        shape.strikeout = strikeout.Value() == 1;
+        shape.strikeoutColor = strikeoutColor->value_or(0);
+        shape.widthRatio = widthRatio.Value();
+        shape.letterSpacing = letterSpacing.Value();
+        shape.shadeColor = *shade;
+        return Ok();
+    }
+
     Result<void> ReadShapes(pugi::xml_node shapes)
     {
         for (pugi::xml_node node : Elements(shapes)) {
@@ -135,15 +187,15 @@ private:
             auto italic = Integer(node, "italic", 0, 1, 0);
             if (!size || !bold || !italic)
                 return MakeError(ErrorKind::Invalid, "a char shape has a bad value");
-            std::string_view color = node.attribute("color").as_string("000000");
-            uint32_t rgb = 0;
-            auto [end, error] = std::from_chars(color.data(), color.data() + color.size(), rgb, 16);
-            if (color.size() != 6 || error != std::errc() || end != color.data() + color.size())
-                return MakeError(ErrorKind::Invalid, "a char shape has a bad colour");
+            auto color = Color(node, "color");
+            if (!color)
+                return color.GetError();
             shape.size = size.Value();
             shape.bold = bold.Value() == 1;
             shape.italic = italic.Value() == 1;
-            shape.color = rgb;
+            shape.color = color->value_or(0);
+            if (auto features = ReadCharFeatures(node, shape); !features)
+                return features.GetError();
             m_shapes.push_back(shape);
         }
         if (m_shapes.empty())

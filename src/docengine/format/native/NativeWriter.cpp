@@ -72,7 +72,68 @@ void WriteCells(pugi::xml_node parent, const std::vector<CCell>& cells)
     }
 }
 
-void WriteParagraph(pugi::xml_node parent, const CParagraph& paragraph)
+// The cells with every equation written as its script in the equation cell's shape: this
+// format keeps no equations.
+std::vector<CCell> WithEquationsAsText(const CDocumentModel& model, const std::vector<CCell>& cells)
+{
+    std::vector<CCell> out;
+    out.reserve(cells.size());
+    for (const CCell& cell : cells) {
+        if (cell.kind != InlineKind::Equation) {
+            out.push_back(cell);
+            continue;
+        }
+        if (const auto* equation = std::get_if<CEquation>(model.FindObject(cell.value))) {
+            for (char32_t code : DecodeUtf8(equation->script)) {
+                if (code >= 0x20)
+                    out.push_back({InlineKind::Text, cell.charShape, static_cast<uint32_t>(code)});
+            }
+        }
+    }
+    return out;
+}
+
+void WriteColor(pugi::xml_node node, const char* name, uint32_t rgb)
+{
+    char color[8];
+    std::snprintf(color, sizeof color, "%06X", rgb & 0xFFFFFF);
+    node.append_attribute(name) = color;
+}
+
+const char* CharLineStyleName(CharLineStyle style)
+{
+    switch (style) {
+    case CharLineStyle::Dash: return "dash";
+    case CharLineStyle::Dot: return "dot";
+    case CharLineStyle::Double: return "double";
+    default: return "solid";
+    }
+}
+
+// The char features, each written only when it differs from the default, so that a shape
+// without any is written as before.
+void WriteCharFeatures(pugi::xml_node node, const CCharShape& shape)
+{
+    if (shape.underline != UnderlineKind::None) {
+        node.append_attribute("underline") = shape.underline == UnderlineKind::Above ? "above" : "below";
+        node.append_attribute("underlineStyle") = CharLineStyleName(shape.underlineStyle);
+        WriteColor(node, "underlineColor", shape.underlineColor);
+    }
+    if (shape.strikeout) {
+        node.append_attribute("strikeout") = 1;
+        WriteColor(node, "strikeoutColor", shape.strikeoutColor);
+    }
+    if (shape.script != ScriptPosition::Normal)
+        node.append_attribute("script") = shape.script == ScriptPosition::Superscript ? "superscript" : "subscript";
+    if (shape.widthRatio != 100)
+        node.append_attribute("widthRatio") = FormatNumber(shape.widthRatio).c_str();
+    if (shape.letterSpacing != 0)
+        node.append_attribute("letterSpacing") = FormatNumber(shape.letterSpacing).c_str();
+    if (shape.shadeColor)
+        WriteColor(node, "shade", *shape.shadeColor);
+}
+
+void WriteParagraph(pugi::xml_node parent, const CDocumentModel& model, const CParagraph& paragraph)
 {
     pugi::xml_node node = parent.append_child("p");
     const CParaShape& shape = paragraph.shape;
@@ -92,10 +153,10 @@ void WriteParagraph(pugi::xml_node parent, const CParagraph& paragraph)
         tab.append_attribute("align") = TabAlignName(stop.align);
         tab.append_attribute("leader") = stop.leader == TabLeader::Dot ? "dot" : "none";
     }
-    WriteCells(node, paragraph.cells);
+    WriteCells(node, WithEquationsAsText(model, paragraph.cells));
 }
 
-void WriteSection(pugi::xml_node body, const CSection& section, pugi::xml_node& sectionNode)
+void WriteSection(pugi::xml_node body, const CDocumentModel& model, const CSection& section, pugi::xml_node& sectionNode)
 {
     sectionNode = body.append_child("section");
     const CPageGeometry& g = section.geometry;
@@ -113,7 +174,7 @@ void WriteSection(pugi::xml_node body, const CSection& section, pugi::xml_node& 
         node.append_attribute("kind") = area.kind == AreaKind::Header ? "header" : "footer";
         node.append_attribute("pages") = area.pages == AreaPages::Odd ? "odd" : area.pages == AreaPages::Even ? "even" : "all";
         for (const CParagraph& paragraph : area.paragraphs)
-            WriteParagraph(node, paragraph);
+            WriteParagraph(node, model, paragraph);
     }
 }
 
@@ -143,9 +204,8 @@ CDocumentXml WriteNativeXml(const CDocumentModel& model)
         node.append_attribute("size") = FormatNumber(shape.size).c_str();
         node.append_attribute("bold") = shape.bold ? 1 : 0;
         node.append_attribute("italic") = shape.italic ? 1 : 0;
-        char color[8];
-        std::snprintf(color, sizeof color, "%06X", shape.color & 0xFFFFFF);
-        node.append_attribute("color") = color;
+        WriteColor(node, "color", shape.color);
+        WriteCharFeatures(node, shape);
     }
 
     pugi::xml_node objects = root.append_child("objects");
@@ -175,12 +235,12 @@ CDocumentXml WriteNativeXml(const CDocumentModel& model)
     std::set<uint32_t> areaIds;
     for (const CParagraph& paragraph : model.paragraphs) {
         if (paragraph.sectionStart || !section)
-            WriteSection(body, paragraph.sectionStart ? *paragraph.sectionStart : CSection{}, section);
+            WriteSection(body, model, paragraph.sectionStart ? *paragraph.sectionStart : CSection{}, section);
         if (paragraph.sectionStart) {
             for (const CPageArea& area : paragraph.sectionStart->areas)
                 areaIds.insert(area.id);
         }
-        WriteParagraph(section, paragraph);
+        WriteParagraph(section, model, paragraph);
     }
 
     // Texts of areas whose section was merged away are left behind.
