@@ -199,17 +199,6 @@ void AddShapeAttributes(PangoAttrList* attributes, const CCharShape& shape, std:
     AddLetterSpacing(attributes, shape, text, start, end);
 }
 
-// The shape an equation is set in: the face of the cell it stands in, at the equation's own
-// size and colour, without the cell's char features.
-CCharShape EquationShape(const CCharShape& cellShape, const CEquation& equation)
-{
-    CCharShape shape;
-    shape.fontFamily = cellShape.fontFamily;
-    shape.size = std::clamp(equation.size, 1.0, 4096.0);
-    shape.color = equation.color;
-    return shape;
-}
-
 CTabArrayPtr MakeTabs(const CParaShape& shape)
 {
     if (shape.tabStops.empty()) {
@@ -324,7 +313,7 @@ CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& 
                 AppendUtf8(text, 0xFFFC);
                 auto box = std::make_shared<CEquationBox>();
                 if (const auto* equation = std::get_if<CEquation>(model.FindObject(cell.value)))
-                    *box = LayoutEquationScript(equation->script, EquationShape(model.GetCharShape(cell.charShape), *equation));
+                    *box = LayoutEquationScript(equation->script, EquationCharShape(*equation));
                 PangoRectangle rectangle{0, -static_cast<int>(box->ascent * PANGO_SCALE), static_cast<int>(box->width * PANGO_SCALE),
                                          static_cast<int>((box->ascent + box->descent) * PANGO_SCALE)};
                 pango_attr_list_insert(attributes.get(),

@@ -56,7 +56,7 @@ TEST(InlineEquation, StandsAsOneBoxOfItsSetSizeAndIsDrawnInIt)
 {
     const std::string script = "{a+b} over c";
     CDocument document = DocumentWithEquation(script);
-    const CEquationBox set = LayoutEquationScript(script, CCharShape{});
+    const CEquationBox set = LayoutEquationScript(script, EquationCharShape(CEquation{script, 10, 0, 0, 0}));
     auto before = document.GetCaretBox({0, 1});
     auto after = document.GetCaretBox({0, 2});
     ASSERT_TRUE(before && after);

@@ -426,6 +426,15 @@ CEquationBox LayoutEquation(const CEquationNode& root, const CCharShape& shape)
     return CEquationSetter(shape).Set(root, 1.0);
 }
 
+CCharShape EquationCharShape(const CEquation& equation)
+{
+    CCharShape shape;
+    shape.fontFamily = "Times New Roman";
+    shape.size = std::clamp(equation.size, 1.0, 4096.0);
+    shape.color = equation.color;
+    return shape;
+}
+
 CEquationBox LayoutEquationScript(std::string_view script, const CCharShape& shape)
 {
     if (std::optional<CEquationNode> tree = ParseEquationScript(script))

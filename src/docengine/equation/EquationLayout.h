@@ -34,6 +34,11 @@ struct CEquationBox {
 
 CEquationBox LayoutEquation(const CEquationNode& root, const CCharShape& shape);
 
+// The shape an equation object is set in: its own size and colour in a Times face, as the
+// word processor sets equations in a serif equation face of its own; letters the face lacks
+// (Hangul) come from the layout's fallback faces.
+CCharShape EquationCharShape(const CEquation& equation);
+
 // The script's equation, or, when the script is not well formed, its text as it stands, so an
 // equation is never lost from the page.
 CEquationBox LayoutEquationScript(std::string_view script, const CCharShape& shape);
