@@ -90,6 +90,10 @@ Result<int> WriteOutput(CDocument& document, const CConvertJob& job, const CConv
         return WritePdf(document, job.output);
     case OutputFormat::Text:
         return WriteText(document, job.output);
+    case OutputFormat::Hwpx:
+        if (auto written = SaveDocumentFile(document, job.output); !written)
+            return written.GetError();
+        return document.GetPageCount();
     case OutputFormat::Png:
         if (settings.pngPages == PngPages::All)
             return WriteEveryPage(document, job.output, settings.dotsPerInch);

@@ -10,7 +10,7 @@
 #include <vector>
 
 struct CConverted {
-    int count = 0;                     // pages (PDF, PNG) or paragraphs (text) written
+    int count = 0;                     // pages (PDF, PNG, HWPX) or paragraphs (text) written
     std::vector<std::string> unshown;  // kinds of content the engine does not show yet
 };
 Result<CConverted> ConvertDocument(const CConvertJob& job, const CConvertSettings& settings);

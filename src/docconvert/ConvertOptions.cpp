@@ -10,15 +10,15 @@
 namespace fs = std::filesystem;
 
 const char* const kConvertUsage =
-    "usage: kestrin-convert [options] INPUT OUTPUT.pdf|OUTPUT.png|OUTPUT.txt\n"
-    "       kestrin-convert [options] --to pdf|png|txt [--out-dir DIR] INPUT...\n"
+    "usage: kestrin-convert [options] INPUT OUTPUT.pdf|OUTPUT.png|OUTPUT.txt|OUTPUT.hwpx\n"
+    "       kestrin-convert [options] --to pdf|png|txt|hwpx [--out-dir DIR] INPUT...\n"
     "\n"
     "Converts documents to PDF, page pictures (PNG) or plain text. The output's extension,\n"
     "or --to, picks the format; with --to every output is named after its input, beside it\n"
     "or in DIR.\n"
     "\n"
     "options:\n"
-    "  --to FORMAT      pdf, png or txt, for every input\n"
+    "  --to FORMAT      pdf, png, txt or hwpx, for every input\n"
     "  --out-dir DIR    write the outputs into DIR (made if missing)\n"
     "  --all-pages      PNG: every page, as NAME-1.png, NAME-2.png, ... (default: the first page)\n"
     "  --dpi N          PNG resolution in dots per inch, 10 to 1200 (default 96)\n"
@@ -45,6 +45,8 @@ std::optional<OutputFormat> FormatNamed(std::string_view name)
         return OutputFormat::Png;
     if (lower == "txt" || lower == "text")
         return OutputFormat::Text;
+    if (lower == "hwpx")
+        return OutputFormat::Hwpx;
     return std::nullopt;
 }
 
@@ -57,6 +59,8 @@ const char* ExtensionOf(OutputFormat format)
         return ".png";
     case OutputFormat::Text:
         return ".txt";
+    case OutputFormat::Hwpx:
+        return ".hwpx";
     }
     return "";
 }
@@ -129,7 +133,7 @@ Result<CConvertPlan> ParseConvertArguments(const std::vector<std::string>& argum
         } else if (argument == "--to" && hasValue) {
             batchFormat = FormatNamed(arguments[++i]);
             if (!batchFormat)
-                return UsageError("unknown format \"" + arguments[i] + "\": use pdf, png or txt");
+                return UsageError("unknown format \"" + arguments[i] + "\": use pdf, png, txt or hwpx");
         } else if (argument == "--out-dir" && hasValue) {
             outputFolder = arguments[++i];
         } else if (argument == "--dpi" && hasValue) {
@@ -167,7 +171,7 @@ Result<CConvertPlan> ParseConvertArguments(const std::vector<std::string>& argum
             return UsageError("give one input and one output, or --to FORMAT with the inputs");
         const std::optional<OutputFormat> format = FormatOfOutputName(names[1]);
         if (!format)
-            return UsageError("the output " + names[1] + " must end in .pdf, .png or .txt");
+            return UsageError("the output " + names[1] + " must end in .pdf, .png, .txt or .hwpx");
         if (!outputFolder.empty())
             return UsageError("--out-dir goes with --to; with one output, name it in full");
         plan.settings.format = *format;

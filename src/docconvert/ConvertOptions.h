@@ -1,8 +1,8 @@
 #pragma once
 
 // What kestrin-convert is asked to do, read from its command line:
-//   kestrin-convert [options] INPUT OUTPUT.pdf|OUTPUT.png|OUTPUT.txt
-//   kestrin-convert [options] --to pdf|png|txt [--out-dir DIR] INPUT...
+//   kestrin-convert [options] INPUT OUTPUT.pdf|OUTPUT.png|OUTPUT.txt|OUTPUT.hwpx
+//   kestrin-convert [options] --to pdf|png|txt|hwpx [--out-dir DIR] INPUT...
 // The output's extension (or --to) picks the format. Without --out-dir every output goes beside
 // its input, named after it.
 
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-enum class OutputFormat { Pdf, Png, Text };
+enum class OutputFormat { Pdf, Png, Text, Hwpx };
 // Which pages a PNG conversion writes: the first as OUTPUT, or every page as OUTPUT-1.png,
 // OUTPUT-2.png and so on.
 enum class PngPages { First, All };

@@ -2,7 +2,9 @@
 
 #include "docengine/format/hwp5/Hwp5Reader.h"
 #include "docengine/format/hwpx/HwpxPackage.h"
+#include "docengine/format/hwpx/HwpxAreaFields.h"
 #include "docengine/format/hwpx/HwpxReader.h"
+#include "docengine/format/hwpx/HwpxWriter.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,9 +53,60 @@ private:
 
 } // namespace
 
-Result<void> SaveDocumentFile(const CDocument& document, const std::string& path)
+namespace {
+
+// The word processor's previews are 1024 pixels high for an upright page.
+constexpr double kPreviewHeightPixels = 1024;
+
+// What every laid-out page shows in its headers and footers: each field's text for the
+// page, or the field's own content where the page has none.
+std::vector<CHwpxShownPage> ShownPages(CDocument& document)
 {
-    return WriteNativeFile(document.GetModel(), path);
+    CDocumentLayout& layout = document.Layout();
+    const CDocumentModel& model = document.GetModel();
+    std::vector<CHwpxShownPage> pages(static_cast<size_t>(layout.GetPageCount()));
+    for (size_t paragraph = model.paragraphs.size(); paragraph-- > 0;) {
+        const auto& slots = layout.GetPlacement(paragraph).slots;
+        if (!slots.empty() && static_cast<size_t>(slots.front().page) < pages.size())
+            pages[static_cast<size_t>(slots.front().page)].startingParagraph = paragraph;
+    }
+    size_t section = 0;
+    for (int page = 0; page < static_cast<int>(pages.size()); ++page) {
+        CHwpxShownPage& shown = pages[static_cast<size_t>(page)];
+        int firstPage = layout.GetSectionFirstPage(page);
+        if (firstPage == page && page > 0)
+            ++section;
+        shown.section = section;
+        shown.pageInSection = page - firstPage;
+        for (const CPageArea* area : layout.GetAreasOfPage(page)) {
+            auto texts = AreaFieldTexts(*area);
+            for (auto& [fieldId, cells] : texts) {
+                if (const auto* text = layout.FindAreaPageText(page, *area, fieldId))
+                    cells = *text;
+            }
+            shown.areaFields[area->id] = std::move(texts);
+        }
+    }
+    return pages;
+}
+
+std::vector<uint8_t> PreviewPicture(CDocument& document)
+{
+    auto frame = document.Layout().BuildPageFrame(0);
+    if (!frame || frame->height <= 0)
+        return {};
+    auto png = PageFramePngBytes(*frame, kPreviewHeightPixels * 72.0 / std::max(frame->width, frame->height));
+    return png ? std::move(*png) : std::vector<uint8_t>();
+}
+
+} // namespace
+
+Result<void> SaveDocumentFile(CDocument& document, const std::string& path)
+{
+    CHwpxWriteOptions options;
+    options.pages = ShownPages(document);
+    options.previewPng = PreviewPicture(document);
+    return WriteHwpxFile(document.GetModel(), options, path);
 }
 
 Result<CDocument> CreateDocumentFromRead(Result<CReadModel> read)

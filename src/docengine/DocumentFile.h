@@ -1,7 +1,7 @@
 #pragma once
 
 // Loading and saving a whole document: the file is read into a model by the reader of its
-// format, checked and made into a document; saving writes the document's model. The
+// format, checked and made into a document; saving writes the document's model as HWPX. The
 // format is chosen here, by the file's content, not by its name: the word processor's
 // HWPX package (docengine/format/hwpx/), its binary compound file (docengine/format/hwp5/)
 // or our own (docengine/format/native/).
@@ -14,7 +14,13 @@
 #include <span>
 #include <string>
 
-Result<void> SaveDocumentFile(const CDocument& document, const std::string& path);
+// Saves as an HWPX package with the first page's preview and the running texts of every
+// page, which takes the document's layout.
+Result<void> SaveDocumentFile(CDocument& document, const std::string& path);
+inline Result<void> SaveDocumentFile(CDocument&& document, const std::string& path)
+{
+    return SaveDocumentFile(document, path);
+}
 Result<CDocument> LoadDocumentFile(const std::string& path);
 // The same as LoadDocumentFile for a file that is already in memory.
 Result<CDocument> LoadDocumentBytes(std::span<const uint8_t> bytes);

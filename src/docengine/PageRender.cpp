@@ -97,7 +97,10 @@ void DrawPageFrame(cairo_t* cairo, const CPageFrame& frame)
     cairo_restore(cairo);
 }
 
-Result<void> SavePageFramePng(const CPageFrame& frame, const std::string& path, double dotsPerInch)
+namespace {
+
+// The frame drawn on a white picture of its size at the resolution.
+Result<CSurfacePtr> DrawPageFramePicture(const CPageFrame& frame, double dotsPerInch)
 {
     double scale = std::clamp(dotsPerInch, 10.0, 1200.0) / 72.0;
     int width = std::max(1, static_cast<int>(frame.width * scale + 0.5));
@@ -110,8 +113,36 @@ Result<void> SavePageFramePng(const CPageFrame& frame, const std::string& path, 
         cairo_scale(cairo.get(), scale, scale);
         DrawPageFrame(cairo.get(), frame);
     }
-    cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
+    return surface;
+}
+
+cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
+    bytes->insert(bytes->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+Result<void> SavePageFramePng(const CPageFrame& frame, const std::string& path, double dotsPerInch)
+{
+    auto surface = DrawPageFramePicture(frame, dotsPerInch);
+    if (!surface)
+        return surface.GetError();
+    cairo_status_t status = cairo_surface_write_to_png(surface->get(), path.c_str());
     if (status != CAIRO_STATUS_SUCCESS)
         return MakeError(ErrorKind::Io, "cannot write " + path);
     return Ok();
+}
+
+Result<std::vector<uint8_t>> PageFramePngBytes(const CPageFrame& frame, double dotsPerInch)
+{
+    auto surface = DrawPageFramePicture(frame, dotsPerInch);
+    if (!surface)
+        return surface.GetError();
+    std::vector<uint8_t> bytes;
+    if (cairo_surface_write_to_png_stream(surface->get(), AppendPng, &bytes) != CAIRO_STATUS_SUCCESS)
+        return MakeError(ErrorKind::Io, "cannot encode the page picture");
+    return bytes;
 }

@@ -100,9 +100,9 @@ void ExpectSameDocument(const CDocument& a, const CDocument& b)
                 EXPECT_EQ(u.paragraphs[q].cells, v.paragraphs[q].cells);
         }
     }
-    ASSERT_EQ(a.GetObjects().size(), b.GetObjects().size());
-    for (const auto& [id, object] : a.GetObjects()) {
-        const CDocumentObject* other = b.FindObject(id);
+    // Objects that nothing refers to are not saved.
+    for (const auto& [id, object] : b.GetObjects()) {
+        const CDocumentObject* other = a.FindObject(id);
         ASSERT_NE(other, nullptr) << id;
         ASSERT_EQ(object.index(), other->index());
         if (const auto* picture = std::get_if<CPicture>(&object)) {
@@ -155,8 +155,12 @@ TEST(DocumentFile, SaveAndLoadKeepEveryElement)
     EXPECT_TRUE(loaded->JumpToBookmark("chapter-1"));
     EXPECT_EQ(loaded->GetPageCount(), original.GetPageCount());
     EXPECT_EQ(loaded->GetCaretStatus().sectionCount, 2);
-    // Saving the loaded document again gives the same XML part.
-    EXPECT_EQ(WriteNativeXml(original.GetModel()).xml, WriteNativeXml(loaded->GetModel()).xml);
+    // Load, save and load again gives the same model.
+    std::string again = folder / "again.hwpx";
+    ASSERT_TRUE(SaveDocumentFile(loaded.Value(), again));
+    auto reloaded = LoadDocumentFile(again);
+    ASSERT_TRUE(reloaded) << reloaded.GetError().message;
+    EXPECT_EQ(WriteNativeXml(loaded->GetModel()).xml, WriteNativeXml(reloaded->GetModel()).xml);
 }
 
 TEST(DocumentFile, IsAStandardZipThatStandsAlone)
@@ -188,9 +192,10 @@ TEST(DocumentFile, IsAStandardZipThatStandsAlone)
         ASSERT_EQ(std::system(command.c_str()), 0);
         listing = ReadFile(folder / "list.txt");
     }
-    EXPECT_NE(listing.find("mimetype"), std::string::npos);
-    EXPECT_NE(listing.find("document.xml"), std::string::npos);
-    EXPECT_NE(listing.find("pictures/"), std::string::npos);
+    EXPECT_EQ(listing.rfind("mimetype\n", 0), 0u) << listing;
+    EXPECT_NE(listing.find("Contents/section0.xml"), std::string::npos);
+    EXPECT_NE(listing.find("BinData/image1.png"), std::string::npos);
+    EXPECT_NE(listing.find("Preview/PrvImage.png"), std::string::npos);
 
     auto loaded = LoadDocumentFile(path);
     ASSERT_TRUE(loaded);

@@ -6,7 +6,7 @@
 
 #include "SolidPng.h"
 
-void SaveFixture(const CDocument& document, const std::string& path)
+void SaveFixture(CDocument& document, const std::string& path)
 {
     auto saved = SaveDocumentFile(document, path);
     ASSERT_TRUE(saved) << saved.GetError().message;

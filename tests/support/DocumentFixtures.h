@@ -9,7 +9,7 @@
 #include <vector>
 
 // Saves the document; fails the calling test when it cannot.
-void SaveFixture(const CDocument& document, const std::string& path);
+void SaveFixture(CDocument& document, const std::string& path);
 
 // An item frame: "<EXAM_NO_AREA>. <EXAM_AREA>" then a paragraph with "<HIDDEN_AREA>".
 CDocument MakeItemFrame();

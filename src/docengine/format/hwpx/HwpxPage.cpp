@@ -86,11 +86,12 @@ Result<void> ReadColumnDefinition(pugi::xml_node colPr, CPageGeometry& geometry,
     auto gap = ReadIntegerAttribute(gapNode, gapName, 0, kMaxHwpLength, 0);
     if (!gap)
         return gap.GetError();
-    if (*count > 1) {
+    // A gap written for one column is kept, so that a section's gap comes back as it was
+    // written.
+    if (gapNode.attribute(gapName))
         geometry.columnGap = HwpUnitsToPoints(*gap);
-        if (geometry.columnGap * (*count - 1) >= geometry.width - geometry.marginLeft - geometry.marginRight)
-            return MakeXmlError(colPr, "the column gaps leave no room for text");
-    }
+    if (*count > 1 && geometry.columnGap * (*count - 1) >= geometry.width - geometry.marginLeft - geometry.marginRight)
+        return MakeXmlError(colPr, "the column gaps leave no room for text");
     pugi::xml_node line = ChildNamed(colPr, "colLine");
     if (line && std::string_view(line.attribute("type").value()) != "NONE")
         skipped.insert("column divider line");

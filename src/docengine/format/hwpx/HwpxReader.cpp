@@ -3,18 +3,23 @@
 #include "docengine/DocumentModelCheck.h"
 #include "docengine/format/hwpx/HwpxHeader.h"
 #include "docengine/format/hwpx/HwpxPackage.h"
+#include "docengine/format/hwpx/HwpxRunningTexts.h"
 #include "docengine/format/hwpx/HwpxSection.h"
 
 namespace {
 
 constexpr char kHeaderEntry[] = "Contents/header.xml";
 
-// Adds the header's char shapes to the model's table and returns where each id went.
+// The header's char shapes become the model's table in the order of their ids (the first
+// one is the default, as the word processor's shape 0 is), and the map says where each id
+// went. A header without char shapes leaves the model's default.
 Result<std::map<uint32_t, uint16_t>> AddCharShapes(const CHwpxHeader& header, CDocumentModel& model)
 {
     std::map<uint32_t, uint16_t> index;
     if (header.charShapes.size() >= 0xFFFF)
         return MakeError(ErrorKind::TooLarge, "the header holds too many char shapes");
+    if (!header.charShapes.empty())
+        model.charShapes.clear();
     for (const auto& [id, shape] : header.charShapes) {
         index[id] = static_cast<uint16_t>(model.charShapes.size());
         model.charShapes.push_back(shape);
@@ -50,6 +55,16 @@ Result<CHwpxDocument> ReadHwpxDocument(std::span<const uint8_t> bytes)
             return MakeError(sectionBytes.GetError().kind, part + ": " + sectionBytes.GetError().message);
         if (auto read = ReadHwpxSection(*sectionBytes, part, context); !read)
             return read.GetError();
+    }
+    // Our own packages say exactly what each page shows in its headers and footers; the
+    // controls that show it to the word processor then hold nothing more.
+    if (package->HasEntry(kHwpxRunningTextsEntry)) {
+        auto texts = package->ReadEntry(kHwpxRunningTextsEntry, kMaxHwpxXmlSize);
+        if (!texts)
+            return MakeError(texts.GetError().kind, std::string(kHwpxRunningTextsEntry) + ": " + texts.GetError().message);
+        if (auto read = ReadHwpxRunningTexts(*texts, context); !read)
+            return MakeError(read.GetError().kind, std::string(kHwpxRunningTextsEntry) + ": " + read.GetError().message);
+        skipped.erase(kAreaChangeInSection);
     }
     if (auto checked = CheckDocumentModel(model); !checked)
         return MakeError(ErrorKind::Invalid, "the document does not hold together: " + checked.GetError().message);

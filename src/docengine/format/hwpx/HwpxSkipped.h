@@ -7,3 +7,7 @@
 #include <string>
 
 using HwpxSkippedKinds = std::set<std::string>;
+
+// A header or footer control after the first of its kind in a section: the word processor
+// shows the new one from its page on, the model keeps one per section.
+inline constexpr char kAreaChangeInSection[] = "header or footer change inside a section";

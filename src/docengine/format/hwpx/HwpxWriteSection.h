@@ -1,0 +1,39 @@
+#pragma once
+
+// One model section as a section part: its first paragraph carries the page definition,
+// the columns and the headers and footers; a paragraph that begins a page on which a running
+// text changes carries a new header or footer control that shows the page's texts.
+
+#include "docengine/DocumentModel.h"
+#include "docengine/format/hwpx/HwpxWriteHeader.h"
+#include "docengine/format/hwpx/HwpxWriteRuns.h"
+#include "docengine/format/hwpx/HwpxWriter.h"
+
+#include <cstdint>
+#include <vector>
+
+struct CHwpxSectionSpan {
+    const CSection* section = nullptr;
+    size_t firstParagraph = 0; // body paragraphs [firstParagraph, endParagraph)
+    size_t endParagraph = 0;
+    std::vector<const CHwpxShownPage*> pages; // the section's laid-out pages, in order
+};
+
+class CHwpxSectionWriter {
+public:
+    CHwpxSectionWriter(const CDocumentModel& model, CHwpxParaShapes& paraShapes, CHwpxBinaryItems& binaryItems);
+    std::vector<uint8_t> Write(const CHwpxSectionSpan& span);
+
+private:
+    pugi::xml_node WriteParagraph(pugi::xml_node parent, const CParagraph& paragraph, uint32_t id);
+    void WriteSectionDefinition(pugi::xml_node run, const CPageGeometry& geometry);
+    void WriteArea(pugi::xml_node run, const CPageArea& area, const CPageGeometry& geometry);
+
+    const CDocumentModel& m_model;
+    CHwpxParaShapes& m_paraShapes;
+    CHwpxRunWriter m_runs;
+    uint32_t m_nextAreaId = 1;
+};
+
+// The sections of the model, each with the pages laid out for it.
+std::vector<CHwpxSectionSpan> SectionSpans(const CDocumentModel& model, const std::vector<CHwpxShownPage>& pages);

@@ -1,0 +1,196 @@
+#include "docengine/format/hwpx/HwpxWriter.h"
+
+#include "docengine/Utf8.h"
+#include "docengine/format/hwpx/HwpxPackage.h"
+#include "docengine/format/hwpx/HwpxRunningTexts.h"
+#include "docengine/format/hwpx/HwpxWriteHeader.h"
+#include "docengine/format/hwpx/HwpxWriteSection.h"
+#include "docengine/format/hwpx/HwpxWriteXml.h"
+#include "platform/zip/ZipArchive.h"
+
+#include <string_view>
+
+namespace {
+
+// The preview text holds the start of the document, as the word processor keeps it short.
+constexpr size_t kPreviewTextLength = 1024;
+
+constexpr char kHeaderEntry[] = "Contents/header.xml";
+constexpr char kManifestEntry[] = "Contents/content.hpf";
+constexpr char kPreviewTextEntry[] = "Preview/PrvText.txt";
+constexpr char kPreviewImageEntry[] = "Preview/PrvImage.png";
+
+struct CPart {
+    std::string entry;
+    std::vector<uint8_t> bytes;
+    int level = kZipDefaultLevel;
+};
+
+std::vector<uint8_t> Bytes(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+std::string SectionEntry(size_t number)
+{
+    return "Contents/section" + std::to_string(number) + ".xml";
+}
+
+std::vector<uint8_t> PreviewText(const CDocumentModel& model)
+{
+    std::string text;
+    size_t length = 0;
+    for (char32_t code : DecodeUtf8(model.GetPlainText())) {
+        if (length++ == kPreviewTextLength)
+            break;
+        if (code == '\n')
+            text += "\r\n";
+        else if (code != 0xFFFC)
+            AppendUtf8(text, code);
+    }
+    return Bytes(text);
+}
+
+std::vector<uint8_t> VersionPart()
+{
+    pugi::xml_document document;
+    pugi::xml_node version = document.append_child("hv:HCFVersion");
+    version.append_attribute("xmlns:hv") = "http://www.hancom.co.kr/hwpml/2011/version";
+    const std::pair<const char*, const char*> attributes[] = {
+        {"tagetApplication", "WORDPROCESSOR"}, {"major", "5"}, {"minor", "0"}, {"micro", "5"},
+        {"buildNumber", "0"}, {"os", "1"}, {"xmlVersion", "1.4"}, {"application", "kestrin"}, {"appVersion", "1"},
+    };
+    for (const auto& [name, value] : attributes)
+        version.append_attribute(name) = value;
+    return HwpxPartBytes(document);
+}
+
+std::vector<uint8_t> SettingsPart()
+{
+    pugi::xml_document document;
+    pugi::xml_node settings = document.append_child("ha:HWPApplicationSetting");
+    settings.append_attribute("xmlns:ha") = "http://www.hancom.co.kr/hwpml/2011/app";
+    settings.append_attribute("xmlns:config") = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
+    pugi::xml_node caret = settings.append_child("ha:CaretPosition");
+    caret.append_attribute("listIDRef") = "0";
+    caret.append_attribute("paraIDRef") = "0";
+    caret.append_attribute("pos") = "0";
+    return HwpxPartBytes(document);
+}
+
+std::vector<uint8_t> ContainerPart()
+{
+    pugi::xml_document document;
+    pugi::xml_node container = document.append_child("ocf:container");
+    container.append_attribute("xmlns:ocf") = "urn:oasis:names:tc:opendocument:xmlns:container";
+    container.append_attribute("xmlns:hpf") = "http://www.hancom.co.kr/schema/2011/hpf";
+    pugi::xml_node roots = container.append_child("ocf:rootfiles");
+    pugi::xml_node root = roots.append_child("ocf:rootfile");
+    root.append_attribute("full-path") = kManifestEntry;
+    root.append_attribute("media-type") = "application/hwpml-package+xml";
+    pugi::xml_node text = roots.append_child("ocf:rootfile");
+    text.append_attribute("full-path") = kPreviewTextEntry;
+    text.append_attribute("media-type") = "text/plain";
+    return HwpxPartBytes(document);
+}
+
+std::vector<uint8_t> EmptyManifestPart()
+{
+    pugi::xml_document document;
+    document.append_child("odf:manifest").append_attribute("xmlns:odf") = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
+    return HwpxPartBytes(document);
+}
+
+struct CManifestItem {
+    std::string id;
+    std::string entry;
+    std::string mediaType;
+    bool embedded = false;
+};
+
+// content.hpf: every part by id, and the reading order (the header, then the sections).
+std::vector<uint8_t> PackagePart(const std::vector<CManifestItem>& items, size_t sectionCount)
+{
+    pugi::xml_document document;
+    pugi::xml_node package = document.append_child("opf:package");
+    DeclareHwpxNamespaces(package);
+    for (const char* name : {"version", "unique-identifier", "id"})
+        package.append_attribute(name) = "";
+    pugi::xml_node metadata = package.append_child("opf:metadata");
+    metadata.append_child("opf:title");
+    metadata.append_child("opf:language").text() = "ko";
+    pugi::xml_node manifest = package.append_child("opf:manifest");
+    for (const CManifestItem& item : items) {
+        pugi::xml_node node = manifest.append_child("opf:item");
+        node.append_attribute("id") = item.id.c_str();
+        node.append_attribute("href") = item.entry.c_str();
+        node.append_attribute("media-type") = item.mediaType.c_str();
+        if (item.embedded)
+            node.append_attribute("isEmbeded") = "1";
+    }
+    pugi::xml_node spine = package.append_child("opf:spine");
+    pugi::xml_node header = spine.append_child("opf:itemref");
+    header.append_attribute("idref") = "header";
+    header.append_attribute("linear") = "yes";
+    for (size_t number = 0; number < sectionCount; ++number)
+        spine.append_child("opf:itemref").append_attribute("idref") = ("section" + std::to_string(number)).c_str();
+    return HwpxPartBytes(document);
+}
+
+// Every part of the package in the order the word processor writes them.
+std::vector<CPart> MakeParts(const CDocumentModel& model, const CHwpxWriteOptions& options)
+{
+    CHwpxParaShapes paraShapes;
+    paraShapes.IdOf(CParaShape{}); // the style's paragraph shape
+    CHwpxBinaryItems binaryItems;
+    CHwpxSectionWriter sectionWriter(model, paraShapes, binaryItems);
+    std::vector<CHwpxSectionSpan> spans = SectionSpans(model, options.pages);
+    std::vector<std::vector<uint8_t>> sections;
+    for (const CHwpxSectionSpan& span : spans)
+        sections.push_back(sectionWriter.Write(span));
+    CHwpxRunWriter runs(model, binaryItems);
+    std::vector<uint8_t> runningTexts = WriteHwpxRunningTexts(model, runs);
+
+    std::vector<CManifestItem> items{{"header", kHeaderEntry, "application/xml"}};
+    for (const auto& item : binaryItems.Items())
+        items.push_back(CManifestItem{item.id, item.entry, item.mediaType, true});
+    for (size_t number = 0; number < sections.size(); ++number)
+        items.push_back(CManifestItem{"section" + std::to_string(number), SectionEntry(number), "application/xml"});
+    items.push_back(CManifestItem{"settings", "settings.xml", "application/xml"});
+    if (!runningTexts.empty())
+        items.push_back(CManifestItem{"kestrinRunningTexts", kHwpxRunningTextsEntry, "application/xml"});
+
+    std::vector<CPart> parts;
+    parts.push_back(CPart{"mimetype", Bytes(kHwpxMimeType), 0});
+    parts.push_back(CPart{"version.xml", VersionPart()});
+    parts.push_back(CPart{kHeaderEntry, WriteHwpxHeader(model, paraShapes, static_cast<int>(sections.size()))});
+    for (const auto& item : binaryItems.Items())
+        parts.push_back(CPart{item.entry, item.bytes ? *item.bytes : std::vector<uint8_t>(), 0});
+    for (size_t number = 0; number < sections.size(); ++number)
+        parts.push_back(CPart{SectionEntry(number), std::move(sections[number])});
+    parts.push_back(CPart{kPreviewTextEntry, PreviewText(model)});
+    parts.push_back(CPart{"settings.xml", SettingsPart()});
+    if (!options.previewPng.empty())
+        parts.push_back(CPart{kPreviewImageEntry, options.previewPng, 0});
+    if (!runningTexts.empty())
+        parts.push_back(CPart{kHwpxRunningTextsEntry, std::move(runningTexts)});
+    parts.push_back(CPart{"META-INF/container.xml", ContainerPart()});
+    parts.push_back(CPart{kManifestEntry, PackagePart(items, spans.size())});
+    parts.push_back(CPart{"META-INF/manifest.xml", EmptyManifestPart()});
+    return parts;
+}
+
+} // namespace
+
+Result<void> WriteHwpxFile(const CDocumentModel& model, const CHwpxWriteOptions& options, const std::string& path)
+{
+    std::vector<CPart> parts = MakeParts(model, options);
+    CZipArchive archive;
+    if (auto opened = archive.Open(path, ZipOpenMode::Create); !opened)
+        return opened.GetError();
+    for (const CPart& part : parts) {
+        if (auto added = archive.AddData(part.entry, part.bytes, part.level); !added)
+            return added.GetError();
+    }
+    return archive.Close();
+}
