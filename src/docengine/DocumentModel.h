@@ -244,6 +244,9 @@ struct CTableCell {
 };
 
 enum class TableAlign : uint8_t { Left, Center, Right };
+// Block: the text goes above and below the table. OverText: the table is drawn over (or
+// under) the text where it is anchored and takes no room in the flow.
+enum class TableWrap : uint8_t { Block, OverText };
 
 // A table placed in the body's flow where its first paragraph stands. Its cells' text lives
 // in body paragraphs that name the table and the cell (CParagraph::tableCell).
@@ -255,6 +258,8 @@ struct CTable {
     int headerRows = 0; // the rows from the top that repeat on every page the table goes on to
     TableAlign align = TableAlign::Left;
     double offset = 0; // from the column's left edge, for a table aligned left
+    TableWrap wrap = TableWrap::Block;
+    double verticalOffset = 0; // down from where it is anchored, for a table not set like a character
 
     bool operator==(const CTable&) const = default;
 };

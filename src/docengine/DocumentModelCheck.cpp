@@ -1,5 +1,6 @@
 #include "docengine/DocumentModelCheck.h"
 
+#include <cmath>
 #include <optional>
 #include <set>
 
@@ -58,6 +59,10 @@ Result<void> CheckTableGrid(const CTable& table)
         return MakeError(ErrorKind::Invalid, "a table has no rows or columns, or too many");
     if (table.cells.empty() || table.headerRows < 0 || table.headerRows > table.rowCount)
         return MakeError(ErrorKind::Invalid, "a table has no cells or more header rows than rows");
+    for (double length : {table.offset, table.outerMargins.left, table.outerMargins.right, table.outerMargins.top,
+                          table.outerMargins.bottom, std::abs(table.verticalOffset)})
+        if (!(length >= 0 && length <= kMaxLength))
+            return MakeError(ErrorKind::Invalid, "a table's place or margins are out of range");
     for (const CTableCell& cell : table.cells) {
         if (cell.row < 0 || cell.column < 0 || cell.rowSpan < 1 || cell.columnSpan < 1 ||
             cell.row + cell.rowSpan > table.rowCount || cell.column + cell.columnSpan > table.columnCount)

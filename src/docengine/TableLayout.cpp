@@ -126,7 +126,9 @@ size_t CDocumentLayout::PlaceTable(size_t first, CFlowState& state)
     else if (table.align == TableAlign::Right)
         xOffset = columnWidth - tableWidth - table.outerMargins.right;
 
-    // The cells' paragraphs, inner widths and the height their text takes.
+    // The cells' paragraphs, inner widths and the height their text takes. The last line of
+    // a cell does not keep the room that proportional line spacing leaves below a line for
+    // the next one.
     const size_t cellCount = table.cells.size();
     std::vector<std::vector<size_t>> cellParagraphs(cellCount);
     for (size_t p = first; p < end; ++p)
@@ -145,6 +147,9 @@ size_t CDocumentLayout::PlaceTable(size_t first, CFlowState& state)
             contentHeights[k] += paragraph.shape.spaceBefore + paragraph.shape.spaceAfter;
             for (const CLineMetrics& line : lines.lines)
                 contentHeights[k] += line.height;
+            if (p == cellParagraphs[k].back() && !lines.lines.empty() &&
+                paragraph.shape.lineSpacingType == LineSpacingType::Percent && paragraph.shape.lineSpacing > 100)
+                contentHeights[k] -= lines.lines.back().height * (1 - 100 / paragraph.shape.lineSpacing);
         }
     }
 
@@ -181,11 +186,16 @@ size_t CDocumentLayout::PlaceTable(size_t first, CFlowState& state)
     };
     std::vector<CRowPlace> rowPlaces(static_cast<size_t>(rows));
     std::vector<CRowPlace> headerRepeats;
-    if (state.lineInColumn > 0)
+    // A table over the text stands where it is anchored, all on one page, and the flow goes
+    // on from the anchor as if it were not there.
+    const bool overText = table.wrap == TableWrap::OverText;
+    const CFlowState anchor = state;
+    if (state.lineInColumn > 0 || overText)
         state.y += table.outerMargins.top;
+    state.y += table.verticalOffset;
     for (int r = 0; r < rows; r = groupEnds[r]) {
         const double height = std::accumulate(rowHeights.begin() + r, rowHeights.begin() + groupEnds[r], 0.0);
-        if (state.lineInColumn > 0 && state.y + height > bottom + kFitTolerance) {
+        if (!overText && state.lineInColumn > 0 && state.y + height > bottom + kFitTolerance) {
             NextColumn(state, section, first);
             if (headerEnd > 0 && r >= headerEnd) {
                 headerRepeats.push_back({state.page, state.column, state.y, state.lineInColumn + 1});
@@ -259,6 +269,8 @@ size_t CDocumentLayout::PlaceTable(size_t first, CFlowState& state)
     }
 
     state.y += table.outerMargins.bottom;
+    if (overText)
+        state = anchor;
     const CFlowState start = m_placements[first].start;
     for (size_t p = first; p < end; ++p) {
         m_placements[p].start = start;

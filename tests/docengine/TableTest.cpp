@@ -241,8 +241,9 @@ TEST(Table, SpanningCellsCoverTheirRowsAndColumns)
     auto first = document.GetCaretBox({1, 0});
     auto lower = document.GetCaretBox({3, 0});
     ASSERT_TRUE(first && lower);
-    // Bottom-aligned in 40 points: the line ends 2 points above the cell's bottom.
-    EXPECT_NEAR(first->top + first->height, lower->top - 2 + 20 - 2, 0.01);
+    // Bottom-aligned in 40 points: the line's text (without the room that the default 160 %
+    // spacing leaves below it for a next line) ends 2 points above the cell's bottom.
+    EXPECT_NEAR(first->top + first->height * 100 / 160, lower->top - 2 + 20 - 2, 0.01);
     EXPECT_NEAR(lower->x, document.GetSectionOf(0).geometry.marginLeft + 80 + 5, 0.01);
 }
 

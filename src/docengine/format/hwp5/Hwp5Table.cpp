@@ -19,9 +19,10 @@ constexpr uint32_t kRepeatHeader = 1u << 2;
 // Cell list header flags: the cell is a header cell.
 constexpr uint32_t kHeaderCell = 1u << 19;
 
+// A length from 0 to 200 inches, larger than any page; a damaged file's larger values are cut.
 double Points(int64_t hwpUnits)
 {
-    return std::max(static_cast<double>(hwpUnits) / kHwpUnitsPerPoint, 0.0);
+    return std::clamp(static_cast<double>(hwpUnits) / kHwpUnitsPerPoint, 0.0, 14400.0);
 }
 
 CBoxMargins ReadMargins(CHwp5Cursor& cursor)
@@ -41,12 +42,23 @@ Result<CHwp5SectionReader::CHwp5Table> CHwp5SectionReader::ReadTableGeometry(siz
     CHwp5Cursor common = CursorOf(index);
     common.U32();
     const uint32_t attributes = common.U32();
-    common.I32(); // vertical offset: the table stays in the flow where it is anchored
+    const int32_t verticalOffset = common.I32();
     const int32_t horizontalOffset = common.I32();
     common.Skip(4 + 4 + 4); // width, height, z-order
     table.outerMargins = ReadMargins(common);
     if (auto status = common.Status(); !status)
         return status.GetError();
+    // Not set like a character: down from its paragraph by its offset, and over the text
+    // when the text goes neither around nor above and below it.
+    if (!(attributes & 0x01)) {
+        const uint32_t wrap = (attributes >> 21) & 0x07;
+        if (wrap == 2 || wrap == 3)
+            table.wrap = TableWrap::OverText;
+        if (((attributes >> 3) & 0x03) == 2) {
+            const double offset = std::clamp(verticalOffset / kHwpUnitsPerPoint, -14400.0, 14400.0);
+            table.verticalOffset = table.wrap == TableWrap::OverText ? offset : std::max(offset, 0.0);
+        }
+    }
     if (attributes & 0x01) {
         table.align = hostAlignment == Alignment::Center ? TableAlign::Center
                       : hostAlignment == Alignment::Right ? TableAlign::Right

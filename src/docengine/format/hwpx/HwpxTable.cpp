@@ -44,10 +44,23 @@ CellVerticalAlign VerticalAlignOf(std::string_view value)
 }
 
 // Where the table stands across the column: a table set like a character goes where its
-// paragraph's alignment puts it; any other by its own horizontal alignment and offset.
+// paragraph's alignment puts it; any other by its own horizontal alignment and offset, down
+// from its paragraph by its vertical offset, and over the text when the text does not go
+// around it.
 Result<void> ReadPlacement(pugi::xml_node tbl, Alignment hostAlignment, CTable& table)
 {
     pugi::xml_node pos = ChildNamed(tbl, "pos");
+    if (std::string_view(pos.attribute("treatAsChar").value()) != "1") {
+        std::string_view wrap = tbl.attribute("textWrap").value();
+        if (wrap == "IN_FRONT_OF_TEXT" || wrap == "BEHIND_TEXT")
+            table.wrap = TableWrap::OverText;
+        auto vertical = ReadIntegerAttribute(pos, "vertOffset", -kMaxHwpLength, kMaxHwpLength, 0);
+        if (!vertical)
+            return vertical.GetError();
+        if (std::string_view(pos.attribute("vertRelTo").value()) == "PARA")
+            table.verticalOffset = table.wrap == TableWrap::OverText ? HwpUnitsToPoints(*vertical)
+                                                                     : std::max(HwpUnitsToPoints(*vertical), 0.0);
+    }
     if (std::string_view(pos.attribute("treatAsChar").value()) == "1") {
         table.align = hostAlignment == Alignment::Center ? TableAlign::Center
                       : hostAlignment == Alignment::Right ? TableAlign::Right
