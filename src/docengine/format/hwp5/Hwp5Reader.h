@@ -4,7 +4,8 @@
 // FileHeader, DocInfo, BodyText/Section0… and BinData streams) into the document model.
 // Documents protected by a password and distribution documents are refused with a message
 // that says so. What the model cannot hold yet is named in `skipped`, one entry per kind
-// ("table", "equation", "underline"…); the text of such content is kept where it has any.
+// (notes, drawing objects, an outline or shadow of characters…); the text of such content is
+// kept where it has any.
 
 #include "docengine/DocumentModel.h"
 #include "platform/Result.h"

@@ -2,9 +2,9 @@
 
 // Reading one BodyText/Section stream into the model: its paragraphs with their text, char
 // shape runs and controls. What the model holds is mapped onto it (page definition, columns,
-// headers and footers, click-here fields, bookmarks, page numbers, pictures); what it cannot
-// hold yet keeps its text where it has any (table cells, text boxes, captions, notes and
-// equations become text) and is named in the list of skipped kinds.
+// headers and footers, click-here fields, bookmarks, page numbers, pictures, equations); what
+// it cannot hold yet keeps its text where it has any (text boxes, captions and notes become
+// text) and is named in the list of skipped kinds.
 
 #include "docengine/DocumentModel.h"
 #include "docengine/format/hwp5/Hwp5DocInfo.h"

@@ -2,9 +2,8 @@
 
 // A section part (Contents/sectionN.xml) into the model: its page definition and columns
 // become a model section, its paragraphs body paragraphs, its headers and footers page
-// areas. Objects the model cannot hold keep their text as body paragraphs in reading order
-// (table cells, text boxes, notes) or as inline text (an equation's script), and their kind
-// is noted as skipped.
+// areas, its equations equation objects. Objects the model cannot hold keep their text as
+// body paragraphs in reading order (text boxes, notes), and their kind is noted as skipped.
 
 #include "docengine/DocumentModel.h"
 #include "docengine/format/hwpx/HwpxHeader.h"
