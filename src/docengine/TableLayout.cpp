@@ -2,8 +2,8 @@
 // paragraph. Every cell's paragraphs are shaped at the cell's inner width; a row is as high
 // as its highest cell needs (and at least as high as the cells ask); rows go on to the next
 // column or page between the groups of rows that no cell spans across, with the header rows
-// drawn again above them when the table asks for it. A group taller than a whole page stands
-// at the top of a page of its own and is cut at the page's bottom.
+// drawn again above them when the table asks for it. A group taller than a whole page is cut
+// where the page ends and goes on on the next, its cells' lines moving whole.
 
 #include "docengine/TableLayout.h"
 
@@ -11,7 +11,9 @@
 #include "docengine/PageFrame.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -21,6 +23,9 @@ constexpr double kFitTolerance = 0.01;
 constexpr double kDefaultColumnWidth = 40.0;
 // The least width a cell's text is shaped at, however narrow the cell.
 constexpr double kMinInnerWidth = 4.0;
+// A group of rows taller than a page begins where the flow is when at least this much room
+// is left there, and at the top of the next column otherwise.
+constexpr double kMinPieceRoom = 24.0;
 
 int ClampedColumn(int column, int columns)
 {
@@ -135,6 +140,7 @@ size_t CDocumentLayout::PlaceTable(size_t first, CFlowState& state)
         cellParagraphs[std::min<size_t>(paragraphs[p].tableCell->cell, cellCount - 1)].push_back(p);
     std::vector<double> innerWidths(cellCount, 0.0);
     std::vector<double> contentHeights(cellCount, 0.0);
+    std::vector<double> trailingRoom(cellCount, 0.0); // left below the last line for a next one
     for (size_t k = 0; k < cellCount; ++k) {
         const CTableCell& cell = table.cells[k];
         const int a = ClampedColumn(cell.column, columns);
@@ -149,8 +155,9 @@ size_t CDocumentLayout::PlaceTable(size_t first, CFlowState& state)
                 contentHeights[k] += line.height;
             if (p == cellParagraphs[k].back() && !lines.lines.empty() &&
                 paragraph.shape.lineSpacingType == LineSpacingType::Percent && paragraph.shape.lineSpacing > 100)
-                contentHeights[k] -= lines.lines.back().height * (1 - 100 / paragraph.shape.lineSpacing);
+                trailingRoom[k] = lines.lines.back().height * (1 - 100 / paragraph.shape.lineSpacing);
         }
+        contentHeights[k] -= trailingRoom[k];
     }
 
     // Row heights: single-row cells first, then each spanning cell stretches the last row
@@ -177,15 +184,36 @@ size_t CDocumentLayout::PlaceTable(size_t first, CFlowState& state)
         headerEnd = groupEnds[headerEnd];
     if (headerEnd >= rows)
         headerEnd = 0;
-    const double headerHeight = std::accumulate(rowHeights.begin(), rowHeights.begin() + headerEnd, 0.0);
-    struct CRowPlace {
+    const double emptyRoom = bottom - BodyTop(geometry);
+    double headerHeight = std::accumulate(rowHeights.begin(), rowHeights.begin() + headerEnd, 0.0);
+    // Header rows that would take half a page are not repeated.
+    if (headerHeight > emptyRoom / 2) {
+        headerEnd = 0;
+        headerHeight = 0;
+    }
+    std::vector<std::vector<size_t>> cellsByRow(static_cast<size_t>(rows));
+    for (size_t k = 0; k < cellCount; ++k)
+        cellsByRow[static_cast<size_t>(std::clamp(table.cells[k].row, 0, rows - 1))].push_back(k);
+
+    // A group of rows stands in one piece of a column; a group taller than a page is cut
+    // where the page ends and goes on in pieces on the next columns or pages, every line of
+    // its cells moving whole to the piece it falls into. Positions in a group count from its
+    // top, across its pieces.
+    struct CPiece {
+        int page = 0;
+        int column = 0;
+        double top = 0;   // where the piece begins on its page
+        double start = 0; // the part of the group [start, end) that it shows
+        double end = 0;
+        int line = 1;
+    };
+    struct CRepeat {
         int page = 0;
         int column = 0;
         double top = 0;
-        int line = 1;
     };
-    std::vector<CRowPlace> rowPlaces(static_cast<size_t>(rows));
-    std::vector<CRowPlace> headerRepeats;
+    std::vector<CRepeat> headerRepeats;
+    std::optional<CRepeat> headerOrigin;
     // A table over the text stands where it is anchored, all on one page, and the flow goes
     // on from the anchor as if it were not there.
     const bool overText = table.wrap == TableWrap::OverText;
@@ -193,68 +221,125 @@ size_t CDocumentLayout::PlaceTable(size_t first, CFlowState& state)
     if (state.lineInColumn > 0 || overText)
         state.y += table.outerMargins.top;
     state.y += table.verticalOffset;
+    auto tablePlacement = std::make_shared<CTablePlacement>();
+    tablePlacement->table = tableId;
     for (int r = 0; r < rows; r = groupEnds[r]) {
-        const double height = std::accumulate(rowHeights.begin() + r, rowHeights.begin() + groupEnds[r], 0.0);
-        if (!overText && state.lineInColumn > 0 && state.y + height > bottom + kFitTolerance) {
+        const int groupEnd = groupEnds[r];
+        const double height = std::accumulate(rowHeights.begin() + r, rowHeights.begin() + groupEnd, 0.0);
+        const bool repeatsHeader = headerEnd > 0 && r >= headerEnd;
+        // The next column or page, with the header rows drawn again at its top.
+        auto nextColumn = [&]() {
             NextColumn(state, section, first);
-            if (headerEnd > 0 && r >= headerEnd) {
-                headerRepeats.push_back({state.page, state.column, state.y, state.lineInColumn + 1});
+            if (repeatsHeader) {
+                headerRepeats.push_back({state.page, state.column, state.y});
                 state.y += headerHeight;
                 ++state.lineInColumn;
             }
-        }
-        double top = state.y;
-        for (int x = r; x < groupEnds[r]; ++x) {
-            rowPlaces[x] = {state.page, state.column, top, state.lineInColumn + 1};
-            top += rowHeights[x];
-        }
-        state.y += height;
-        ++state.lineInColumn;
-    }
-
-    // The cells' boxes and their lines, aligned in the cell.
-    auto tablePlacement = std::make_shared<CTablePlacement>();
-    tablePlacement->table = tableId;
-    for (size_t k = 0; k < cellCount; ++k) {
-        const CTableCell& cell = table.cells[k];
-        const int row = std::clamp(cell.row, 0, rows - 1);
-        const int rowEnd = std::clamp(cell.row + cell.rowSpan, row + 1, rows);
-        const CRowPlace& place = rowPlaces[row];
-        const int a = ClampedColumn(cell.column, columns);
-        const int b = ClampedColumn(cell.column + cell.columnSpan, columns);
-        const double x = ColumnLeft(geometry, place.column) + xOffset + edges[a];
-        const double height = std::accumulate(rowHeights.begin() + row, rowHeights.begin() + rowEnd, 0.0);
-        tablePlacement->boxes.push_back({place.page, x, place.top, edges[b] - edges[a], height, static_cast<uint32_t>(k)});
-        const double room = height - cell.margins.top - cell.margins.bottom - contentHeights[k];
-        double y = place.top + cell.margins.top;
-        if (cell.verticalAlign == CellVerticalAlign::Center)
-            y += std::max(room / 2, 0.0);
-        else if (cell.verticalAlign == CellVerticalAlign::Bottom)
-            y += std::max(room, 0.0);
-        for (size_t p : cellParagraphs[k]) {
-            const CParagraph& paragraph = paragraphs[p];
-            CPlacement& placement = m_placements[p];
-            const CParagraphLines& lines = *placement.lines;
-            if (p != first) // the flow counted the first already
-                ++m_placingCount;
-            placement.version = paragraph.version;
-            placement.width = innerWidths[k];
-            placement.table.reset();
-            placement.slots.clear();
-            y += paragraph.shape.spaceBefore;
-            for (const CLineMetrics& line : lines.lines) {
-                placement.slots.push_back({place.page, place.column, y, place.line, x + cell.margins.left, innerWidths[k]});
-                y += line.height;
+        };
+        const bool fitsHere = overText || state.y + height <= bottom + kFitTolerance;
+        const bool fitsOnAPage = height <= emptyRoom - (repeatsHeader ? headerHeight : 0) + kFitTolerance;
+        if (!fitsHere && state.lineInColumn > 0 && (fitsOnAPage || bottom - state.y < kMinPieceRoom))
+            nextColumn();
+        const bool cut = !overText && state.y + height > bottom + kFitTolerance;
+        std::vector<CPiece> pieces{{state.page, state.column, state.y, 0,
+                                    cut ? bottom - state.y : std::numeric_limits<double>::infinity(),
+                                    state.lineInColumn + 1}};
+        if (r == 0)
+            headerOrigin = CRepeat{state.page, state.column, state.y};
+        // The piece that shows group position `y`, made when the group reaches that far.
+        auto pieceAt = [&](double y) {
+            while (y >= pieces.back().end) {
+                const double from = pieces.back().end;
+                nextColumn();
+                pieces.push_back({state.page, state.column, state.y, from, from + std::max(bottom - state.y, 1.0),
+                                  state.lineInColumn + 1});
             }
-            y += paragraph.shape.spaceAfter;
+            size_t piece = pieces.size() - 1;
+            while (piece > 0 && y < pieces[piece].start)
+                --piece;
+            return piece;
+        };
+        std::vector<double> rowTops(static_cast<size_t>(groupEnd - r) + 1, 0.0);
+        for (int x = r; x < groupEnd; ++x)
+            rowTops[x - r + 1] = rowTops[x - r] + rowHeights[x];
+
+        // The cells' lines, aligned in their cells unless the group is cut.
+        double groupHeight = height;
+        for (int x = r; x < groupEnd; ++x) {
+            for (size_t k : cellsByRow[x]) {
+                const CTableCell& cell = table.cells[k];
+                const int rowEnd = std::clamp(cell.row + cell.rowSpan, x + 1, groupEnd);
+                const double cellHeight = rowTops[rowEnd - r] - rowTops[x - r];
+                const double room = cellHeight - cell.margins.top - cell.margins.bottom - contentHeights[k];
+                double y = rowTops[x - r] + cell.margins.top;
+                if (!cut && cell.verticalAlign == CellVerticalAlign::Center)
+                    y += std::max(room / 2, 0.0);
+                else if (!cut && cell.verticalAlign == CellVerticalAlign::Bottom)
+                    y += std::max(room, 0.0);
+                const int a = ClampedColumn(cell.column, columns);
+                for (size_t p : cellParagraphs[k]) {
+                    const CParagraph& paragraph = paragraphs[p];
+                    CPlacement& placement = m_placements[p];
+                    const CParagraphLines& lines = *placement.lines;
+                    if (p != first) // the flow counted the first already
+                        ++m_placingCount;
+                    placement.version = paragraph.version;
+                    placement.width = innerWidths[k];
+                    placement.table.reset();
+                    placement.slots.clear();
+                    y += paragraph.shape.spaceBefore;
+                    for (const CLineMetrics& line : lines.lines) {
+                        size_t piece = pieceAt(y);
+                        // A line that the piece's end would cut starts the next piece.
+                        if (y + line.height > pieces[piece].end + kFitTolerance && y > pieces[piece].start + kFitTolerance) {
+                            y = pieces[piece].end;
+                            piece = pieceAt(y);
+                        }
+                        const CPiece& in = pieces[piece];
+                        const double left = ColumnLeft(geometry, in.column) + xOffset + edges[a] + cell.margins.left;
+                        placement.slots.push_back({in.page, in.column, in.top + (y - in.start), in.line, left, innerWidths[k]});
+                        y += line.height;
+                    }
+                    y += paragraph.shape.spaceAfter;
+                }
+                groupHeight = std::max(groupHeight, y - trailingRoom[k] + cell.margins.bottom);
+            }
         }
+        // Lines moved on by a cut make the group's last row longer.
+        rowHeights[groupEnd - 1] += groupHeight - height;
+        rowTops.back() += groupHeight - height;
+        pieceAt(std::max(groupHeight - kFitTolerance, 0.0));
+
+        // The cells' boxes, one for each piece a cell shows in.
+        for (int x = r; x < groupEnd; ++x) {
+            for (size_t k : cellsByRow[x]) {
+                const CTableCell& cell = table.cells[k];
+                const int rowEnd = std::clamp(cell.row + cell.rowSpan, x + 1, groupEnd);
+                const double top = rowTops[x - r];
+                const double bottomOfCell = rowTops[rowEnd - r];
+                const int a = ClampedColumn(cell.column, columns);
+                const int b = ClampedColumn(cell.column + cell.columnSpan, columns);
+                for (const CPiece& piece : pieces) {
+                    const double from = std::max(top, piece.start);
+                    const double to = std::min(bottomOfCell, piece.end);
+                    if (to <= from && !(top == bottomOfCell && top >= piece.start && top < piece.end))
+                        continue;
+                    tablePlacement->boxes.push_back({piece.page, ColumnLeft(geometry, piece.column) + xOffset + edges[a],
+                                                     piece.top + (from - piece.start), edges[b] - edges[a],
+                                                     std::max(to - from, 0.0), static_cast<uint32_t>(k)});
+                }
+            }
+        }
+        const CPiece& last = pieces.back();
+        state.y = last.top + (groupHeight - last.start);
+        ++state.lineInColumn;
     }
 
     // The header rows again above the rows on every later page or column.
     const size_t headerBoxes = tablePlacement->boxes.size();
-    for (const CRowPlace& repeat : headerRepeats) {
-        const double dx = ColumnLeft(geometry, repeat.column) - ColumnLeft(geometry, rowPlaces[0].column);
-        const double dy = repeat.top - rowPlaces[0].top;
+    for (const CRepeat& repeat : headerRepeats) {
+        const double dx = ColumnLeft(geometry, repeat.column) - ColumnLeft(geometry, headerOrigin->column);
+        const double dy = repeat.top - headerOrigin->top;
         for (size_t k = 0; k < headerBoxes; ++k) {
             const CTableCellBox box = tablePlacement->boxes[k];
             if (table.cells[box.cell].row >= headerEnd)

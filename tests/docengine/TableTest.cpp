@@ -227,6 +227,44 @@ TEST(Table, RowsGoOnToTheNextPageUnderTheRepeatedHeaderAndEditsStayLocal)
         EXPECT_EQ(FrameSignature(*fresh.BuildPageFrame(page)), FrameSignature(*document.BuildPageFrame(page))) << page;
 }
 
+// A one-cell table holding more lines than a page: the row is cut where each page ends, its
+// lines going on whole on the next pages inside the body, with the cell's border on each.
+TEST(Table, ARowTallerThanAPageGoesOnOverThePages)
+{
+    CDocumentModel model = ModelWithTable(Grid(1, {300}, 20));
+    for (int k = 0; k < 120; ++k) {
+        CParagraph line = TextParagraph(U"line");
+        line.tableCell = CTableCellRef{kTable, 0};
+        model.paragraphs.insert(model.paragraphs.begin() + 2, line);
+    }
+    CDocument document = MakeDocument(model);
+    const CPageGeometry& geometry = document.GetSectionOf(0).geometry;
+    const double top = CDocumentLayout::BodyTop(geometry);
+    const double bottom = CDocumentLayout::BodyBottom(geometry);
+    ASSERT_EQ(document.GetPageCount(), 3);
+    int lastPage = 0;
+    double lastTop = 0;
+    for (size_t p = 1; p <= 121; ++p) {
+        auto box = document.GetCaretBox({p, 0});
+        ASSERT_TRUE(box);
+        EXPECT_GE(box->top, top - 0.01) << p;
+        EXPECT_LE(box->top + box->height, bottom + 0.01) << p;
+        EXPECT_TRUE(box->page > lastPage || box->top > lastTop) << "lines in order " << p;
+        lastPage = box->page;
+        lastTop = box->top;
+    }
+    EXPECT_EQ(lastPage, 2);
+    auto after = document.GetCaretBox({122, 0});
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->page, 2);
+    EXPECT_GT(after->top, lastTop);
+    for (int page = 0; page < 3; ++page) {
+        auto frame = document.BuildPageFrame(page);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->rules.size(), 4u) << "the cell's border on page " << page;
+    }
+}
+
 // Spans: a cell over two rows takes both rows' height; a cell over two columns both widths.
 TEST(Table, SpanningCellsCoverTheirRowsAndColumns)
 {
