@@ -17,6 +17,7 @@ setup:
 	./scripts/setup-debian
 
 configure: setup
+	./scripts/setup-peers $(BUILD_DIR)
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build: configure

@@ -41,11 +41,10 @@ size_t OrdinalOf(const std::vector<uint32_t>& ids, uint32_t id)
     return ids.size();
 }
 
-void WriteContent(pugi::xml_node parent, const std::vector<CCell>& cells, uint16_t shape, CHwpxRunWriter& runs)
+void WriteContent(pugi::xml_node parent, const std::vector<CCell>& cells, CHwpxRunWriter& runs)
 {
-    pugi::xml_node paragraph = parent.append_child("hp:p");
     CHwpxStory story;
-    runs.WriteCells(paragraph, CHwpxRunWriter::AppendRun(paragraph, shape), cells, story);
+    runs.WriteCells(parent.append_child("hp:p"), cells, story);
 }
 
 // The cells of the runs of one hp:p: text with tabs and line breaks, and page numbers.
@@ -98,11 +97,10 @@ std::vector<uint8_t> WriteHwpxRunningTexts(const CDocumentModel& model, CHwpxRun
         pugi::xml_node areaNode = root.append_child("kr:area");
         areaNode.append_attribute("section") = static_cast<unsigned long long>(place.section);
         areaNode.append_attribute("index") = static_cast<unsigned long long>(place.index);
-        uint16_t shape = place.area->paragraphs.empty() ? 0 : place.area->paragraphs.front().endShape;
         for (const auto& [fieldId, cells] : AreaFieldTexts(*place.area)) {
             pugi::xml_node field = areaNode.append_child("kr:field");
             field.append_attribute("index") = static_cast<unsigned long long>(OrdinalOf(fields, fieldId));
-            WriteContent(field, cells, shape, runs);
+            WriteContent(field, cells, runs);
         }
         for (auto text = model.areaTexts.lower_bound(CAreaTextKey{place.area->id, 0, INT32_MIN});
              text != model.areaTexts.end() && text->first.areaId == place.area->id; ++text) {
@@ -112,7 +110,7 @@ std::vector<uint8_t> WriteHwpxRunningTexts(const CDocumentModel& model, CHwpxRun
             pugi::xml_node page = areaNode.append_child("kr:page");
             page.append_attribute("number") = text->first.page;
             page.append_attribute("field") = static_cast<unsigned long long>(ordinal);
-            WriteContent(page, text->second, shape, runs);
+            WriteContent(page, text->second, runs);
         }
     }
     return any ? HwpxPartBytes(document) : std::vector<uint8_t>();

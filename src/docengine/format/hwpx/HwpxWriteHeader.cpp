@@ -3,6 +3,8 @@
 #include "docengine/format/hwpx/HwpxWriteXml.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -49,40 +51,85 @@ void WriteFaces(pugi::xml_node refList, const std::vector<std::string>& faces)
     }
 }
 
-void WriteBorder(pugi::xml_node borderFill, const char* side)
+const char* BorderTypeName(BorderStyle style)
 {
-    pugi::xml_node border = borderFill.append_child(side);
-    border.append_attribute("type") = "NONE";
-    border.append_attribute("width") = "0.1 mm";
-    border.append_attribute("color") = "#000000";
+    switch (style) {
+    case BorderStyle::Solid: return "SOLID";
+    case BorderStyle::Dashed: return "DASH";
+    case BorderStyle::Dotted: return "DOT";
+    case BorderStyle::Double: return "DOUBLE_SLIM";
+    case BorderStyle::None: break;
+    }
+    return "NONE";
 }
 
-void WriteBorderFills(pugi::xml_node refList)
+// The word processor offers these line widths only; a width is written as the nearest.
+std::string BorderWidthName(double points)
+{
+    static constexpr const char* kWidths[] = {"0.1 mm", "0.12 mm", "0.15 mm", "0.2 mm", "0.25 mm", "0.3 mm",
+                                              "0.4 mm", "0.5 mm",  "0.6 mm",  "0.7 mm", "1.0 mm",  "1.5 mm",
+                                              "2.0 mm", "3.0 mm",  "4.0 mm",  "5.0 mm"};
+    const double millimetres = points * 25.4 / 72.0;
+    const char* nearest = kWidths[0];
+    for (const char* width : kWidths) {
+        if (std::abs(std::strtod(width, nullptr) - millimetres) < std::abs(std::strtod(nearest, nullptr) - millimetres))
+            nearest = width;
+    }
+    return nearest;
+}
+
+void WriteBorder(pugi::xml_node borderFill, const char* name, const CBorderSide& side)
+{
+    pugi::xml_node border = borderFill.append_child(name);
+    border.append_attribute("type") = BorderTypeName(side.style);
+    border.append_attribute("width") = BorderWidthName(side.width).c_str();
+    border.append_attribute("color") = HwpxColor(side.color).c_str();
+}
+
+void WriteBorderFill(pugi::xml_node list, uint32_t id, const CHwpxCellBorders& borders)
+{
+    pugi::xml_node fill = list.append_child("hh:borderFill");
+    fill.append_attribute("id") = id;
+    fill.append_attribute("threeD") = "0";
+    fill.append_attribute("shadow") = "0";
+    fill.append_attribute("centerLine") = "NONE";
+    fill.append_attribute("breakCellSeparateLine") = "0";
+    for (const char* slash : {"hh:slash", "hh:backSlash"}) {
+        pugi::xml_node node = fill.append_child(slash);
+        node.append_attribute("type") = "NONE";
+        node.append_attribute("Crooked") = "0";
+        node.append_attribute("isCounter") = "0";
+    }
+    WriteBorder(fill, "hh:leftBorder", borders.left);
+    WriteBorder(fill, "hh:rightBorder", borders.right);
+    WriteBorder(fill, "hh:topBorder", borders.top);
+    WriteBorder(fill, "hh:bottomBorder", borders.bottom);
+    WriteBorder(fill, "hh:diagonal", CBorderSide{});
+    pugi::xml_node brush = fill.append_child("hc:fillBrush").append_child("hc:winBrush");
+    brush.append_attribute("faceColor") = borders.fill ? HwpxColor(*borders.fill).c_str() : "none";
+    brush.append_attribute("hatchColor") = "#FF000000";
+    brush.append_attribute("alpha") = "0";
+}
+
+void WriteBorderFills(pugi::xml_node refList, const CHwpxBorderFills& cellFills)
 {
     pugi::xml_node list = refList.append_child("hh:borderFills");
-    list.append_attribute("itemCnt") = 2;
-    for (int id : {kPlainBorderFill, kTextBorderFill}) {
-        pugi::xml_node fill = list.append_child("hh:borderFill");
-        fill.append_attribute("id") = id;
-        fill.append_attribute("threeD") = "0";
-        fill.append_attribute("shadow") = "0";
-        fill.append_attribute("centerLine") = "NONE";
-        fill.append_attribute("breakCellSeparateLine") = "0";
-        for (const char* slash : {"hh:slash", "hh:backSlash"}) {
-            pugi::xml_node node = fill.append_child(slash);
-            node.append_attribute("type") = "NONE";
-            node.append_attribute("Crooked") = "0";
-            node.append_attribute("isCounter") = "0";
-        }
-        for (const char* side : {"hh:leftBorder", "hh:rightBorder", "hh:topBorder", "hh:bottomBorder", "hh:diagonal"})
-            WriteBorder(fill, side);
-        if (id == kTextBorderFill) {
-            pugi::xml_node brush = fill.append_child("hc:fillBrush").append_child("hc:winBrush");
-            brush.append_attribute("faceColor") = "none";
-            brush.append_attribute("hatchColor") = "#FF000000";
-            brush.append_attribute("alpha") = "0";
-        }
+    list.append_attribute("itemCnt") = static_cast<unsigned>(2 + cellFills.Sets().size());
+    WriteBorderFill(list, kPlainBorderFill, {});
+    WriteBorderFill(list, kTextBorderFill, {});
+    for (size_t k = 0; k < cellFills.Sets().size(); ++k)
+        WriteBorderFill(list, CHwpxBorderFills::kFirstCellId + static_cast<uint32_t>(k), cellFills.Sets()[k]);
+}
+
+const char* CharLineShapeName(CharLineStyle style)
+{
+    switch (style) {
+    case CharLineStyle::Dash: return "DASH";
+    case CharLineStyle::Dot: return "DOT";
+    case CharLineStyle::Double: return "DOUBLE_SLIM";
+    case CharLineStyle::Solid: break;
     }
+    return "SOLID";
 }
 
 void WriteCharShape(pugi::xml_node list, size_t id, const CCharShape& shape, const std::vector<std::string>& faces)
@@ -91,15 +138,15 @@ void WriteCharShape(pugi::xml_node list, size_t id, const CCharShape& shape, con
     charPr.append_attribute("id") = static_cast<unsigned>(id);
     charPr.append_attribute("height") = static_cast<long long>(PointsToHwpUnits(shape.size));
     charPr.append_attribute("textColor") = HwpxColor(shape.color).c_str();
-    charPr.append_attribute("shadeColor") = "none";
+    charPr.append_attribute("shadeColor") = shape.shadeColor ? HwpxColor(*shape.shadeColor).c_str() : "none";
     charPr.append_attribute("useFontSpace") = "0";
     charPr.append_attribute("useKerning") = "0";
     charPr.append_attribute("symMark") = "NONE";
     charPr.append_attribute("borderFillIDRef") = kTextBorderFill;
     size_t face = static_cast<size_t>(std::find(faces.begin(), faces.end(), shape.fontFamily) - faces.begin());
     SetAllScripts(charPr.append_child("hh:fontRef"), std::to_string(face));
-    SetAllScripts(charPr.append_child("hh:ratio"), "100");
-    SetAllScripts(charPr.append_child("hh:spacing"), "0");
+    SetAllScripts(charPr.append_child("hh:ratio"), std::to_string(std::lround(shape.widthRatio)));
+    SetAllScripts(charPr.append_child("hh:spacing"), std::to_string(std::lround(shape.letterSpacing)));
     SetAllScripts(charPr.append_child("hh:relSz"), "100");
     SetAllScripts(charPr.append_child("hh:offset"), "0");
     if (shape.italic)
@@ -107,18 +154,24 @@ void WriteCharShape(pugi::xml_node list, size_t id, const CCharShape& shape, con
     if (shape.bold)
         charPr.append_child("hh:bold");
     pugi::xml_node underline = charPr.append_child("hh:underline");
-    underline.append_attribute("type") = "NONE";
-    underline.append_attribute("shape") = "SOLID";
-    underline.append_attribute("color") = "#000000";
+    underline.append_attribute("type") = shape.underline == UnderlineKind::Below   ? "BOTTOM"
+                                         : shape.underline == UnderlineKind::Above ? "TOP"
+                                                                                   : "NONE";
+    underline.append_attribute("shape") = CharLineShapeName(shape.underlineStyle);
+    underline.append_attribute("color") = HwpxColor(shape.underlineColor).c_str();
     pugi::xml_node strikeout = charPr.append_child("hh:strikeout");
-    strikeout.append_attribute("shape") = "NONE";
-    strikeout.append_attribute("color") = "#000000";
+    strikeout.append_attribute("shape") = shape.strikeout ? "SOLID" : "NONE";
+    strikeout.append_attribute("color") = HwpxColor(shape.strikeoutColor).c_str();
     charPr.append_child("hh:outline").append_attribute("type") = "NONE";
     pugi::xml_node shadow = charPr.append_child("hh:shadow");
     shadow.append_attribute("type") = "NONE";
     shadow.append_attribute("color") = "#B2B2B2";
     shadow.append_attribute("offsetX") = "10";
     shadow.append_attribute("offsetY") = "10";
+    if (shape.script == ScriptPosition::Superscript)
+        charPr.append_child("hh:supscript");
+    else if (shape.script == ScriptPosition::Subscript)
+        charPr.append_child("hh:subscript");
 }
 
 const char* TabTypeName(TabAlign align)
@@ -263,6 +316,15 @@ void WriteStyles(pugi::xml_node refList)
 
 } // namespace
 
+uint32_t CHwpxBorderFills::IdOf(const CTableCell& cell)
+{
+    CHwpxCellBorders borders{cell.left, cell.right, cell.top, cell.bottom, cell.fill};
+    auto found = std::find(m_sets.begin(), m_sets.end(), borders);
+    if (found == m_sets.end())
+        found = m_sets.insert(m_sets.end(), borders);
+    return kFirstCellId + static_cast<uint32_t>(found - m_sets.begin());
+}
+
 uint32_t CHwpxParaShapes::IdOf(const CParaShape& shape)
 {
     CParaShape key = shape;
@@ -274,7 +336,8 @@ uint32_t CHwpxParaShapes::IdOf(const CParaShape& shape)
     return static_cast<uint32_t>(m_shapes.size() - 1);
 }
 
-std::vector<uint8_t> WriteHwpxHeader(const CDocumentModel& model, const CHwpxParaShapes& paraShapes, int sectionCount)
+std::vector<uint8_t> WriteHwpxHeader(const CDocumentModel& model, const CHwpxParaShapes& paraShapes,
+                                     const CHwpxBorderFills& borderFills, int sectionCount)
 {
     pugi::xml_document document;
     pugi::xml_node head = document.append_child("hh:head");
@@ -288,7 +351,7 @@ std::vector<uint8_t> WriteHwpxHeader(const CDocumentModel& model, const CHwpxPar
     pugi::xml_node refList = head.append_child("hh:refList");
     std::vector<std::string> faces = FaceNames(model);
     WriteFaces(refList, faces);
-    WriteBorderFills(refList);
+    WriteBorderFills(refList, borderFills);
     pugi::xml_node charList = refList.append_child("hh:charProperties");
     charList.append_attribute("itemCnt") = static_cast<unsigned>(model.charShapes.size());
     for (size_t id = 0; id < model.charShapes.size(); ++id)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 class CHwpxParaShapes {
@@ -22,5 +23,25 @@ private:
     std::vector<CParaShape> m_shapes;
 };
 
+// The borders and fill of one table cell.
+struct CHwpxCellBorders {
+    CBorderSide left, right, top, bottom;
+    std::optional<uint32_t> fill;
+
+    bool operator==(const CHwpxCellBorders&) const = default;
+};
+
+// Border fills of table cells, one id for each distinct set, after the two the header always
+// holds (1: none, for the page; 2: the text's own).
+class CHwpxBorderFills {
+public:
+    uint32_t IdOf(const CTableCell& cell);
+    const std::vector<CHwpxCellBorders>& Sets() const { return m_sets; }
+    static constexpr uint32_t kFirstCellId = 3;
+
+private:
+    std::vector<CHwpxCellBorders> m_sets;
+};
+
 std::vector<uint8_t> WriteHwpxHeader(const CDocumentModel& model, const CHwpxParaShapes& paraShapes,
-                                     int sectionCount);
+                                     const CHwpxBorderFills& borderFills, int sectionCount);

@@ -47,6 +47,38 @@ void WriteMargins(pugi::xml_node parent, const char* name)
         margin.append_attribute(side) = "0";
 }
 
+// The attributes every drawn object opens with.
+void WriteObjectAttributes(pugi::xml_node object, uint32_t id, const char* numbering)
+{
+    object.append_attribute("id") = id;
+    object.append_attribute("zOrder") = "0";
+    object.append_attribute("numberingType") = numbering;
+    object.append_attribute("textWrap") = "TOP_AND_BOTTOM";
+    object.append_attribute("textFlow") = "BOTH_SIDES";
+    object.append_attribute("lock") = "0";
+    object.append_attribute("dropcapstyle") = "None";
+}
+
+// The object's size and its place: in the line, like a character.
+void WriteInlinePlacement(pugi::xml_node object, int64_t width, int64_t height)
+{
+    pugi::xml_node size = object.append_child("hp:sz");
+    size.append_attribute("width") = static_cast<long long>(width);
+    size.append_attribute("widthRelTo") = "ABSOLUTE";
+    size.append_attribute("height") = static_cast<long long>(height);
+    size.append_attribute("heightRelTo") = "ABSOLUTE";
+    size.append_attribute("protect") = "0";
+    pugi::xml_node position = object.append_child("hp:pos");
+    const std::pair<const char*, const char*> placing[] = {
+        {"treatAsChar", "1"},   {"affectLSpacing", "0"}, {"flowWithText", "1"}, {"allowOverlap", "0"},
+        {"holdAnchorAndSO", "0"}, {"vertRelTo", "PARA"}, {"horzRelTo", "PARA"}, {"vertAlign", "TOP"},
+        {"horzAlign", "LEFT"},  {"vertOffset", "0"},     {"horzOffset", "0"},
+    };
+    for (const auto& [name, value] : placing)
+        position.append_attribute(name) = value;
+    WriteMargins(object, "hp:outMargin");
+}
+
 } // namespace
 
 const std::string& CHwpxBinaryItems::IdOf(const CPicture& picture)
@@ -72,20 +104,27 @@ pugi::xml_node CHwpxRunWriter::AppendRun(pugi::xml_node paragraph, uint16_t shap
     return run;
 }
 
-void CHwpxRunWriter::WriteCells(pugi::xml_node paragraph, pugi::xml_node run, const std::vector<CCell>& cells,
-                                CHwpxStory& story)
+void CHwpxRunWriter::WriteCells(pugi::xml_node paragraph, const std::vector<CCell>& cells, CHwpxStory& story)
 {
+    pugi::xml_node run;
     pugi::xml_node text; // the run's hp:t that text goes on in, while no control came between
     std::string pending;
     auto flush = [&] {
         AppendText(text, pending);
         pending.clear();
     };
+    bool runHoldsObject = false;
     for (const CCell& cell : cells) {
-        if (!run || run.attribute("charPrIDRef").as_uint() != cell.charShape) {
+        // An object (a control, a picture, an equation) stands in a run of its own: the word
+        // processor reads text and objects sharing a run, but simpler readers take only the
+        // text of runs without objects.
+        const bool isObject = cell.kind != InlineKind::Text && cell.kind != InlineKind::Tab &&
+                              cell.kind != InlineKind::LineBreak;
+        if (!run || run.attribute("charPrIDRef").as_uint() != cell.charShape || isObject || runHoldsObject) {
             flush();
             run = AppendRun(paragraph, cell.charShape);
             text = pugi::xml_node();
+            runHoldsObject = false;
         }
         switch (cell.kind) {
         case InlineKind::Text:
@@ -102,9 +141,8 @@ void CHwpxRunWriter::WriteCells(pugi::xml_node paragraph, pugi::xml_node run, co
             }
             break;
         default:
-            flush();
-            text = pugi::xml_node();
             WriteObject(run, cell, story);
+            runHoldsObject = true;
             break;
         }
     }
@@ -174,6 +212,10 @@ void CHwpxRunWriter::WriteObject(pugi::xml_node run, const CCell& cell, CHwpxSto
         if (const auto* picture = object ? std::get_if<CPicture>(object) : nullptr)
             WritePicture(run, *picture);
         return;
+    case InlineKind::Equation:
+        if (const auto* equation = object ? std::get_if<CEquation>(object) : nullptr)
+            WriteEquation(run, *equation);
+        return;
     default:
         return;
     }
@@ -186,13 +228,7 @@ void CHwpxRunWriter::WritePicture(pugi::xml_node run, const CPicture& picture)
     int64_t width = PointsToHwpUnits(picture.width);
     int64_t height = PointsToHwpUnits(picture.height);
     pugi::xml_node pic = run.append_child("hp:pic");
-    pic.append_attribute("id") = m_nextObjectId++;
-    pic.append_attribute("zOrder") = "0";
-    pic.append_attribute("numberingType") = "PICTURE";
-    pic.append_attribute("textWrap") = "TOP_AND_BOTTOM";
-    pic.append_attribute("textFlow") = "BOTH_SIDES";
-    pic.append_attribute("lock") = "0";
-    pic.append_attribute("dropcapstyle") = "None";
+    WriteObjectAttributes(pic, m_nextObjectId++, "PICTURE");
     pic.append_attribute("href") = "";
     pic.append_attribute("groupLevel") = "0";
     pic.append_attribute("instid") = pic.attribute("id").as_uint();
@@ -235,19 +271,19 @@ void CHwpxRunWriter::WritePicture(pugi::xml_node run, const CPicture& picture)
     image.append_attribute("contrast") = "0";
     image.append_attribute("effect") = "REAL_PIC";
     image.append_attribute("alpha") = "0";
-    pugi::xml_node size = pic.append_child("hp:sz");
-    size.append_attribute("width") = static_cast<long long>(width);
-    size.append_attribute("widthRelTo") = "ABSOLUTE";
-    size.append_attribute("height") = static_cast<long long>(height);
-    size.append_attribute("heightRelTo") = "ABSOLUTE";
-    size.append_attribute("protect") = "0";
-    pugi::xml_node position = pic.append_child("hp:pos");
-    const std::pair<const char*, const char*> placing[] = {
-        {"treatAsChar", "1"},   {"affectLSpacing", "0"}, {"flowWithText", "1"}, {"allowOverlap", "0"},
-        {"holdAnchorAndSO", "0"}, {"vertRelTo", "PARA"}, {"horzRelTo", "PARA"}, {"vertAlign", "TOP"},
-        {"horzAlign", "LEFT"},  {"vertOffset", "0"},     {"horzOffset", "0"},
-    };
-    for (const auto& [name, value] : placing)
-        position.append_attribute(name) = value;
-    WriteMargins(pic, "hp:outMargin");
+    WriteInlinePlacement(pic, width, height);
+}
+
+void CHwpxRunWriter::WriteEquation(pugi::xml_node run, const CEquation& equation)
+{
+    pugi::xml_node node = run.append_child("hp:equation");
+    WriteObjectAttributes(node, m_nextObjectId++, "EQUATION");
+    node.append_attribute("version") = "Equation Version 60";
+    node.append_attribute("baseLine") = "85";
+    node.append_attribute("textColor") = HwpxColor(equation.color).c_str();
+    node.append_attribute("baseUnit") = static_cast<long long>(PointsToHwpUnits(equation.size));
+    node.append_attribute("lineMode") = "CHAR";
+    node.append_attribute("font") = "HYhwpEQ";
+    WriteInlinePlacement(node, PointsToHwpUnits(equation.width), PointsToHwpUnits(equation.height));
+    node.append_child("hp:script").text() = equation.script.c_str();
 }

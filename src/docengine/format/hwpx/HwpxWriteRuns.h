@@ -2,7 +2,8 @@
 
 // A paragraph's cells as the runs of an hp:p: one run per stretch of one char shape, text
 // with its tabs and line breaks in hp:t, fields, bookmarks and page numbers as controls,
-// pictures as hp:pic with their bytes collected for BinData/.
+// pictures as hp:pic with their bytes collected for BinData/, equations as hp:equation with
+// their script. Objects are set in the line like characters, as the model places them.
 
 #include "docengine/DocumentModel.h"
 
@@ -43,13 +44,14 @@ public:
 
     // The run that later runs of the paragraph follow; `shape` is its char shape.
     static pugi::xml_node AppendRun(pugi::xml_node paragraph, uint16_t shape);
-    // Appends the cells to the paragraph element as runs, going on in `run` where it is given
-    // and has the first cell's shape. Field begins take ids unique in the package.
-    void WriteCells(pugi::xml_node paragraph, pugi::xml_node run, const std::vector<CCell>& cells, CHwpxStory& story);
+    // Appends the cells to the paragraph element as runs. Field begins take ids unique in the
+    // package.
+    void WriteCells(pugi::xml_node paragraph, const std::vector<CCell>& cells, CHwpxStory& story);
 
 private:
     void WriteObject(pugi::xml_node run, const CCell& cell, CHwpxStory& story);
     void WritePicture(pugi::xml_node run, const CPicture& picture);
+    void WriteEquation(pugi::xml_node run, const CEquation& equation);
 
     const CDocumentModel& m_model;
     CHwpxBinaryItems& m_binaryItems;

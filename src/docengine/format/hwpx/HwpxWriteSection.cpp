@@ -82,8 +82,8 @@ std::vector<CHwpxSectionSpan> SectionSpans(const CDocumentModel& model, const st
 }
 
 CHwpxSectionWriter::CHwpxSectionWriter(const CDocumentModel& model, CHwpxParaShapes& paraShapes,
-                                       CHwpxBinaryItems& binaryItems)
-    : m_model(model), m_paraShapes(paraShapes), m_runs(model, binaryItems)
+                                       CHwpxBorderFills& borderFills, CHwpxBinaryItems& binaryItems)
+    : m_model(model), m_paraShapes(paraShapes), m_borderFills(borderFills), m_runs(model, binaryItems)
 {
 }
 
@@ -94,25 +94,49 @@ std::vector<uint8_t> CHwpxSectionWriter::Write(const CHwpxSectionSpan& span)
     DeclareHwpxNamespaces(root);
     auto controls = PlaceAreaControls(span);
     CHwpxStory body;
-    for (size_t index = span.firstParagraph; index < span.endParagraph; ++index) {
+    for (size_t index = span.firstParagraph; index < span.endParagraph;) {
         const CParagraph& paragraph = m_model.paragraphs[index];
-        // Controls that open the paragraph go into a first run of their own, as the word
-        // processor writes them; the text follows in runs after it.
-        pugi::xml_node paragraphNode = WriteParagraph(root, paragraph, static_cast<uint32_t>(index));
-        pugi::xml_node run;
-        if (index == span.firstParagraph || controls.count(index)) {
-            run = CHwpxRunWriter::AppendRun(paragraphNode, FirstShape(paragraph));
-            if (index == span.firstParagraph)
-                WriteSectionDefinition(run, span.section->geometry);
-            for (const CAreaControl& control : controls[index]) {
-                CPageArea shown = *control.area;
-                ReplaceAreaFieldTexts(shown, control.texts);
-                WriteArea(run, shown, span.section->geometry);
-            }
+        const CTable* table = nullptr;
+        size_t end = index + 1;
+        if (paragraph.tableCell) {
+            table = std::get_if<CTable>(m_model.FindObject(paragraph.tableCell->table));
+            while (end < span.endParagraph && m_model.paragraphs[end].tableCell &&
+                   m_model.paragraphs[end].tableCell->table == paragraph.tableCell->table)
+                ++end;
         }
-        m_runs.WriteCells(paragraphNode, pugi::xml_node(), paragraph.cells, body);
-        if (paragraph.cells.empty() ? !run : paragraph.cells.back().charShape != paragraph.endShape)
+        if (!table && index != span.firstParagraph && !controls.count(index)) {
+            WriteTextParagraph(root, paragraph, static_cast<uint32_t>(index), body);
+            ++index;
+            continue;
+        }
+        // Controls that open the paragraph go into a first run of their own, as the word
+        // processor writes them; the text follows in runs after it. Controls meant for a
+        // page that begins inside a table wait for the paragraph after it.
+        pugi::xml_node paragraphNode = WriteParagraph(root, paragraph, static_cast<uint32_t>(index));
+        pugi::xml_node run = CHwpxRunWriter::AppendRun(paragraphNode, FirstShape(paragraph));
+        if (index == span.firstParagraph)
+            WriteSectionDefinition(run, span.section->geometry);
+        for (const CAreaControl& control : controls[index]) {
+            CPageArea shown = *control.area;
+            ReplaceAreaFieldTexts(shown, control.texts);
+            WriteArea(run, shown, span.section->geometry);
+        }
+        if (table) {
+            for (size_t inside = index + 1; inside < end; ++inside) {
+                auto moved = controls.find(inside);
+                if (moved != controls.end() && end < span.endParagraph) {
+                    auto& later = controls[end];
+                    later.insert(later.end(), moved->second.begin(), moved->second.end());
+                }
+            }
+            WriteTable(run, *table, index, end, body);
+            index = end;
+            continue;
+        }
+        m_runs.WriteCells(paragraphNode, paragraph.cells, body);
+        if (!paragraph.cells.empty() && paragraph.cells.back().charShape != paragraph.endShape)
             CHwpxRunWriter::AppendRun(paragraphNode, paragraph.endShape);
+        ++index;
     }
     return HwpxPartBytes(document);
 }
@@ -127,6 +151,136 @@ pugi::xml_node CHwpxSectionWriter::WriteParagraph(pugi::xml_node parent, const C
     node.append_attribute("columnBreak") = "0";
     node.append_attribute("merged") = "0";
     return node;
+}
+
+void CHwpxSectionWriter::WriteTextParagraph(pugi::xml_node parent, const CParagraph& paragraph, uint32_t id,
+                                            CHwpxStory& story)
+{
+    pugi::xml_node node = WriteParagraph(parent, paragraph, id);
+    m_runs.WriteCells(node, paragraph.cells, story);
+    if (paragraph.cells.empty() || paragraph.cells.back().charShape != paragraph.endShape)
+        CHwpxRunWriter::AppendRun(node, paragraph.endShape);
+}
+
+namespace {
+
+void WriteBoxMargins(pugi::xml_node parent, const char* name, const CBoxMargins& margins)
+{
+    pugi::xml_node node = parent.append_child(name);
+    node.append_attribute("left") = static_cast<long long>(PointsToHwpUnits(margins.left));
+    node.append_attribute("right") = static_cast<long long>(PointsToHwpUnits(margins.right));
+    node.append_attribute("top") = static_cast<long long>(PointsToHwpUnits(margins.top));
+    node.append_attribute("bottom") = static_cast<long long>(PointsToHwpUnits(margins.bottom));
+}
+
+const char* VerticalAlignName(CellVerticalAlign align)
+{
+    return align == CellVerticalAlign::Top ? "TOP" : align == CellVerticalAlign::Bottom ? "BOTTOM" : "CENTER";
+}
+
+const char* TableAlignName(TableAlign align)
+{
+    return align == TableAlign::Center ? "CENTER" : align == TableAlign::Right ? "RIGHT" : "LEFT";
+}
+
+} // namespace
+
+// The table stands where its paragraph is, aligned and offset in the column as the model
+// says, with its cells' paragraphs in their cells.
+void CHwpxSectionWriter::WriteTable(pugi::xml_node run, const CTable& table, size_t first, size_t end, CHwpxStory& story)
+{
+    std::vector<std::vector<size_t>> cellParagraphs(table.cells.size());
+    for (size_t index = first; index < end; ++index) {
+        uint32_t cell = m_model.paragraphs[index].tableCell->cell;
+        if (cell < cellParagraphs.size())
+            cellParagraphs[cell].push_back(index);
+    }
+    double width = 0;
+    double height = 0;
+    for (const CTableCell& cell : table.cells) {
+        if (cell.row == 0)
+            width += cell.width;
+        if (cell.column == 0)
+            height += cell.height;
+    }
+    pugi::xml_node tbl = run.append_child("hp:tbl");
+    tbl.append_attribute("id") = m_nextTableId++;
+    tbl.append_attribute("zOrder") = "0";
+    tbl.append_attribute("numberingType") = "TABLE";
+    tbl.append_attribute("textWrap") = table.wrap == TableWrap::OverText ? "IN_FRONT_OF_TEXT" : "TOP_AND_BOTTOM";
+    tbl.append_attribute("textFlow") = "BOTH_SIDES";
+    tbl.append_attribute("lock") = "0";
+    tbl.append_attribute("dropcapstyle") = "None";
+    tbl.append_attribute("pageBreak") = "CELL";
+    tbl.append_attribute("repeatHeader") = table.headerRows > 0 ? "1" : "0";
+    tbl.append_attribute("rowCnt") = table.rowCount;
+    tbl.append_attribute("colCnt") = table.columnCount;
+    tbl.append_attribute("cellSpacing") = "0";
+    tbl.append_attribute("borderFillIDRef") = "1";
+    tbl.append_attribute("noAdjust") = "0";
+    pugi::xml_node size = tbl.append_child("hp:sz");
+    size.append_attribute("width") = static_cast<long long>(PointsToHwpUnits(width));
+    size.append_attribute("widthRelTo") = "ABSOLUTE";
+    size.append_attribute("height") = static_cast<long long>(PointsToHwpUnits(height));
+    size.append_attribute("heightRelTo") = "ABSOLUTE";
+    size.append_attribute("protect") = "0";
+    pugi::xml_node position = tbl.append_child("hp:pos");
+    position.append_attribute("treatAsChar") = "0";
+    position.append_attribute("affectLSpacing") = "0";
+    position.append_attribute("flowWithText") = "1";
+    position.append_attribute("allowOverlap") = "0";
+    position.append_attribute("holdAnchorAndSO") = "0";
+    position.append_attribute("vertRelTo") = "PARA";
+    position.append_attribute("horzRelTo") = "COLUMN";
+    position.append_attribute("vertAlign") = "TOP";
+    position.append_attribute("horzAlign") = TableAlignName(table.align);
+    position.append_attribute("vertOffset") = static_cast<long long>(PointsToHwpUnits(table.verticalOffset));
+    position.append_attribute("horzOffset") = static_cast<long long>(PointsToHwpUnits(table.offset));
+    WriteBoxMargins(tbl, "hp:outMargin", table.outerMargins);
+    WriteBoxMargins(tbl, "hp:inMargin", table.cells.empty() ? CBoxMargins{} : table.cells.front().margins);
+
+    pugi::xml_node row;
+    int rowNumber = -1;
+    for (size_t k = 0; k < table.cells.size(); ++k) {
+        const CTableCell& cell = table.cells[k];
+        if (!row || cell.row != rowNumber) {
+            row = tbl.append_child("hp:tr");
+            rowNumber = cell.row;
+        }
+        pugi::xml_node tc = row.append_child("hp:tc");
+        tc.append_attribute("name") = "";
+        tc.append_attribute("header") = cell.row < table.headerRows ? "1" : "0";
+        tc.append_attribute("hasMargin") = "1";
+        tc.append_attribute("protect") = "0";
+        tc.append_attribute("editable") = "0";
+        tc.append_attribute("dirty") = "0";
+        tc.append_attribute("borderFillIDRef") = m_borderFills.IdOf(cell);
+        pugi::xml_node list = tc.append_child("hp:subList");
+        list.append_attribute("id") = "";
+        list.append_attribute("textDirection") = "HORIZONTAL";
+        list.append_attribute("lineWrap") = "BREAK";
+        list.append_attribute("vertAlign") = VerticalAlignName(cell.verticalAlign);
+        list.append_attribute("linkListIDRef") = "0";
+        list.append_attribute("linkListNextIDRef") = "0";
+        list.append_attribute("textWidth") = static_cast<long long>(PointsToHwpUnits(cell.width - cell.margins.left - cell.margins.right));
+        list.append_attribute("textHeight") = "0";
+        list.append_attribute("hasTextRef") = "0";
+        list.append_attribute("hasNumRef") = "0";
+        for (size_t index : cellParagraphs[k])
+            WriteTextParagraph(list, m_model.paragraphs[index], 0, story);
+        if (cellParagraphs[k].empty())
+            WriteTextParagraph(list, CParagraph{}, 0, story);
+        pugi::xml_node address = tc.append_child("hp:cellAddr");
+        address.append_attribute("colAddr") = cell.column;
+        address.append_attribute("rowAddr") = cell.row;
+        pugi::xml_node span = tc.append_child("hp:cellSpan");
+        span.append_attribute("colSpan") = cell.columnSpan;
+        span.append_attribute("rowSpan") = cell.rowSpan;
+        pugi::xml_node cellSize = tc.append_child("hp:cellSz");
+        cellSize.append_attribute("width") = static_cast<long long>(PointsToHwpUnits(cell.width));
+        cellSize.append_attribute("height") = static_cast<long long>(PointsToHwpUnits(cell.height));
+        WriteBoxMargins(tc, "hp:cellMargin", cell.margins);
+    }
 }
 
 void CHwpxSectionWriter::WriteSectionDefinition(pugi::xml_node run, const CPageGeometry& geometry)
@@ -212,10 +366,6 @@ void CHwpxSectionWriter::WriteArea(pugi::xml_node run, const CPageArea& area, co
     list.append_attribute("hasTextRef") = "0";
     list.append_attribute("hasNumRef") = "0";
     CHwpxStory story;
-    for (const CParagraph& paragraph : area.paragraphs) {
-        pugi::xml_node node = WriteParagraph(list, paragraph, 0);
-        m_runs.WriteCells(node, pugi::xml_node(), paragraph.cells, story);
-        if (paragraph.cells.empty() || paragraph.cells.back().charShape != paragraph.endShape)
-            CHwpxRunWriter::AppendRun(node, paragraph.endShape);
-    }
+    for (const CParagraph& paragraph : area.paragraphs)
+        WriteTextParagraph(list, paragraph, 0, story);
 }

@@ -142,8 +142,9 @@ std::vector<CPart> MakeParts(const CDocumentModel& model, const CHwpxWriteOption
 {
     CHwpxParaShapes paraShapes;
     paraShapes.IdOf(CParaShape{}); // the style's paragraph shape
+    CHwpxBorderFills borderFills;
     CHwpxBinaryItems binaryItems;
-    CHwpxSectionWriter sectionWriter(model, paraShapes, binaryItems);
+    CHwpxSectionWriter sectionWriter(model, paraShapes, borderFills, binaryItems);
     std::vector<CHwpxSectionSpan> spans = SectionSpans(model, options.pages);
     std::vector<std::vector<uint8_t>> sections;
     for (const CHwpxSectionSpan& span : spans)
@@ -163,7 +164,7 @@ std::vector<CPart> MakeParts(const CDocumentModel& model, const CHwpxWriteOption
     std::vector<CPart> parts;
     parts.push_back(CPart{"mimetype", Bytes(kHwpxMimeType), 0});
     parts.push_back(CPart{"version.xml", VersionPart()});
-    parts.push_back(CPart{kHeaderEntry, WriteHwpxHeader(model, paraShapes, static_cast<int>(sections.size()))});
+    parts.push_back(CPart{kHeaderEntry, WriteHwpxHeader(model, paraShapes, borderFills, static_cast<int>(sections.size()))});
     for (const auto& item : binaryItems.Items())
         parts.push_back(CPart{item.entry, item.bytes ? *item.bytes : std::vector<uint8_t>(), 0});
     for (size_t number = 0; number < sections.size(); ++number)
