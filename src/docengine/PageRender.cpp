@@ -8,6 +8,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -58,6 +59,25 @@ void SetColor(cairo_t* cairo, uint32_t rgb)
     cairo_set_source_rgb(cairo, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
 }
 
+// On a surface of pixels a rule is at least one pixel wide, so that thin borders stay
+// solid lines as the word processor draws them; vector outputs keep the widths as they are.
+double LeastRuleWidth(cairo_t* cairo)
+{
+    switch (cairo_surface_get_type(cairo_get_target(cairo))) {
+    case CAIRO_SURFACE_TYPE_PDF:
+    case CAIRO_SURFACE_TYPE_PS:
+    case CAIRO_SURFACE_TYPE_SVG:
+    case CAIRO_SURFACE_TYPE_RECORDING:
+        return 0;
+    default:
+        break;
+    }
+    double x = 1;
+    double y = 1;
+    cairo_device_to_user_distance(cairo, &x, &y);
+    return std::min(std::abs(x), std::abs(y));
+}
+
 } // namespace
 
 void DrawPageFrame(cairo_t* cairo, const CPageFrame& frame)
@@ -81,9 +101,10 @@ void DrawPageFrame(cairo_t* cairo, const CPageFrame& frame)
         cairo_move_to(cairo, text.x, text.baseline);
         pango_cairo_show_layout_line(cairo, line);
     }
+    const double leastWidth = LeastRuleWidth(cairo);
     for (const CFrameRule& rule : frame.rules) {
         SetColor(cairo, rule.color);
-        cairo_set_line_width(cairo, rule.width);
+        cairo_set_line_width(cairo, std::max(rule.width, leastWidth));
         if (rule.dotted) {
             double dash[] = {0.8, 2.4};
             cairo_set_dash(cairo, dash, 2, 0);
