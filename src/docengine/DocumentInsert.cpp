@@ -85,6 +85,9 @@ Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOpt
     }
 
     CParagraph& host = m_model.paragraphs[m_caret.paragraph];
+    // Paragraphs put into a table cell stand in that cell.
+    for (CParagraph& paragraph : inserted)
+        paragraph.tableCell = host.tableCell;
     std::vector<CCell> suffix(host.cells.begin() + static_cast<ptrdiff_t>(m_caret.offset), host.cells.end());
     bool atParagraphStart = m_caret.offset == 0;
     host.cells.resize(m_caret.offset);

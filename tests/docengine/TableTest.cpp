@@ -305,6 +305,13 @@ TEST(Table, EditingKeepsParagraphsInTheirCells)
     EXPECT_TRUE(document.DeleteBackward());
     EXPECT_EQ(document.GetParagraphCount(), 6u);
     EXPECT_TRUE(CheckDocumentModel(document.GetModel()));
+    // Paragraphs pasted into a cell stand in that cell.
+    CDocument pasted;
+    pasted.InsertText("one\r\ntwo\r\nthree");
+    ASSERT_TRUE(document.MoveCaretTo({2, 1}));
+    ASSERT_TRUE(document.InsertDocument(pasted, {}));
+    EXPECT_EQ(document.GetParagraph(4).tableCell, (CTableCellRef{kTable, 1}));
+    EXPECT_TRUE(CheckDocumentModel(document.GetModel()));
     // A selection from before the table into it leaves a valid model.
     document.Select({0, 2}, {3, 1});
     EXPECT_TRUE(document.DeleteBackward());
