@@ -226,6 +226,10 @@ private:
         size_t line = 0;
     };
     CLineRef LineOf(CPosition position);
+    // The line above (direction < 0) or below the line `from`, none at the body's ends: the
+    // one before or after in reading order, but inside and into a table the line of the
+    // table above or below `columnX` (from the column's left edge).
+    std::optional<CLineRef> StepLine(const CLineRef& from, int direction, double columnX);
     double LineLeft(const CLineRef& ref);
     // The cells and shaped lines of a paragraph with their layouts, for measuring.
     std::shared_ptr<const CParagraphLines> ShapedLines(size_t paragraph);

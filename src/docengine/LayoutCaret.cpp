@@ -12,6 +12,9 @@
 
 namespace {
 
+// Lines whose tops lie closer than this stand side by side (in table cells of one row).
+constexpr double kSameTop = 0.01;
+
 bool IsVisibleCell(const CCell& cell)
 {
     return cell.kind == InlineKind::Text || cell.kind == InlineKind::Tab || cell.kind == InlineKind::Picture ||
@@ -177,34 +180,76 @@ CPosition CDocumentLayout::PositionOnNextLine(CPosition from, int lines, double 
     if (ref.line >= start.slots.size())
         return from;
     const CLineSlot& startSlot = start.slots[ref.line];
-    // The same distance from the left edge of the line's column or cell, wherever it is.
-    const double fromColumn = x - startSlot.left;
+    // The same distance from the column's left edge, whichever column the line is in.
+    const double fromColumn = x - ColumnLeft(m_pages[startSlot.page].section->geometry, startSlot.column);
     for (int step = 0; step < std::abs(lines); ++step) {
-        if (lines < 0) {
-            if (ref.line > 0) {
-                --ref.line;
-            } else if (ref.paragraph > 0) {
-                --ref.paragraph;
-                ref.line = ShapedLines(ref.paragraph)->lines.size() - 1;
-            } else {
-                break;
-            }
-        } else {
-            if (ref.line + 1 < ShapedLines(ref.paragraph)->lines.size()) {
-                ++ref.line;
-            } else if (ref.paragraph + 1 < m_placements.size()) {
-                ++ref.paragraph;
-                ref.line = 0;
-            } else {
-                break;
-            }
-        }
+        std::optional<CLineRef> next = StepLine(ref, lines, fromColumn);
+        if (!next)
+            break;
+        ref = *next;
     }
     const CPlacement& target = m_placements.at(ref.paragraph);
     if (ref.line >= target.slots.size())
         return from;
     const CLineSlot& slot = target.slots[ref.line];
-    return PositionInLine(ref, slot.left + fromColumn);
+    return PositionInLine(ref, ColumnLeft(m_pages[slot.page].section->geometry, slot.column) + fromColumn);
+}
+
+std::optional<CDocumentLayout::CLineRef> CDocumentLayout::StepLine(const CLineRef& from, int direction, double columnX)
+{
+    std::optional<CLineRef> next;
+    if (direction < 0) {
+        if (from.line > 0)
+            next = CLineRef{from.paragraph, from.line - 1};
+        else if (from.paragraph > 0)
+            next = CLineRef{from.paragraph - 1, ShapedLines(from.paragraph - 1)->lines.size() - 1};
+    } else {
+        if (from.line + 1 < ShapedLines(from.paragraph)->lines.size())
+            next = CLineRef{from.paragraph, from.line + 1};
+        else if (from.paragraph + 1 < m_placements.size())
+            next = CLineRef{from.paragraph + 1, 0};
+    }
+    const auto& paragraphs = m_model->paragraphs;
+    const bool fromTable = paragraphs[from.paragraph].tableCell.has_value();
+    if (!next || (!fromTable && !paragraphs[next->paragraph].tableCell))
+        return next;
+    // The line of the table nearest above or below the column position: the cells' lines
+    // stand side by side, so reading order would go across instead of down.
+    size_t first = fromTable ? from.paragraph : next->paragraph;
+    while (first > 0 && InSameTable(first - 1, first))
+        --first;
+    const size_t end = TableEnd(first);
+    const CLineSlot& here = m_placements[from.paragraph].slots.at(from.line);
+    auto before = [](const CLineSlot& a, const CLineSlot& b) {
+        return a.page < b.page || (a.page == b.page && a.top < b.top - kSameTop);
+    };
+    std::optional<CLineRef> best;
+    const CLineSlot* bestSlot = nullptr;
+    for (size_t p = first; p < end; ++p) {
+        const std::vector<CLineSlot>& slots = m_placements[p].slots;
+        for (size_t k = 0; k < slots.size(); ++k) {
+            const CLineSlot& slot = slots[k];
+            const double x = ColumnLeft(m_pages[slot.page].section->geometry, slot.column) + columnX;
+            if (x < slot.left - 1 || x > slot.left + slot.width + 1)
+                continue;
+            // Leaving the line inside the table, only the lines past it in the direction
+            // count; coming into the table, every line of it.
+            if (fromTable && !(direction > 0 ? before(here, slot) : before(slot, here)))
+                continue;
+            if (!bestSlot || (direction > 0 ? before(slot, *bestSlot) : before(*bestSlot, slot))) {
+                best = CLineRef{p, k};
+                bestSlot = &slot;
+            }
+        }
+    }
+    if (best || !fromTable)
+        return best ? best : next;
+    // Nothing of the table lies that way under the position: out of the table.
+    if (direction > 0)
+        return end < m_placements.size() ? std::optional<CLineRef>(CLineRef{end, 0}) : std::nullopt;
+    if (first == 0)
+        return std::nullopt;
+    return CLineRef{first - 1, ShapedLines(first - 1)->lines.size() - 1};
 }
 
 CPosition CDocumentLayout::LineStart(CPosition position)

@@ -164,6 +164,13 @@ TEST(Table, CellsStandInTheirColumnsAndRowsOneBelowTheOther)
 
     EXPECT_EQ(document.HitTest(0, left + 150, boxes[3].top + 5).paragraph, 4u);
     EXPECT_EQ(document.HitTest(0, left + 20, boxes[3].top + 5).paragraph, 3u);
+    // The arrow keys go down and up the column the caret is in: from the paragraph before
+    // into the cell below the position, from cell to cell below, and out below the table.
+    EXPECT_EQ(document.PositionOnNextLine({0, 0}, 1, left + 150).paragraph, 2u);
+    EXPECT_EQ(document.PositionOnNextLine({2, 0}, 1, boxes[1].x).paragraph, 4u);
+    EXPECT_EQ(document.PositionOnNextLine({4, 0}, 1, boxes[3].x).paragraph, 5u);
+    EXPECT_EQ(document.PositionOnNextLine({5, 0}, -1, left + 150).paragraph, 4u);
+    EXPECT_EQ(document.PositionOnNextLine({3, 0}, -2, boxes[2].x).paragraph, 0u);
 
     auto frame = document.BuildPageFrame(0);
     ASSERT_TRUE(frame);
