@@ -228,9 +228,17 @@ TEST(Table, RowsGoOnToTheNextPageUnderTheRepeatedHeaderAndEditsStayLocal)
     EXPECT_LE(layout.GetPlacingCount() - placed, 40u + 2u) << "the table and no more than a paragraph after it";
     for (int page = 2; page < pages; ++page)
         EXPECT_EQ(FrameSignature(*document.BuildPageFrame(page)), before[page]) << page;
-    // And the pages are those of a layout from scratch.
+    // A new paragraph in a cell and one taken away again: the pages are those of a layout
+    // from scratch.
+    ASSERT_TRUE(document.MoveCaretTo({30, 2}));
+    document.BreakParagraph();
+    document.InsertText("y");
+    ASSERT_TRUE(document.MoveCaretTo({5, 0}));
+    document.BreakParagraph();
+    EXPECT_TRUE(document.DeleteBackward());
     CDocument fresh = MakeDocument(document.GetModel());
-    for (int page = 0; page < pages; ++page)
+    ASSERT_EQ(fresh.GetPageCount(), document.GetPageCount());
+    for (int page = 0; page < document.GetPageCount(); ++page)
         EXPECT_EQ(FrameSignature(*fresh.BuildPageFrame(page)), FrameSignature(*document.BuildPageFrame(page))) << page;
 }
 
