@@ -632,12 +632,15 @@ TEST(HwpxReader, TablesKeepTheirGeometry)
         "<hp:outMargin left=\"283\" right=\"283\" top=\"283\" bottom=\"566\"/>"
         "<hp:inMargin left=\"510\" right=\"510\" top=\"141\" bottom=\"141\"/><hp:tr>" +
         cell(0, 0, 1, 8000, "", "머리 1") + cell(1, 0, 1, 12000, " hasMargin=\"1\"", "머리 2") + "</hp:tr><hp:tr>" +
-        cell(0, 1, 2, 20000, "", "") + "</hp:tr></hp:tbl>";
+        cell(0, 1, 2, 20000, "", "") + "</hp:tr><hp:caption><hp:subList>" + Para("<hp:t>표 1</hp:t>") +
+        "</hp:subList></hp:caption></hp:tbl>";
     auto document = ReadHwpxDocument(Zip(MakePackage(Para(kA4 + table), header)));
     ASSERT_TRUE(document) << document.GetError().message;
     const auto& paragraphs = document->model.paragraphs;
-    ASSERT_EQ(paragraphs.size(), 3u) << "an empty cell still gets its paragraph";
-    for (size_t p = 0; p < paragraphs.size(); ++p) {
+    ASSERT_EQ(paragraphs.size(), 4u) << "an empty cell still gets its paragraph";
+    EXPECT_FALSE(paragraphs[3].tableCell) << "the caption follows the table";
+    EXPECT_EQ(document->model.GetPlainText(), "머리 1\n머리 2\n\n표 1");
+    for (size_t p = 0; p < 3; ++p) {
         ASSERT_TRUE(paragraphs[p].tableCell) << p;
         EXPECT_EQ(paragraphs[p].tableCell->cell, p);
     }

@@ -426,6 +426,14 @@ private:
             }
         }
         m_cell.reset();
+        // A caption keeps its text as paragraphs after the table.
+        for (pugi::xml_node caption : tbl.children()) {
+            if (LocalName(caption) != "caption")
+                continue;
+            Skip("caption (text kept as paragraphs)");
+            if (auto captionRead = ReadParagraphs(ChildNamed(caption, "subList"), story); !captionRead)
+                return captionRead;
+        }
         --m_depth;
         piece = std::move(rest);
         return Ok();
