@@ -1,7 +1,9 @@
+#include "DocumentSummary.h"
 #include "KestrinRun.h"
 #include "PackedFileTimes.h"
 
 #include "docengine/Document.h"
+#include "docengine/DocumentFile.h"
 #include "hwp/HwpPrimitives.h"
 #include "platform/hwpctrl/Hwpctrl.h"
 #include "platform/settings/Settings.h"
@@ -63,6 +65,19 @@ TEST_F(BookRunTest, SmallBookComesOutWholeAndASecondRunRebuildsOnlyWhatIsMissing
     // which the saved PDF shows it beginning.
     CHwpctrl book;
     ASSERT_TRUE(OpenExtracted(BookFolder() + "/K24A.qxb", GetSetting("book_password"), book));
+    // It is an HWPX package, as the chapters are, made from HWPX templates and items; read,
+    // written and read again, it shows the same pages, fields, bookmarks and running texts.
+    for (const char* packed : {"K24A.qxb", "unit1_s-exam.qxe"}) {
+        const std::string bytes = Unzip(BookFolder() + "/" + packed,
+                                        GetSetting(packed == std::string("K24A.qxb") ? "book_password" : "chapter_password"));
+        EXPECT_EQ(SniffDocumentFormat({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}),
+                  DocumentFileFormat::Hwpx)
+            << packed;
+    }
+    ASSERT_TRUE(SaveDocumentFile(book.GetDocument(), m_folder / "again.hwpx"));
+    auto again = LoadDocumentFile(m_folder / "again.hwpx");
+    ASSERT_TRUE(again) << again.GetError().message;
+    EXPECT_EQ(SummarizeDocument(book.GetDocument()), SummarizeDocument(again.Value()));
     const std::string contents = AnsiToUtf8Text(book.ReadFieldText("chapter_list"));
     EXPECT_EQ(CountOccurrences(contents, "\t"), 3u) << contents;
     const std::string text = RunAndRead("pdftotext -layout " + Quote(pdf) + " -");

@@ -10,6 +10,10 @@
 
 // Saves the document; fails the calling test when it cannot.
 void SaveFixture(CDocument& document, const std::string& path);
+inline void SaveFixture(CDocument&& document, const std::string& path)
+{
+    SaveFixture(document, path);
+}
 
 // An item frame: "<EXAM_NO_AREA>. <EXAM_AREA>" then a paragraph with "<HIDDEN_AREA>".
 CDocument MakeItemFrame();

@@ -52,7 +52,7 @@ class CArchiveWriter {
 public:
     CArchiveWriter(std::string scratch) : m_scratch(std::move(scratch)) {}
 
-    Result<void> Add(const std::string& entryName, const Result<CDocBuilder>& document)
+    Result<void> Add(const std::string& entryName, Result<CDocBuilder> document)
     {
         if (!document)
             return document.GetError();

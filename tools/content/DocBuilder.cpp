@@ -83,7 +83,7 @@ void CDocBuilder::Picture(const CPictureBytes& png, double width, double height)
     m_document.InsertPicture(CPicture{png, "png", width, height});
 }
 
-Result<void> CDocBuilder::Save(const std::string& path) const
+Result<void> CDocBuilder::Save(const std::string& path)
 {
     return SaveDocumentFile(m_document, path);
 }

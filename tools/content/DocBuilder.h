@@ -38,7 +38,7 @@ public:
     void Field(std::string_view name, const CCharShape& shape, std::string_view placeholder = {});
     void Picture(const CPictureBytes& png, double width, double height);
 
-    Result<void> Save(const std::string& path) const;
+    Result<void> Save(const std::string& path);
 
 private:
     CDocument m_document;
