@@ -27,6 +27,7 @@ TEST(ConvertOptionsTest, TheOutputsExtensionOrToPicksTheFormatAndNamesTheOutputs
         {{"a.hwp", "out/a.PDF"}, OutputFormat::Pdf, {"out/a.PDF"}, 1},
         {{"a.hwp", "a.png", "--dpi", "150"}, OutputFormat::Png, {"a.png"}, 1},
         {{"a.hwp", "notes.txt"}, OutputFormat::Text, {"notes.txt"}, 1},
+        {{"a.hwp", "b.HWPX"}, OutputFormat::Hwpx, {"b.HWPX"}, 1},
         {{"--to", "png", "x/a.hwp", "y/b.hwpx"}, OutputFormat::Png, {"x/a.png", "y/b.png"}, 2},
         {{"--to", "text", "--out-dir", "out", "a.hwp", "b.hwpx", "c.hwp"},
          OutputFormat::Text,
@@ -57,8 +58,8 @@ TEST(ConvertOptionsTest, MistakesAreRefusedWithWhatIsWrong)
     const Refused cases[] = {
         {{"a.hwp"}, "one input and one output"},
         {{"a.hwp", "b.hwp", "c.pdf"}, "one input and one output"},
-        {{"a.hwp", "a.doc"}, "must end in .pdf, .png or .txt"},
-        {{"a.hwp", "a.text"}, "must end in .pdf, .png or .txt"},
+        {{"a.hwp", "a.doc"}, "must end in .pdf, .png, .txt or .hwpx"},
+        {{"a.hwp", "a.text"}, "must end in .pdf, .png, .txt or .hwpx"},
         {{"--to", "doc", "a.hwp"}, "unknown format \"doc\""},
         {{"--to", "pdf"}, "no input documents"},
         {{"--to", "pdf", "one/a.hwp", "two/a.hwp", "--out-dir", "out"}, "the same output"},

@@ -31,7 +31,7 @@ int PdfPageCount(const std::string& path)
 
 } // namespace
 
-TEST(ConvertProgramTest, OneDocumentBecomesAPdfPicturesOrText)
+TEST(ConvertProgramTest, OneDocumentBecomesAPdfPicturesTextOrHwpx)
 {
     CTempFolder folder;
     WriteSampleDocument(folder / "sample.hwp");
@@ -59,8 +59,17 @@ TEST(ConvertProgramTest, OneDocumentBecomesAPdfPicturesOrText)
     EXPECT_EQ(text.rfind("문제지 첫 쪽\n1. 다음 글을 읽고", 0), 0u) << text;
     EXPECT_NE(text.find("둘째 쪽"), std::string::npos);
 
-    EXPECT_EQ(ListFolder(folder.Path()), (std::vector<std::string>{"first.png", "page-1.png", "page-2.png",
-                                                                     "sample.hwp", "sample.pdf", "sample.txt"}));
+    // HWPX, converted back to text, holds the same text.
+    run = Convert({folder / "sample.hwp", folder / "sample.hwpx"});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(ReadFile(folder / "sample.hwpx").substr(30, 27), "mimetypeapplication/hwp+zip");
+    run = Convert({folder / "sample.hwpx", folder / "again.txt"});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(ReadFile(folder / "again.txt"), text);
+
+    EXPECT_EQ(ListFolder(folder.Path()), (std::vector<std::string>{"again.txt", "first.png", "page-1.png", "page-2.png",
+                                                                     "sample.hwp", "sample.hwpx", "sample.pdf",
+                                                                     "sample.txt"}));
 }
 
 TEST(ConvertProgramTest, ABatchConvertsWhatItCanAndNamesWhatItCannot)
