@@ -36,10 +36,12 @@ public:
     // (copied into the target the first time it is asked for).
     uint16_t MapShape(uint16_t shape);
     uint32_t MapObject(uint32_t id);
+    void MapCaptionShapes(CShape& shape);
     // Cells [begin, end), leaving out the boundaries of the fields in `dropBoundaries`.
     std::vector<CCell> CopyCells(const std::vector<CCell>& cells, size_t begin, size_t end,
                                  const std::set<uint32_t>* dropBoundaries = nullptr);
     // A new, stamped paragraph; with SectionStart::Keep a section it starts is copied along.
+    // A paragraph of a table cell names the target's copy of the table.
     enum class SectionStart : uint8_t { Drop, Keep };
     CParagraph CopyParagraph(const CParagraph& paragraph, SectionStart sectionStart);
     std::shared_ptr<CSection> CopySection(const CSection& section);

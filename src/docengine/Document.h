@@ -211,6 +211,9 @@ private:
     void CountAreaTextPagesFromSections();
     std::vector<CCell>& AreaInstanceCells(const AreaCaret& caret);
     bool ResolveAreaField(std::string_view base, size_t instance, AreaCaret& out);
+    // With the caret in a table, puts it at the start of the paragraph after the table, made
+    // with `shape` when none follows.
+    void MoveCaretPastTable(const CParaShape& shape);
 
     CDocumentModel m_model;
     uint16_t m_typingShape = 0;

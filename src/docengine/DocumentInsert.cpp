@@ -22,6 +22,26 @@ void CDocument::CopyAreaInstanceTexts(const CDocument& source, CContentCopier& c
     }
 }
 
+void CDocument::MoveCaretPastTable(const CParaShape& shape)
+{
+    const std::optional<CTableCellRef> cell = m_model.paragraphs[m_caret.paragraph].tableCell;
+    if (!cell)
+        return;
+    size_t after = m_caret.paragraph;
+    while (after < m_model.paragraphs.size() && m_model.paragraphs[after].tableCell &&
+           m_model.paragraphs[after].tableCell->table == cell->table)
+        ++after;
+    if (after == m_model.paragraphs.size() || m_model.paragraphs[after].tableCell) {
+        CParagraph empty;
+        empty.shape = shape;
+        empty.endShape = m_model.paragraphs[after - 1].endShape;
+        empty.version = NextParagraphVersion();
+        m_model.paragraphs.insert(m_model.paragraphs.begin() + static_cast<ptrdiff_t>(after), std::move(empty));
+        TouchStructure(after);
+    }
+    m_caret = {after, 0};
+}
+
 Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOptions& options)
 {
     if (&source == this)
@@ -56,7 +76,9 @@ Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOpt
         // The inserted sections stand as whole paragraphs of their own; what follows the
         // caret continues in a copy of the host's section.
         // The continuation's headers are copies with ids of their own, so each section's
-        // page texts and fields stay apart.
+        // page texts and fields stay apart. A section cannot begin inside a table: with the
+        // caret in one, the sections go after the table.
+        MoveCaretPastTable(hostShape);
         const CSection& hostSection = GetSectionOf(m_caret.paragraph);
         auto continuation = CContentCopier(m_model, m_model, 0, CContentCopier::DefaultShape::Keep).CopySection(hostSection);
         if (m_caret.offset > 0)
@@ -84,10 +106,25 @@ Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOpt
         return Ok();
     }
 
+    if (m_model.paragraphs[m_caret.paragraph].tableCell) {
+        // Paragraphs put into a table cell stand in that cell; a table they hold keeps its
+        // text there without its grid.
+        for (CParagraph& paragraph : inserted)
+            paragraph.tableCell = m_model.paragraphs[m_caret.paragraph].tableCell;
+    } else {
+        // The caret's paragraph takes the first inserted paragraph's cells and the last one
+        // takes the rest of the caret's paragraph: where those stand in a table, an empty
+        // paragraph between keeps the table's paragraphs its own.
+        CParagraph boundary;
+        boundary.shape = hostShape;
+        boundary.endShape = ShapeAtCaret();
+        boundary.version = NextParagraphVersion();
+        if (inserted.front().tableCell)
+            inserted.insert(inserted.begin(), boundary);
+        if (inserted.back().tableCell)
+            inserted.push_back(boundary);
+    }
     CParagraph& host = m_model.paragraphs[m_caret.paragraph];
-    // Paragraphs put into a table cell stand in that cell.
-    for (CParagraph& paragraph : inserted)
-        paragraph.tableCell = host.tableCell;
     std::vector<CCell> suffix(host.cells.begin() + static_cast<ptrdiff_t>(m_caret.offset), host.cells.end());
     bool atParagraphStart = m_caret.offset == 0;
     host.cells.resize(m_caret.offset);

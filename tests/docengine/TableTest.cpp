@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,45 @@ TEST(Table, EditingKeepsParagraphsInTheirCells)
     EXPECT_TRUE(document.DeleteBackward());
     EXPECT_TRUE(CheckDocumentModel(document.GetModel()));
     EXPECT_GE(document.GetPageCount(), 1);
+}
+
+// A document holding a table, inserted into another (a template or an item going into a
+// chapter, a chapter into the book), brings its table along: inside a paragraph, after the
+// host's table, and as a section of its own with the caret in the host's last cell, where
+// the section goes after the host's table. Inserted with the caret in a cell, it goes into
+// that cell (tables in cells keep only their text).
+TEST(Table, InsertedDocumentsBringTheirTables)
+{
+    const CDocument source = MakeDocument(ModelWithTable(Grid(1, {100, 200}, 30), 0)); // ends in the table
+    struct CCase {
+        const char* name;
+        int hostParagraphsAfter; // after the host's table
+        CPosition caret;
+        CInsertOptions options;
+        size_t tables;
+    };
+    const CCase cases[] = {
+        {"inside a paragraph", 1, {0, 3}, {}, 2},
+        {"after the host's table", 1, {3, 7}, {}, 2},
+        {"as a section, from the host's last cell", 0, {2, 6}, {true, true, true}, 2},
+        {"into a cell", 0, {2, 6}, {}, 1},
+    };
+    for (const CCase& insert : cases) {
+        SCOPED_TRACE(insert.name);
+        CDocument host = MakeDocument(ModelWithTable(Grid(1, {50, 50}, 20), insert.hostParagraphsAfter));
+        ASSERT_TRUE(host.MoveCaretTo(insert.caret));
+        ASSERT_TRUE(host.InsertDocument(source, insert.options));
+        ASSERT_TRUE(CheckDocumentModel(host.GetModel())) << CheckDocumentModel(host.GetModel()).GetError().message;
+        std::set<uint32_t> tables;
+        for (const CParagraph& paragraph : host.GetModel().paragraphs) {
+            if (paragraph.tableCell)
+                tables.insert(paragraph.tableCell->table);
+        }
+        EXPECT_EQ(tables.size(), insert.tables);
+        EXPECT_NE(host.GetModel().GetPlainText().find("cell 1"), std::string::npos);
+        CDocument again = MakeDocument(host.GetModel());
+        EXPECT_EQ(again.GetPageCount(), host.GetPageCount());
+    }
 }
 
 // The corpus's table documents, where the shared folder exists: the HWPX and HWP 5 readers
