@@ -10,13 +10,10 @@
 #include "platform/text/Text.h"
 
 #include "CorpusText.h"
+#include "Hwp5Writer.h"
 #include "TestSupport.h"
 
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <tuple>
 #include <string>
 #include <utility>
@@ -32,105 +28,11 @@
 
 namespace {
 
-using ByteString = std::vector<uint8_t>;
+using namespace hwp5bytes;
 
 std::span<const uint8_t> Bytes(const std::string& text)
 {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
-void Put16(ByteString& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(ByteString& out, uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-void PutText(ByteString& out, std::u16string_view text)
-{
-    for (char16_t unit : text)
-        Put16(out, unit);
-}
-
-ByteString Join(std::initializer_list<ByteString> parts)
-{
-    ByteString out;
-    for (const ByteString& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
-// A record with its header; sizes from 0xFFF on take the extended form.
-ByteString Record(uint16_t tag, uint16_t level, const ByteString& data)
-{
-    ByteString out;
-    uint32_t size = static_cast<uint32_t>(data.size());
-    Put32(out, tag | (static_cast<uint32_t>(level) << 10) | (std::min<uint32_t>(size, 0xFFF) << 20));
-    if (size >= 0xFFF)
-        Put32(out, size);
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
-
-ByteString DeflateRaw(const ByteString& data)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    ByteString out(deflateBound(&stream, data.size()));
-    stream.next_in = const_cast<Bytef*>(data.data());
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-// A compound file written by libgsf with the given streams ("BodyText/Section0" makes the
-// storage "BodyText").
-ByteString CompoundFile(const std::vector<std::pair<std::string, ByteString>>& streams)
-{
-    CGObjectPtr<GsfOutput> sink(gsf_output_memory_new());
-    CGObjectPtr<GsfOutfile> root(gsf_outfile_msole_new(sink.get()));
-    std::map<std::string, CGObjectPtr<GsfOutput>> storages;
-    std::vector<CGObjectPtr<GsfOutput>> children;
-    for (const auto& [path, data] : streams) {
-        GsfOutfile* folder = root.get();
-        size_t slash = path.find('/');
-        if (slash != std::string::npos) {
-            std::string storage = path.substr(0, slash);
-            if (!storages.count(storage))
-                storages[storage].reset(gsf_outfile_new_child(root.get(), storage.c_str(), TRUE));
-            folder = GSF_OUTFILE(storages[storage].get());
-        }
-        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        CGObjectPtr<GsfOutput> child(gsf_outfile_new_child(folder, name.c_str(), FALSE));
-        gsf_output_write(child.get(), data.size(), data.data());
-        gsf_output_close(child.get());
-        children.push_back(std::move(child));
-    }
-    for (auto& [name, storage] : storages)
-        gsf_output_close(storage.get());
-    gsf_output_close(GSF_OUTPUT(root.get()));
-    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
-    return ByteString(bytes, bytes + gsf_output_size(sink.get()));
-}
-
-ByteString FileHeader(uint32_t flags, const char* signature = "HWP Document File", uint32_t version = 0x05000300)
-{
-    ByteString out(256, 0);
-    std::copy(signature, signature + std::strlen(signature), out.begin());
-    ByteString numbers;
-    Put32(numbers, version);
-    Put32(numbers, flags);
-    std::copy(numbers.begin(), numbers.end(), out.begin() + 32);
-    return out;
 }
 
 // DocInfo: one Hangul face; a tab definition (right-aligned with a dotted leader at 1 inch,

@@ -135,6 +135,9 @@ Result<void> CHwp5SectionReader::ReadParagraph(size_t index, CHwp5Story& story)
             ++run;
         return ModelCharShape(runs.empty() ? 0 : runs[run].shape);
     };
+    // A paragraph of nothing but its end has no text record; its first run is its mark's.
+    if (text.empty())
+        part.paragraph.endShape = shapeAt(0);
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t code = text[i];
         uint16_t shape = shapeAt(i);
