@@ -110,8 +110,11 @@ void CDocumentLayout::StartPage(CFlowState& state, const std::shared_ptr<const C
     state.definition = section;
     // Pages are written over in place: the pages after the ones placed again may still be
     // those of the earlier layout, kept when the flow comes back to it.
-    CPageInfo info{section, paragraph, state.sectionFirstPage};
     const auto index = static_cast<size_t>(state.page);
+    int number = index > 0 && index <= m_pages.size() ? m_pages[index - 1].number + 1 : 1;
+    if (start != PageStart::SameSection && section->firstPageNumber > 0)
+        number = section->firstPageNumber;
+    CPageInfo info{section, paragraph, state.sectionFirstPage, number};
     if (index < m_pages.size())
         m_pages[index] = std::move(info);
     else
@@ -270,7 +273,7 @@ void CDocumentLayout::PlaceParagraph(size_t i, CFlowState& state)
     const double bottom = BodyBottom(geometry);
     if (state.lineInColumn > 0)
         state.y += paragraph.shape.spaceBefore;
-    const int pageNumber = HasPageNumber(paragraph.cells) ? state.page + 1 : 0;
+    const int pageNumber = HasPageNumber(paragraph.cells) ? PageNumberOf(state.page) : 0;
     const double width = ColumnWidth(geometry);
     const CParagraphLines& lines = LinesFor(i, width, pageNumber);
     placement.width = width;
@@ -379,6 +382,19 @@ int CDocumentLayout::GetSectionFirstPage(int page)
     if (page < 0 || page >= static_cast<int>(m_pages.size()))
         return 0;
     return m_pages[page].sectionFirstPage;
+}
+
+int CDocumentLayout::GetPageNumber(int page)
+{
+    Update();
+    return PageNumberOf(page);
+}
+
+int CDocumentLayout::PageNumberOf(int page) const
+{
+    if (page < 0 || page >= static_cast<int>(m_pages.size()))
+        return page + 1;
+    return m_pages[static_cast<size_t>(page)].number;
 }
 
 namespace {

@@ -107,6 +107,9 @@ public:
     std::vector<const CPageArea*> GetAreasOfPage(int page);
     // The page on which the section of page `page` begins.
     int GetSectionFirstPage(int page);
+    // The number that page `page` (0-based) shows: counted on from the page before, or from
+    // the first page number its section sets.
+    int GetPageNumber(int page);
     // The text of a header or footer field as page `page` shows it: the text written for
     // that page, or else the text that the area of the same kind showing on pages of the
     // other parity holds for the page; none when neither was written. A section that moved
@@ -159,6 +162,7 @@ public:
         std::shared_ptr<const CSection> section;
         size_t firstParagraph = 0;
         int sectionFirstPage = 0;
+        int number = 1; // the page number it shows
     };
     struct CPlacement {
         std::vector<CLineSlot> slots;
@@ -195,6 +199,7 @@ private:
     // exactly as they were before.
     bool EarlierFlowHolds(size_t paragraph, const CFlowState& state) const;
     std::vector<const CPageArea*> AreasOfPage(int page) const;
+    int PageNumberOf(int page) const;
     // The area of the kind that the page shows when its number has the given parity.
     const CPageArea* AreaOfPage(int page, AreaKind kind, AreaPages parity) const;
     // FindAreaPageText on the pages laid out so far.

@@ -144,6 +144,26 @@ struct CParagraph {
 // A fresh change stamp, unique within the process.
 uint64_t NextParagraphVersion();
 
+// One side of a cell's border. Dashed, dotted and double lines are drawn with their width.
+enum class BorderStyle : uint8_t { None, Solid, Dashed, Dotted, Double };
+
+struct CBorderSide {
+    BorderStyle style = BorderStyle::None;
+    double width = 0.34;       // in points (0.12 mm)
+    uint32_t color = 0x000000; // 0xRRGGBB
+
+    bool operator==(const CBorderSide&) const = default;
+};
+
+struct CBoxMargins {
+    double left = 0;
+    double right = 0;
+    double top = 0;
+    double bottom = 0;
+
+    bool operator==(const CBoxMargins&) const = default;
+};
+
 struct CPageGeometry {
     double width = 595.28; // A4
     double height = 841.89;
@@ -155,6 +175,7 @@ struct CPageGeometry {
     double footerHeight = 42.52; // footer area above the bottom margin
     int columnCount = 1;
     double columnGap = 22.68;
+    CBorderSide columnLine; // drawn down the middle of every gap between columns (None: no line)
 
     bool operator==(const CPageGeometry&) const = default;
 };
@@ -171,9 +192,26 @@ struct CPageArea {
     uint32_t id = 0; // unique within the document, keys the per-page field texts
 };
 
+// What the page border's offsets are measured from: the paper's edges (inwards) or the
+// body's (outwards).
+enum class PageBorderBase : uint8_t { Paper, Body };
+
+// A border drawn around every page of a section, with a fill behind the page's content.
+struct CPageBorder {
+    CBorderSide left, right, top, bottom;
+    std::optional<uint32_t> fill; // 0xRRGGBB, none for no fill
+    PageBorderBase base = PageBorderBase::Paper;
+    CBoxMargins offsets; // from the base's edges
+
+    bool operator==(const CPageBorder&) const = default;
+};
+
 struct CSection {
     CPageGeometry geometry;
     std::vector<CPageArea> areas;
+    std::optional<CPageBorder> pageBorder;
+    // The number of the section's first page; 0 goes on counting from the page before.
+    int firstPageNumber = 0;
 };
 
 struct CField {
@@ -203,26 +241,6 @@ struct CEquation {
     uint32_t color = 0x000000; // 0xRRGGBB
     double width = 0;          // the size the file gave it, in points (0: none given)
     double height = 0;
-};
-
-// One side of a cell's border. Dashed, dotted and double lines are drawn with their width.
-enum class BorderStyle : uint8_t { None, Solid, Dashed, Dotted, Double };
-
-struct CBorderSide {
-    BorderStyle style = BorderStyle::None;
-    double width = 0.34;       // in points (0.12 mm)
-    uint32_t color = 0x000000; // 0xRRGGBB
-
-    bool operator==(const CBorderSide&) const = default;
-};
-
-struct CBoxMargins {
-    double left = 0;
-    double right = 0;
-    double top = 0;
-    double bottom = 0;
-
-    bool operator==(const CBoxMargins&) const = default;
 };
 
 enum class CellVerticalAlign : uint8_t { Top, Center, Bottom };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -113,6 +114,25 @@ Result<void> CheckTableParagraphs(const CDocumentModel& model)
     return Ok();
 }
 
+// A section's page decoration: its page number, page border and column divider line within
+// range.
+Result<void> CheckPageDecoration(const CSection& section)
+{
+    constexpr double kMaxLength = 14400.0; // 200 inches, larger than any page
+    constexpr int kMaxPageNumber = 1000000;
+    if (section.firstPageNumber < 0 || section.firstPageNumber > kMaxPageNumber)
+        return MakeError(ErrorKind::Invalid, "a section's first page number is out of range");
+    std::vector<double> lengths = {section.geometry.columnLine.width};
+    if (const auto& border = section.pageBorder)
+        lengths.insert(lengths.end(), {border->left.width, border->right.width, border->top.width,
+                                       border->bottom.width, border->offsets.left, border->offsets.right,
+                                       border->offsets.top, border->offsets.bottom});
+    for (double length : lengths)
+        if (!(length >= 0 && length <= kMaxLength))
+            return MakeError(ErrorKind::Invalid, "a page border or column line has a size out of range");
+    return Ok();
+}
+
 } // namespace
 
 Result<void> CheckDocumentModel(const CDocumentModel& model)
@@ -135,6 +155,8 @@ Result<void> CheckDocumentModel(const CDocumentModel& model)
     for (const CParagraph& paragraph : paragraphs) {
         if (!paragraph.sectionStart)
             continue;
+        if (auto checked = CheckPageDecoration(*paragraph.sectionStart); !checked)
+            return checked.GetError();
         for (const CPageArea& area : paragraph.sectionStart->areas) {
             for (const CParagraph& areaParagraph : area.paragraphs)
                 if (areaParagraph.tableCell)

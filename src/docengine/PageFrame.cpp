@@ -4,6 +4,7 @@
 #include "docengine/PageFrame.h"
 
 #include "docengine/DocumentLayout.h"
+#include "docengine/PageDecoration.h"
 #include "docengine/TableLayout.h"
 #include "docengine/equation/EquationLayout.h"
 
@@ -122,7 +123,7 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
     CPageFrame frame;
     frame.width = geometry.width;
     frame.height = geometry.height;
-    frame.pageNumber = page + 1;
+    frame.pageNumber = PageNumberOf(page);
     CFrameBuilder builder{*m_model, frame};
 
     // Body: every line whose slot is on this page, in the paragraphs from the page's first;
@@ -144,6 +145,7 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
         }
         return lines;
     };
+    double contentBottom = 0; // where the lowest body line on the page ends
     for (size_t p = info.firstParagraph; p < m_laidOut; ++p) {
         const CPlacement& placement = m_placements[p];
         if (placement.slots.empty() || placement.slots.front().page > page)
@@ -169,10 +171,13 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
         builder.currentShape = &paragraph.shape;
         for (size_t k = 0; k < placement.slots.size() && k < shaped.lines.size(); ++k) {
             const CLineSlot& slot = placement.slots[k];
-            if (slot.page == page)
+            if (slot.page == page) {
                 builder.AddLine(shaped, paragraph.cells, k, slot.left, slot.top);
+                contentBottom = std::max(contentBottom, slot.top + shaped.lines[k].height);
+            }
         }
     }
+    AddPageDecoration(*info.section, contentBottom, frame);
 
     // Header and footer: laid out on the page itself, with its field texts and number.
     double areaWidth = geometry.width - geometry.marginLeft - geometry.marginRight;
@@ -181,12 +186,26 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
                                                     : geometry.height - geometry.marginBottom - geometry.footerHeight;
         std::vector<uint32_t> openFields;
         const PageTextLookup pageText = [&](uint32_t fieldId) { return AreaPageText(page, *area, fieldId); };
+        std::vector<std::pair<std::vector<CCell>, CShapedParagraph>> shapedParagraphs;
+        double height = 0;
         for (const CParagraph& paragraph : area->paragraphs) {
             std::vector<CCell> cells = AreaCellsForPage(pageText, paragraph, openFields);
-            CShapeInput input{&cells, &paragraph.shape, paragraph.endShape, areaWidth, page + 1};
+            CShapeInput input{&cells, &paragraph.shape, paragraph.endShape, areaWidth, frame.pageNumber};
             CShapedParagraph shaped = ShapeParagraph(*m_model, input);
             shaped.metrics.segments = std::move(shaped.segments);
             shaped.metrics.cellByte = std::move(shaped.cellByte);
+            height += paragraph.shape.spaceBefore + paragraph.shape.spaceAfter;
+            for (const CLineMetrics& line : shaped.metrics.lines)
+                height += line.height;
+            shapedParagraphs.emplace_back(std::move(cells), std::move(shaped));
+        }
+        // A footer stands at the bottom of its area, as the word processor sets it, when it
+        // fits there.
+        if (area->kind == AreaKind::Footer && height < geometry.footerHeight)
+            top = geometry.height - geometry.marginBottom - height;
+        for (size_t p = 0; p < area->paragraphs.size(); ++p) {
+            const CParagraph& paragraph = area->paragraphs[p];
+            const auto& [cells, shaped] = shapedParagraphs[p];
             builder.currentShape = &paragraph.shape;
             top += paragraph.shape.spaceBefore;
             for (size_t k = 0; k < shaped.metrics.lines.size(); ++k) {

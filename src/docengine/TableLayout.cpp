@@ -148,7 +148,7 @@ size_t CDocumentLayout::PlaceTable(size_t first, CFlowState& state)
         innerWidths[k] = std::max(edges[b] - edges[a] - cell.margins.left - cell.margins.right, kMinInnerWidth);
         for (size_t p : cellParagraphs[k]) {
             const CParagraph& paragraph = paragraphs[p];
-            const int pageNumber = HasPageNumber(paragraph.cells) ? state.page + 1 : 0;
+            const int pageNumber = HasPageNumber(paragraph.cells) ? PageNumberOf(state.page) : 0;
             const CParagraphLines& lines = LinesFor(p, innerWidths[k], pageNumber);
             contentHeights[k] += paragraph.shape.spaceBefore + paragraph.shape.spaceAfter;
             for (const CLineMetrics& line : lines.lines)

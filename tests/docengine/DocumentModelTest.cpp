@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -108,6 +109,11 @@ TEST(DocumentModel, TheCheckRefusesEveryBrokenRule)
         {"a page text holding a bookmark",
          [](CDocumentModel& m) { m.areaTexts[{kArea, kAreaField, 0}].push_back({InlineKind::Bookmark, 0, kBookmark}); }},
         {"no id left for a new object", [](CDocumentModel& m) { m.objects[UINT32_MAX] = CField{"last"}; }},
+        {"a negative first page number", [](CDocumentModel& m) { m.paragraphs[0].sectionStart->firstPageNumber = -1; }},
+        {"a page border offset beyond any page",
+         [](CDocumentModel& m) { m.paragraphs[0].sectionStart->pageBorder = CPageBorder{.offsets = {0, 0, 1e9, 0}}; }},
+        {"a column line of no number",
+         [](CDocumentModel& m) { m.paragraphs[0].sectionStart->geometry.columnLine.width = std::nan(""); }},
     };
     for (const Case& test : cases) {
         CDocumentModel model = MakeValidModel();

@@ -99,6 +99,19 @@ ByteString MakeDocInfo()
         tabs.push_back(static_cast<uint8_t>(fill));
         Put16(tabs, 0);
     }
+    // Border fill 1: a double red line on the left, 0.5 mm wide, nothing on the other sides,
+    // a grey fill.
+    ByteString pageBorderFill;
+    Put16(pageBorderFill, 0);
+    for (auto [kind, width, colorRef] : {std::tuple{8u, 7u, 0x0000FFu}, std::tuple{0u, 0u, 0u}, std::tuple{0u, 0u, 0u},
+                                         std::tuple{0u, 0u, 0u}}) {
+        pageBorderFill.push_back(static_cast<uint8_t>(kind));
+        pageBorderFill.push_back(static_cast<uint8_t>(width));
+        Put32(pageBorderFill, colorRef);
+    }
+    pageBorderFill.insert(pageBorderFill.end(), 6, 0);
+    Put32(pageBorderFill, 1);
+    Put32(pageBorderFill, 0x00EEEEEE);
     return Join({Record(hwp5::kTagIdMappings, 0, mappings), Record(hwp5::kTagBinData, 1, binItem(1, u"PNG")),
                  Record(hwp5::kTagTabDef, 1, tabs),
                  Record(hwp5::kTagBinData, 1, binItem(2, u"wmf")),
@@ -107,7 +120,8 @@ ByteString MakeDocInfo()
                         charShape(1200, 0x02 | (1u << 2) | (7u << 4) | (1u << 15), 0x000000FF, 90, -5, 0x00FF0000, 0x0000FFFF)),
                  Record(hwp5::kTagParaShape, 1, paraShape(0, 0, 0, 0, 0, 160)),
                  Record(hwp5::kTagParaShape, 1, paraShape((3u << 2) | (1u << 19), 2000, -1000, 400, 1, 4000)),
-                 Record(hwp5::kTagParaShape, 1, paraShape(0, INT32_MAX, INT32_MIN, INT32_MIN, 1, UINT32_MAX))});
+                 Record(hwp5::kTagParaShape, 1, paraShape(0, INT32_MAX, INT32_MIN, INT32_MIN, 1, UINT32_MAX)),
+                 Record(hwp5::kTagBegin + 4, 1, pageBorderFill)});
 }
 
 // A control character of the text with its control id, eight code units in all.
@@ -499,6 +513,55 @@ TEST(Hwp5Reader, TextAndShapesMapOntoTheModel)
         EXPECT_EQ(page.columnCount, 2);
         EXPECT_DOUBLE_EQ(page.columnGap, 10.0);
     }
+}
+
+// The section definition's first page number and its page border (the first of its border
+// records, the one for every page), the column divider line; a new page number after the
+// section's first paragraph is noted as skipped.
+TEST(Hwp5Reader, PageBorderColumnLineAndPageNumbersMapOntoTheSection)
+{
+    ByteString page;
+    for (uint32_t value : {59528u, 84188u, 5669u, 5669u, 4252u, 4252u, 2000u, 1000u, 0u, 0u})
+        Put32(page, value);
+    ByteString definition(22, 0);
+    definition[16] = 7; // the first page number
+    ByteString border;
+    Put32(border, 0); // offsets from the body
+    for (uint32_t offset : {1417u, 1417u, 2834u, 1417u})
+        Put16(border, offset);
+    Put16(border, 1);
+    ByteString columns;
+    Put16(columns, (2u << 2) | (1u << 12));
+    Put16(columns, 1000);
+    Put16(columns, 0);
+    columns.push_back(2); // dashed
+    columns.push_back(1); // 0.12 mm
+    Put32(columns, 0x00FF0000); // blue as a COLORREF
+    ByteString newNumber;
+    Put32(newNumber, 0);
+    Put16(newNumber, 23);
+    const ByteString section = Join(
+        {Paragraph({Control(2, hwp5::kCtrlSectionDef) + Control(2, hwp5::kCtrlColumnDef) + u"A",
+                    {ControlHeader(hwp5::kCtrlSectionDef, 1, definition), Record(hwp5::kTagPageDef, 2, page),
+                     Record(hwp5::kTagPageBorderFill, 2, border), Record(hwp5::kTagPageBorderFill, 2, ByteString(14, 0)),
+                     ControlHeader(hwp5::kCtrlColumnDef, 1, columns)}}),
+         Paragraph({Control(21, hwp5::kCtrlNewNumber) + u"B", {ControlHeader(hwp5::kCtrlNewNumber, 1, newNumber)}})});
+    auto document = ReadHwp5Document(Document(section));
+    ASSERT_TRUE(document) << document.GetError().message;
+    const CSection& read = *document->model.paragraphs.at(0).sectionStart;
+    EXPECT_EQ(read.firstPageNumber, 7);
+    ASSERT_TRUE(read.pageBorder);
+    EXPECT_EQ(read.pageBorder->base, PageBorderBase::Body);
+    EXPECT_EQ(read.pageBorder->left.style, BorderStyle::Double);
+    EXPECT_EQ(read.pageBorder->left.color, 0xFF0000u);
+    EXPECT_NEAR(read.pageBorder->left.width, 0.5 * 72 / 25.4, 1e-9);
+    EXPECT_EQ(read.pageBorder->top.style, BorderStyle::None);
+    EXPECT_EQ(read.pageBorder->fill, std::optional<uint32_t>(0xEEEEEE));
+    EXPECT_DOUBLE_EQ(read.pageBorder->offsets.top, 28.34);
+    EXPECT_EQ(read.geometry.columnLine.style, BorderStyle::Dashed);
+    EXPECT_EQ(read.geometry.columnLine.color, 0x0000FFu);
+    EXPECT_NE(std::find(document->skipped.begin(), document->skipped.end(), "new page number inside a section"),
+              document->skipped.end());
 }
 
 // Controls the model holds: click-here fields with their names (spanning paragraphs),

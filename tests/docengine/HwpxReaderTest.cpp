@@ -200,6 +200,50 @@ TEST(HwpxReader, MapsPackagesOntoTheModel)
              EXPECT_EQ(geometry.columnCount, 2);
              EXPECT_DOUBLE_EQ(geometry.columnGap, 22.68);
          }},
+        {"page border from its border fill, first page number, column divider line",
+         [] {
+             std::string header = MakeHeader();
+             header.replace(header.find("<hh:fontfaces>"), 0,
+                            "<hh:borderFills><hh:borderFill id=\"1\"/><hh:borderFill id=\"3\">"
+                            "<hh:leftBorder type=\"DOUBLE_SLIM\" width=\"0.5 mm\" color=\"#FF0000\"/>"
+                            "<hh:rightBorder type=\"SOLID\" width=\"0.1 mm\" color=\"#000000\"/>"
+                            "</hh:borderFill></hh:borderFills>");
+             const std::string section =
+                 "<hp:secPr><hp:startNum page=\"7\"/><hp:pagePr width=\"59528\" height=\"84188\">"
+                 "<hp:margin left=\"8504\" right=\"8504\" top=\"5668\" bottom=\"4252\" header=\"4252\" "
+                 "footer=\"4252\"/></hp:pagePr>"
+                 "<hp:pageBorderFill type=\"BOTH\" borderFillIDRef=\"3\" textBorder=\"PAPER\">"
+                 "<hp:offset left=\"1417\" right=\"1417\" top=\"2834\" bottom=\"1417\"/></hp:pageBorderFill>"
+                 "<hp:pageBorderFill type=\"EVEN\" borderFillIDRef=\"1\" textBorder=\"PAPER\"/></hp:secPr>"
+                 "<hp:ctrl><hp:colPr colCount=\"2\" sameSz=\"1\" sameGap=\"2268\">"
+                 "<hp:colLine type=\"DASH\" width=\"0.12 mm\" color=\"#0000FF\"/></hp:colPr></hp:ctrl>";
+             return MakePackage(Para(section + "<hp:t>x</hp:t>"), header);
+         },
+         [](const CHwpxDocument& document) {
+             const CSection& section = FirstSection(document.model);
+             EXPECT_EQ(section.firstPageNumber, 7);
+             ASSERT_TRUE(section.pageBorder);
+             const CPageBorder& border = *section.pageBorder;
+             EXPECT_EQ(border.base, PageBorderBase::Body);
+             EXPECT_EQ(border.left.style, BorderStyle::Double);
+             EXPECT_EQ(border.left.color, 0xFF0000u);
+             EXPECT_EQ(border.right.style, BorderStyle::Solid);
+             EXPECT_EQ(border.top.style, BorderStyle::None);
+             EXPECT_DOUBLE_EQ(border.offsets.left, 14.17);
+             EXPECT_DOUBLE_EQ(border.offsets.top, 28.34);
+             EXPECT_EQ(section.geometry.columnLine.style, BorderStyle::Dashed);
+             EXPECT_EQ(section.geometry.columnLine.color, 0x0000FFu);
+         }},
+        {"a new page number in the section's first paragraph numbers its first page, later ones are skipped",
+         [] {
+             return MakePackage(Para(kA4 + "<hp:ctrl><hp:newNum num=\"23\" numType=\"PAGE\"/></hp:ctrl><hp:t>a</hp:t>") +
+                                Para("<hp:ctrl><hp:newNum num=\"5\" numType=\"PAGE\"/></hp:ctrl><hp:t>b</hp:t>"));
+         },
+         [](const CHwpxDocument& document) {
+             EXPECT_EQ(FirstSection(document.model).firstPageNumber, 23);
+             EXPECT_FALSE(FirstSection(document.model).pageBorder);
+             EXPECT_TRUE(Skipped(document, "new page number inside a section"));
+         }},
         {"click-here field with its name and content, other fields keep only their text",
          [] {
              return MakePackage(Para(

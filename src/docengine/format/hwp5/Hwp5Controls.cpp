@@ -5,6 +5,7 @@
 #include "docengine/format/hwp5/Hwp5SectionReader.h"
 
 #include "docengine/format/hwp5/Hwp5Color.h"
+#include "docengine/format/hwp5/Hwp5DocInfo.h"
 #include "docengine/format/hwp5/Hwp5Tags.h"
 
 #include <algorithm>
@@ -99,8 +100,7 @@ Result<void> CHwp5SectionReader::ReadControl(size_t index, CHwp5ParagraphPart& p
     case hwp5::kCtrlIndexMark:
         return Ok(); // invisible on the page
     case hwp5::kCtrlNewNumber:
-        skipped.insert("new page number");
-        return Ok();
+        return ReadNewNumber(index);
     case hwp5::kCtrlPageHide:
         skipped.insert("hidden header, footer or page number on a page");
         return Ok();
@@ -153,6 +153,60 @@ Result<void> CHwp5SectionReader::ReadSectionDef(size_t index)
     geometry.marginBottom = bottom;
     geometry.headerHeight = header;
     geometry.footerHeight = footer;
+    return ReadPageStartAndBorder(index);
+}
+
+Result<void> CHwp5SectionReader::ReadPageStartAndBorder(size_t index)
+{
+    // The section's first page number follows the control id, attributes, column gap, grids,
+    // default tab stop and numbering shape.
+    CHwp5Cursor definition = CursorOf(index);
+    definition.Skip(4 + 4 + 2 + 2 + 2 + 4 + 2);
+    const uint16_t firstPage = definition.U16();
+    if (definition.Status())
+        m_section->firstPageNumber = firstPage;
+    // The first page border record applies to every page, the next ones to even and odd pages.
+    std::vector<size_t> borders = ChildrenWithTag(index, hwp5::kTagPageBorderFill);
+    if (borders.empty())
+        return Ok();
+    CHwp5Cursor cursor = CursorOf(borders.front());
+    const uint32_t attributes = cursor.U32();
+    double offsets[4];
+    for (double& offset : offsets)
+        offset = std::max<int16_t>(cursor.I16(), 0) / kHwpUnitsPerPoint;
+    const uint16_t fillId = cursor.U16();
+    if (auto status = cursor.Status(); !status)
+        return status;
+    const auto& fills = m_context.docInfo.borderFills;
+    if (fillId == 0 || fillId > fills.size())
+        return Ok();
+    const CHwp5BorderFill& fill = fills[fillId - 1];
+    if (!fill.fill && fill.left.style == BorderStyle::None && fill.right.style == BorderStyle::None &&
+        fill.top.style == BorderStyle::None && fill.bottom.style == BorderStyle::None)
+        return Ok();
+    CPageBorder border{fill.left, fill.right, fill.top, fill.bottom, fill.fill};
+    border.base = (attributes & 0x01) ? PageBorderBase::Paper : PageBorderBase::Body;
+    border.offsets = {offsets[0], offsets[1], offsets[2], offsets[3]};
+    m_section->pageBorder = border;
+    return Ok();
+}
+
+Result<void> CHwp5SectionReader::ReadNewNumber(size_t index)
+{
+    CHwp5Cursor cursor = CursorOf(index);
+    cursor.U32();
+    const uint32_t attributes = cursor.U32();
+    const uint16_t number = cursor.U16();
+    if (auto status = cursor.Status(); !status)
+        return status;
+    // Kind 0 numbers pages; a new page number in the section's first paragraph numbers its
+    // first page.
+    if ((attributes & 0x0F) != 0)
+        m_context.skipped.insert("new number of figures, tables or notes");
+    else if (m_context.model.paragraphs.size() > m_sectionFirst || number == 0)
+        m_context.skipped.insert("new page number inside a section");
+    else
+        m_section->firstPageNumber = number;
     return Ok();
 }
 
@@ -176,8 +230,17 @@ Result<void> CHwp5SectionReader::ReadColumnDef(size_t index)
     if (count > 1) {
         double contentWidth = geometry.width - geometry.marginLeft - geometry.marginRight;
         geometry.columnGap = std::clamp(gap / kHwpUnitsPerPoint, 0.0, contentWidth / count);
-        if (!(attributes & (1u << 12)))
+        const bool sameWidths = attributes & (1u << 12);
+        if (!sameWidths)
             m_context.skipped.insert("columns of unequal width");
+        // The divider line follows the widths of unequal columns and a second attribute word.
+        cursor.Skip(sameWidths ? 0 : static_cast<size_t>(count) * 2);
+        cursor.U16();
+        const uint8_t kind = cursor.U8();
+        const uint8_t width = cursor.U8();
+        const uint32_t color = cursor.U32();
+        if (cursor.Status())
+            geometry.columnLine = Hwp5BorderSide(kind, width, color);
     }
     return Ok();
 }

@@ -252,21 +252,13 @@ private:
     // its face colour first. Kinds count from "none"; widths are steps from 0.1 to 5 mm.
     void ReadBorderFill(CHwp5Cursor& cursor)
     {
-        static constexpr double kWidthsMm[] = {0.1, 0.12, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5,
-                                               0.6, 0.7, 1.0,  1.5,  2.0, 3.0,  4.0, 5.0};
         CHwp5BorderFill fill;
         cursor.U16(); // attributes (3D, shadow, diagonals)
         for (CBorderSide* side : {&fill.left, &fill.right, &fill.top, &fill.bottom}) {
             const uint8_t kind = cursor.U8();
             const uint8_t width = cursor.U8();
             const uint32_t color = cursor.U32();
-            side->style = kind == 0                ? BorderStyle::None
-                          : kind == 2 || kind == 4 || kind == 5 || kind == 6 ? BorderStyle::Dashed
-                          : kind == 3 || kind == 7 ? BorderStyle::Dotted
-                          : kind >= 8 && kind <= 11 ? BorderStyle::Double
-                                                    : BorderStyle::Solid;
-            side->width = kWidthsMm[std::min<size_t>(width, std::size(kWidthsMm) - 1)] * 72.0 / 25.4;
-            side->color = ColorRefToRgb(color);
+            *side = Hwp5BorderSide(kind, width, color);
         }
         cursor.Skip(6); // the diagonal
         if (cursor.Remaining() >= 8 && (cursor.U32() & 0x01)) {
@@ -309,6 +301,21 @@ private:
 };
 
 } // namespace
+
+CBorderSide Hwp5BorderSide(uint8_t kind, uint8_t width, uint32_t color)
+{
+    static constexpr double kWidthsMm[] = {0.1, 0.12, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5,
+                                           0.6, 0.7, 1.0,  1.5,  2.0, 3.0,  4.0, 5.0};
+    CBorderSide side;
+    side.style = kind == 0                                          ? BorderStyle::None
+                 : kind == 2 || kind == 4 || kind == 5 || kind == 6 ? BorderStyle::Dashed
+                 : kind == 3 || kind == 7                           ? BorderStyle::Dotted
+                 : kind >= 8 && kind <= 11                          ? BorderStyle::Double
+                                                                    : BorderStyle::Solid;
+    side.width = kWidthsMm[std::min<size_t>(width, std::size(kWidthsMm) - 1)] * 72.0 / 25.4;
+    side.color = ColorRefToRgb(color);
+    return side;
+}
 
 Result<CHwp5DocInfo> ReadHwp5DocInfo(const CHwp5Records& records, uint32_t version)
 {

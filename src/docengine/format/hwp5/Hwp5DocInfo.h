@@ -45,5 +45,9 @@ struct CHwp5DocInfo {
     std::vector<CHwp5BorderFill> borderFills; // table cells name them from 1
 };
 
+// A border line from its kind (counted from "none"), its width step (0.1 to 5 mm) and its
+// COLORREF, as border fills and column divider lines give them.
+CBorderSide Hwp5BorderSide(uint8_t kind, uint8_t width, uint32_t color);
+
 // `version` is the FileHeader's: records of older versions end before the newer fields.
 Result<CHwp5DocInfo> ReadHwp5DocInfo(const CHwp5Records& records, uint32_t version);

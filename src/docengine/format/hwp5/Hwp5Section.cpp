@@ -54,6 +54,7 @@ Result<void> CHwp5SectionReader::Read()
 {
     CDocumentModel& model = m_context.model;
     size_t first = model.paragraphs.size();
+    m_sectionFirst = first;
     CHwp5Story body{model.paragraphs, {}};
     std::vector<size_t> paragraphs;
     for (size_t index : m_records.TopLevel()) {

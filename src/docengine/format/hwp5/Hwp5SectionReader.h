@@ -54,6 +54,8 @@ private:
     // The controls.
     Result<void> ReadControl(size_t index, CHwp5ParagraphPart& part, uint16_t charShape, CHwp5Story& story);
     Result<void> ReadSectionDef(size_t index);
+    Result<void> ReadPageStartAndBorder(size_t index);
+    Result<void> ReadNewNumber(size_t index);
     Result<void> ReadColumnDef(size_t index);
     Result<void> ReadPageArea(size_t index, uint32_t id);
     Result<void> ReadPageNumberPosition(size_t index, uint16_t charShape);
@@ -82,6 +84,7 @@ private:
     std::shared_ptr<CSection> m_section = std::make_shared<CSection>();
     bool m_hasPageDef = false;
     bool m_hasColumns = false;
+    size_t m_sectionFirst = 0; // the body paragraph that the section starts with
     std::optional<CTableCellRef> m_cell; // the table cell whose paragraphs are being read
     std::vector<size_t> m_notes; // footnotes and endnotes, whose text follows the section's body
     // Page numbers placed in the header or footer; they join the section's areas at the end,

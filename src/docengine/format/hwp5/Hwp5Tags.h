@@ -25,6 +25,7 @@ inline constexpr uint16_t kTagParaCharShape = kTagBegin + 52;
 inline constexpr uint16_t kTagCtrlHeader = kTagBegin + 55;
 inline constexpr uint16_t kTagListHeader = kTagBegin + 56;
 inline constexpr uint16_t kTagPageDef = kTagBegin + 57;
+inline constexpr uint16_t kTagPageBorderFill = kTagBegin + 59;
 inline constexpr uint16_t kTagShapeComponent = kTagBegin + 60;
 inline constexpr uint16_t kTagTable = kTagBegin + 61;
 inline constexpr uint16_t kTagShapePicture = kTagBegin + 69;

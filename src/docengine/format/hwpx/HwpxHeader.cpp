@@ -401,6 +401,11 @@ Result<CHwpxBorderFill> ReadBorderFill(pugi::xml_node borderFill)
 
 } // namespace
 
+Result<CBorderSide> ReadHwpxBorderSide(pugi::xml_node node)
+{
+    return ReadBorderSide(node);
+}
+
 Result<CHwpxHeader> ReadHwpxHeader(std::span<const uint8_t> bytes)
 {
     pugi::xml_document document;

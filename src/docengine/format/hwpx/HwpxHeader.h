@@ -7,6 +7,8 @@
 #include "docengine/format/hwpx/HwpxSkipped.h"
 #include "platform/Result.h"
 
+#include <pugixml.hpp>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -29,3 +31,7 @@ struct CHwpxHeader {
 };
 
 Result<CHwpxHeader> ReadHwpxHeader(std::span<const uint8_t> bytes);
+
+// One border line as the header writes a border fill's sides (type, width in millimetres,
+// colour); also the form of a column divider line. No node: no line.
+Result<CBorderSide> ReadHwpxBorderSide(pugi::xml_node node);

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int64_t kMaxColumnCount = 255;
 constexpr int64_t kMinPageSide = 100; // one point
+constexpr int64_t kMaxPageNumber = 1000000;
 
 bool Contains(std::string_view text, std::string_view part)
 {
@@ -92,9 +93,59 @@ Result<void> ReadColumnDefinition(pugi::xml_node colPr, CPageGeometry& geometry,
         geometry.columnGap = HwpUnitsToPoints(*gap);
     if (*count > 1 && geometry.columnGap * (*count - 1) >= geometry.width - geometry.marginLeft - geometry.marginRight)
         return MakeXmlError(colPr, "the column gaps leave no room for text");
-    pugi::xml_node line = ChildNamed(colPr, "colLine");
-    if (line && std::string_view(line.attribute("type").value()) != "NONE")
-        skipped.insert("column divider line");
+    auto line = ReadHwpxBorderSide(ChildNamed(colPr, "colLine"));
+    if (!line)
+        return line.GetError();
+    geometry.columnLine = *line;
+    return Ok();
+}
+
+Result<void> ReadPageBorderAndNumber(pugi::xml_node secPr, const CHwpxHeader& header, CSection& section,
+                                     HwpxSkippedKinds& skipped)
+{
+    auto first = ReadIntegerAttribute(ChildNamed(secPr, "startNum"), "page", 0, kMaxPageNumber, 0);
+    if (!first)
+        return first.GetError();
+    section.firstPageNumber = static_cast<int>(*first);
+    for (pugi::xml_node border : secPr.children()) {
+        if (LocalName(border) != "pageBorderFill")
+            continue;
+        std::string_view type = border.attribute("type").value();
+        auto id = ReadIntegerAttribute(border, "borderFillIDRef", 0, UINT32_MAX, 0);
+        if (!id)
+            return id.GetError();
+        auto fill = header.borderFills.find(static_cast<uint32_t>(*id));
+        if (fill == header.borderFills.end())
+            continue;
+        const CHwpxBorderFill& found = fill->second;
+        const bool draws = found.fill || found.left.style != BorderStyle::None ||
+                           found.right.style != BorderStyle::None || found.top.style != BorderStyle::None ||
+                           found.bottom.style != BorderStyle::None;
+        if (!draws)
+            continue;
+        if (type != "BOTH") {
+            skipped.insert("page border of odd or even pages only");
+            continue;
+        }
+        CPageBorder pageBorder{found.left, found.right, found.top, found.bottom, found.fill};
+        // With "PAPER" the word processor measures the offsets outwards from the body's
+        // edges (its own pictures of such pages show the border there), otherwise from the
+        // paper's.
+        pageBorder.base = std::string_view(border.attribute("textBorder").value()) == "PAPER" ? PageBorderBase::Body
+                                                                                            : PageBorderBase::Paper;
+        pugi::xml_node offset = ChildNamed(border, "offset");
+        const std::pair<const char*, double*> sides[] = {{"left", &pageBorder.offsets.left},
+                                                         {"right", &pageBorder.offsets.right},
+                                                         {"top", &pageBorder.offsets.top},
+                                                         {"bottom", &pageBorder.offsets.bottom}};
+        for (const auto& [name, value] : sides) {
+            auto read = ReadIntegerAttribute(offset, name, 0, kMaxHwpLength, 0);
+            if (!read)
+                return read.GetError();
+            *value = HwpUnitsToPoints(*read);
+        }
+        section.pageBorder = pageBorder;
+    }
     return Ok();
 }
 

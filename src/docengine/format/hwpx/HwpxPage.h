@@ -5,6 +5,7 @@
 // become a line of their own in the header or footer.
 
 #include "docengine/DocumentModel.h"
+#include "docengine/format/hwpx/HwpxHeader.h"
 #include "docengine/format/hwpx/HwpxSkipped.h"
 #include "platform/Result.h"
 
@@ -14,6 +15,11 @@
 
 // secPr into the geometry's page size and margins.
 Result<void> ReadPageDefinition(pugi::xml_node secPr, CPageGeometry& geometry);
+
+// secPr's page border that applies to every page (type BOTH) and its first page number
+// (startNum page, 0 to go on counting), after the page definition.
+Result<void> ReadPageBorderAndNumber(pugi::xml_node secPr, const CHwpxHeader& header, CSection& section,
+                                     HwpxSkippedKinds& skipped);
 
 // colPr into the geometry's column count and gap, after the page definition.
 Result<void> ReadColumnDefinition(pugi::xml_node colPr, CPageGeometry& geometry, HwpxSkippedKinds& skipped);

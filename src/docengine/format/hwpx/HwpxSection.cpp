@@ -214,8 +214,13 @@ private:
         std::string_view name = LocalName(item);
         if (name == "t")
             return ReadText(item, shape, piece);
-        if (name == "secPr")
-            return story.kind == StoryKind::Body ? ReadPageDefinition(item, m_section->geometry) : Ok();
+        if (name == "secPr") {
+            if (story.kind != StoryKind::Body)
+                return Ok();
+            if (auto read = ReadPageDefinition(item, m_section->geometry); !read)
+                return read;
+            return ReadPageBorderAndNumber(item, m_context.header, *m_section, m_context.skipped);
+        }
         if (name == "ctrl") {
             for (pugi::xml_node control : item.children()) {
                 if (control.type() != pugi::node_element)
@@ -290,6 +295,18 @@ private:
         }
         if (name == "pageNum") {
             m_pageNumbers.push_back({control, shape});
+            return Ok();
+        }
+        if (name == "newNum") {
+            // A new page number in the section's first paragraph numbers its first page.
+            if (std::string_view(control.attribute("numType").value()) != "PAGE")
+                Skip("new number of " + std::string(control.attribute("numType").value()));
+            else if (story.kind != StoryKind::Body || m_sectionPlaced)
+                Skip("new page number inside a section");
+            else if (auto number = ReadIntegerAttribute(control, "num", 1, 1000000, 1); number)
+                m_section->firstPageNumber = static_cast<int>(*number);
+            else
+                return number.GetError();
             return Ok();
         }
         if (name == "autoNum") {

@@ -316,9 +316,23 @@ void WriteStyles(pugi::xml_node refList)
 
 } // namespace
 
+void WriteHwpxBorderSide(pugi::xml_node parent, const char* name, const CBorderSide& side)
+{
+    WriteBorder(parent, name, side);
+}
+
+uint32_t CHwpxBorderFills::IdOf(const CPageBorder& border)
+{
+    return IdOf(CHwpxCellBorders{border.left, border.right, border.top, border.bottom, border.fill});
+}
+
 uint32_t CHwpxBorderFills::IdOf(const CTableCell& cell)
 {
-    CHwpxCellBorders borders{cell.left, cell.right, cell.top, cell.bottom, cell.fill};
+    return IdOf(CHwpxCellBorders{cell.left, cell.right, cell.top, cell.bottom, cell.fill});
+}
+
+uint32_t CHwpxBorderFills::IdOf(const CHwpxCellBorders& borders)
+{
     auto found = std::find(m_sets.begin(), m_sets.end(), borders);
     if (found == m_sets.end())
         found = m_sets.insert(m_sets.end(), borders);

@@ -7,6 +7,8 @@
 
 #include "docengine/DocumentModel.h"
 
+#include <pugixml.hpp>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -36,12 +38,19 @@ struct CHwpxCellBorders {
 class CHwpxBorderFills {
 public:
     uint32_t IdOf(const CTableCell& cell);
+    // A page border's sides and fill share the ids of table cells.
+    uint32_t IdOf(const CPageBorder& border);
+    uint32_t IdOf(const CHwpxCellBorders& borders);
+    static constexpr uint32_t kPlainId = 1;
     const std::vector<CHwpxCellBorders>& Sets() const { return m_sets; }
     static constexpr uint32_t kFirstCellId = 3;
 
 private:
     std::vector<CHwpxCellBorders> m_sets;
 };
+
+// One border line as an element `name` of `parent` (type, width, colour).
+void WriteHwpxBorderSide(pugi::xml_node parent, const char* name, const CBorderSide& side);
 
 std::vector<uint8_t> WriteHwpxHeader(const CDocumentModel& model, const CHwpxParaShapes& paraShapes,
                                      const CHwpxBorderFills& borderFills, int sectionCount);

@@ -4,6 +4,7 @@
 #include "docengine/format/hwpx/HwpxWriteXml.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -115,7 +116,7 @@ std::vector<uint8_t> CHwpxSectionWriter::Write(const CHwpxSectionSpan& span)
         pugi::xml_node paragraphNode = WriteParagraph(root, paragraph, static_cast<uint32_t>(index));
         pugi::xml_node run = CHwpxRunWriter::AppendRun(paragraphNode, FirstShape(paragraph));
         if (index == span.firstParagraph)
-            WriteSectionDefinition(run, span.section->geometry);
+            WriteSectionDefinition(run, *span.section);
         for (const CAreaControl& control : controls[index]) {
             CPageArea shown = *control.area;
             ReplaceAreaFieldTexts(shown, control.texts);
@@ -283,8 +284,9 @@ void CHwpxSectionWriter::WriteTable(pugi::xml_node run, const CTable& table, siz
     }
 }
 
-void CHwpxSectionWriter::WriteSectionDefinition(pugi::xml_node run, const CPageGeometry& geometry)
+void CHwpxSectionWriter::WriteSectionDefinition(pugi::xml_node run, const CSection& section)
 {
+    const CPageGeometry& geometry = section.geometry;
     pugi::xml_node secPr = run.append_child("hp:secPr");
     const std::pair<const char*, const char*> attributes[] = {
         {"id", ""},           {"textDirection", "HORIZONTAL"}, {"spaceColumns", "1134"},
@@ -299,7 +301,8 @@ void CHwpxSectionWriter::WriteSectionDefinition(pugi::xml_node run, const CPageG
         grid.append_attribute(name) = "0";
     pugi::xml_node startNum = secPr.append_child("hp:startNum");
     startNum.append_attribute("pageStartsOn") = "BOTH";
-    for (const char* name : {"page", "pic", "tbl", "equation"})
+    startNum.append_attribute("page") = section.firstPageNumber;
+    for (const char* name : {"pic", "tbl", "equation"})
         startNum.append_attribute(name) = "0";
     pugi::xml_node visibility = secPr.append_child("hp:visibility");
     for (const char* name : {"hideFirstHeader", "hideFirstFooter", "hideFirstMasterPage"})
@@ -324,17 +327,26 @@ void CHwpxSectionWriter::WriteSectionDefinition(pugi::xml_node run, const CPageG
     };
     for (const auto& [name, points] : margins)
         margin.append_attribute(name) = static_cast<long long>(PointsToHwpUnits(points));
+    // The page border applies to every page; the odd and even page entries draw none.
+    const CPageBorder plain{.base = PageBorderBase::Body, .offsets = {14.17, 14.17, 14.17, 14.17}};
     for (const char* type : {"BOTH", "EVEN", "ODD"}) {
+        const bool both = std::string_view(type) == "BOTH";
+        const CPageBorder& written = both && section.pageBorder ? *section.pageBorder : plain;
         pugi::xml_node border = secPr.append_child("hp:pageBorderFill");
         border.append_attribute("type") = type;
-        border.append_attribute("borderFillIDRef") = "1";
-        border.append_attribute("textBorder") = "PAPER";
+        border.append_attribute("borderFillIDRef") =
+            both && section.pageBorder ? m_borderFills.IdOf(*section.pageBorder) : CHwpxBorderFills::kPlainId;
+        border.append_attribute("textBorder") = written.base == PageBorderBase::Body ? "PAPER" : "CONTENT";
         border.append_attribute("headerInside") = "0";
         border.append_attribute("footerInside") = "0";
         border.append_attribute("fillArea") = "PAPER";
         pugi::xml_node offset = border.append_child("hp:offset");
-        for (const char* side : {"left", "right", "top", "bottom"})
-            offset.append_attribute(side) = "1417";
+        const std::pair<const char*, double> offsets[] = {{"left", written.offsets.left},
+                                                          {"right", written.offsets.right},
+                                                          {"top", written.offsets.top},
+                                                          {"bottom", written.offsets.bottom}};
+        for (const auto& [side, points] : offsets)
+            offset.append_attribute(side) = static_cast<long long>(PointsToHwpUnits(points));
     }
 
     pugi::xml_node columns = run.append_child("hp:ctrl").append_child("hp:colPr");
@@ -344,6 +356,8 @@ void CHwpxSectionWriter::WriteSectionDefinition(pugi::xml_node run, const CPageG
     columns.append_attribute("colCount") = geometry.columnCount;
     columns.append_attribute("sameSz") = "1";
     columns.append_attribute("sameGap") = static_cast<long long>(PointsToHwpUnits(geometry.columnGap));
+    if (geometry.columnLine.style != BorderStyle::None)
+        WriteHwpxBorderSide(columns, "hp:colLine", geometry.columnLine);
 }
 
 void CHwpxSectionWriter::WriteArea(pugi::xml_node run, const CPageArea& area, const CPageGeometry& geometry)

@@ -32,7 +32,7 @@ private:
     void WriteTextParagraph(pugi::xml_node parent, const CParagraph& paragraph, uint32_t id, CHwpxStory& story);
     // The table whose paragraphs are body paragraphs [first, end), in the run of its anchor.
     void WriteTable(pugi::xml_node run, const CTable& table, size_t first, size_t end, CHwpxStory& story);
-    void WriteSectionDefinition(pugi::xml_node run, const CPageGeometry& geometry);
+    void WriteSectionDefinition(pugi::xml_node run, const CSection& section);
     void WriteArea(pugi::xml_node run, const CPageArea& area, const CPageGeometry& geometry);
 
     const CDocumentModel& m_model;
