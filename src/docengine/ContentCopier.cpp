@@ -25,14 +25,26 @@ uint16_t CContentCopier::MapShape(uint16_t shape)
     return mapped;
 }
 
+void CContentCopier::MapCaptionShapes(CShape& shape)
+{
+    shape.captionShape = MapShape(shape.captionShape);
+    for (CShape& child : shape.children)
+        MapCaptionShapes(child);
+}
+
 uint32_t CContentCopier::MapObject(uint32_t id)
 {
     auto found = m_objects.find(id);
     if (found != m_objects.end())
         return found->second;
     uint32_t mapped = m_target.nextObjectId++;
-    if (const CDocumentObject* object = m_source.FindObject(id))
-        m_target.objects.emplace(mapped, *object);
+    if (const CDocumentObject* object = m_source.FindObject(id)) {
+        CDocumentObject copy = *object;
+        // A drawing object's captions name char shapes of the target.
+        if (auto* shape = std::get_if<CShape>(&copy))
+            MapCaptionShapes(*shape);
+        m_target.objects.emplace(mapped, std::move(copy));
+    }
     m_objects.emplace(id, mapped);
     return mapped;
 }

@@ -36,6 +36,7 @@ public:
     // (copied into the target the first time it is asked for).
     uint16_t MapShape(uint16_t shape);
     uint32_t MapObject(uint32_t id);
+    void MapCaptionShapes(CShape& shape);
     // Cells [begin, end), leaving out the boundaries of the fields in `dropBoundaries`.
     std::vector<CCell> CopyCells(const std::vector<CCell>& cells, size_t begin, size_t end,
                                  const std::set<uint32_t>* dropBoundaries = nullptr);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <tuple>
 
 uint64_t NextParagraphVersion()
 {
@@ -92,4 +93,22 @@ uint32_t HighestObjectId(const CDocumentModel& model)
             highest = std::max(highest, area.id);
     }
     return highest;
+}
+
+bool SameShape(const CShape& a, const CShape& b)
+{
+    auto bytesOf = [](const CShape& shape) {
+        return shape.pictureBytes ? *shape.pictureBytes : std::vector<uint8_t>();
+    };
+    if (std::tie(a.kind, a.width, a.height, a.placement, a.x, a.y, a.line, a.fill, a.cornerRadius, a.points, a.closure,
+                 a.caption, a.captionShape, a.pictureFormat) !=
+            std::tie(b.kind, b.width, b.height, b.placement, b.x, b.y, b.line, b.fill, b.cornerRadius, b.points, b.closure,
+                     b.caption, b.captionShape, b.pictureFormat) ||
+        bytesOf(a) != bytesOf(b) || a.children.size() != b.children.size())
+        return false;
+    for (size_t i = 0; i < a.children.size(); ++i) {
+        if (!SameShape(a.children[i], b.children[i]))
+            return false;
+    }
+    return true;
 }

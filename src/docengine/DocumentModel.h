@@ -30,6 +30,7 @@ enum class InlineKind : uint8_t {
     Equation,   // value is the equation's object id
 };
 
+    Shape,      // value is the drawing object's object id
 struct CCell {
     InlineKind kind = InlineKind::Text;
     uint16_t charShape = 0; // index into the document's char shape table
@@ -43,7 +44,7 @@ inline bool HoldsObject(const CCell& cell)
 {
     return cell.kind == InlineKind::FieldBegin || cell.kind == InlineKind::FieldEnd ||
            cell.kind == InlineKind::Bookmark || cell.kind == InlineKind::Picture ||
-           cell.kind == InlineKind::Equation;
+           cell.kind == InlineKind::Equation || cell.kind == InlineKind::Shape;
 }
 
 inline bool IsFieldBoundary(const CCell& cell)
@@ -225,11 +226,37 @@ struct CBookmark {
 struct CPicture {
     std::shared_ptr<const std::vector<uint8_t>> bytes; // the image file as it was given
     std::string format;                                 // "png", "bmp", "jpg", ...
+// Whether an object stands in its line like a character or floats at a place of its own.
+enum class ObjectFlow : uint8_t { InLine, Floating };
+// What a floating object's offset counts from: the paper's corner, the page's body area,
+// the column, or the paragraph it is anchored in (its left indent and its top).
+enum class ObjectReference : uint8_t { Paper, Page, Column, Paragraph };
+// Where within the reference the object goes before its offset: its start (left, top),
+// centred, or its end (right, bottom).
+enum class ObjectAlign : uint8_t { Start, Center, End };
+// How the body's text goes around a floating object. Only TopAndBottom would move text;
+// the layout lets every floating object take no room in the flow.
+enum class ObjectWrap : uint8_t { Square, TopAndBottom, BehindText, InFrontOfText };
+
+struct CObjectPlacement {
+    ObjectFlow flow = ObjectFlow::InLine;
+    ObjectReference horizontalFrom = ObjectReference::Paragraph;
+    ObjectReference verticalFrom = ObjectReference::Paragraph;
+    ObjectAlign horizontalAlign = ObjectAlign::Start;
+    ObjectAlign verticalAlign = ObjectAlign::Start;
+    double x = 0; // offset in points from the aligned place
+    double y = 0;
+    ObjectWrap wrap = ObjectWrap::Square;
+
+    bool operator==(const CObjectPlacement&) const = default;
+};
+
     double width = 0;
     double height = 0;
 };
 
 // The picture format the model names for a file extension in lower case ("jpeg" is "jpg"),
+    CObjectPlacement placement; // in the line unless the file floats it
 // or nothing for a format the engine does not draw.
 std::string PictureFormatOfExtension(const std::string& extension);
 
@@ -282,7 +309,54 @@ struct CTable {
     bool operator==(const CTable&) const = default;
 };
 
-using CDocumentObject = std::variant<CField, CBookmark, CPicture, CEquation, CTable>;
+// A drawing object's geometry. Arcs and curves arrive as polygons of their outline points;
+// form controls, text art and objects without a picture of their own as a framed rectangle
+// with their caption.
+enum class ShapeKind : uint8_t { Line, Rectangle, Ellipse, Polygon, Picture, Group };
+enum class PathClosure : uint8_t { Open, Closed };
+enum class ShapeLineStyle : uint8_t { None, Solid, Dash, Dot };
+
+struct CShapeLine {
+    ShapeLineStyle style = ShapeLineStyle::Solid;
+    double width = 0.33;       // points
+    uint32_t color = 0x000000; // 0xRRGGBB
+
+    bool operator==(const CShapeLine&) const = default;
+};
+
+struct CShapePoint {
+    double x = 0; // points from the shape's top left corner
+    double y = 0;
+
+    bool operator==(const CShapePoint&) const = default;
+};
+
+// A drawing object: a line, rectangle, ellipse, polygon, a picture inside a group, or a
+// group of them. Its box is `width` x `height`; a top-level shape stands where its
+// placement says, a group's child at `x`, `y` from the group's top left corner.
+struct CShape {
+    ShapeKind kind = ShapeKind::Rectangle;
+    double width = 0;
+    double height = 0;
+    CObjectPlacement placement;
+    double x = 0, y = 0;        // a child's place in its group
+    CShapeLine line;
+    std::optional<uint32_t> fill; // 0xRRGGBB, none for no fill
+    double cornerRadius = 0;      // of a rectangle, in points
+    // A line from the first point to the second; a polygon's outline in order.
+    std::vector<CShapePoint> points;
+    PathClosure closure = PathClosure::Closed;
+    std::string caption;        // text drawn centred in the box (form controls, text art)
+    uint16_t captionShape = 0;  // its char shape
+    std::shared_ptr<const std::vector<uint8_t>> pictureBytes; // ShapeKind::Picture
+    std::string pictureFormat;
+    std::vector<CShape> children; // ShapeKind::Group
+};
+
+// Whether two shapes are the same, their pictures compared by content.
+bool SameShape(const CShape& a, const CShape& b);
+
+using CDocumentObject = std::variant<CField, CBookmark, CPicture, CEquation, CTable, CShape>;
 
 // Names the text of one header or footer field on one page: the page is counted from the
 // first page of the area's section (0 for that page), so the text stays with its page when

@@ -30,6 +30,7 @@ Result<void> CheckStory(const std::vector<CParagraph>& paragraphs, size_t shapeC
             bool rightKind = (cell.kind == InlineKind::Bookmark && std::holds_alternative<CBookmark>(found->second)) ||
                              (cell.kind == InlineKind::Picture && std::holds_alternative<CPicture>(found->second)) ||
                              (cell.kind == InlineKind::Equation && std::holds_alternative<CEquation>(found->second)) ||
+                             (cell.kind == InlineKind::Shape && std::holds_alternative<CShape>(found->second)) ||
                              ((cell.kind == InlineKind::FieldBegin || cell.kind == InlineKind::FieldEnd) &&
                               std::holds_alternative<CField>(found->second));
             if (!rightKind)
@@ -133,6 +134,33 @@ Result<void> CheckPageDecoration(const CSection& section)
     return Ok();
 }
 
+// A drawing object's sizes, places and points are finite and within range, its caption
+// names a char shape that exists, and its groups nest only so deep.
+constexpr double kMaxShapeLength = 14400.0; // 200 inches, larger than any page
+
+Result<void> CheckShape(const CShape& shape, size_t shapeCount, int depth)
+{
+    if (depth > 64)
+        return MakeError(ErrorKind::Invalid, "drawing objects are nested too deeply");
+    for (double length : {shape.width, shape.height, shape.line.width, shape.cornerRadius})
+        if (!(length >= 0 && length <= kMaxShapeLength))
+            return MakeError(ErrorKind::Invalid, "a drawing object has a size out of range");
+    for (double offset : {shape.x, shape.y, shape.placement.x, shape.placement.y})
+        if (!(std::abs(offset) <= kMaxShapeLength))
+            return MakeError(ErrorKind::Invalid, "a drawing object's place is out of range");
+    for (const CShapePoint& point : shape.points)
+        if (!(std::abs(point.x) <= kMaxShapeLength && std::abs(point.y) <= kMaxShapeLength))
+            return MakeError(ErrorKind::Invalid, "a drawing object's point is out of range");
+    if (shape.captionShape >= shapeCount)
+        return MakeError(ErrorKind::Invalid, "a drawing object's caption names a char shape that does not exist");
+    if (shape.kind == ShapeKind::Picture && !shape.pictureBytes)
+        return MakeError(ErrorKind::Invalid, "a picture in a group has no picture");
+    for (const CShape& child : shape.children)
+        if (auto checked = CheckShape(child, shapeCount, depth + 1); !checked)
+            return checked;
+    return Ok();
+}
+
 } // namespace
 
 Result<void> CheckDocumentModel(const CDocumentModel& model)
@@ -174,6 +202,11 @@ Result<void> CheckDocumentModel(const CDocumentModel& model)
             if (cell.charShape >= charShapes.size() || HoldsObject(cell))
                 return MakeError(ErrorKind::Invalid, "a page field text holds something other than text");
         }
+    }
+    for (const auto& [id, object] : objects) {
+        if (const auto* shape = std::get_if<CShape>(&object))
+            if (auto checked = CheckShape(*shape, charShapes.size(), 0); !checked)
+                return checked.GetError();
     }
     if (HighestObjectId(model) == UINT32_MAX)
         return MakeError(ErrorKind::Invalid, "object ids are exhausted");

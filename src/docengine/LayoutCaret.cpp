@@ -18,7 +18,7 @@ constexpr double kSameTop = 0.01;
 bool IsVisibleCell(const CCell& cell)
 {
     return cell.kind == InlineKind::Text || cell.kind == InlineKind::Tab || cell.kind == InlineKind::Picture ||
-           cell.kind == InlineKind::PageNumber || cell.kind == InlineKind::Equation;
+           cell.kind == InlineKind::PageNumber || cell.kind == InlineKind::Equation || cell.kind == InlineKind::Shape;
 }
 
 size_t LineIndexOf(const CParagraphLines& lines, size_t offset)

@@ -5,6 +5,7 @@
 
 #include "docengine/DocumentLayout.h"
 #include "docengine/PageDecoration.h"
+#include "docengine/ShapeLayout.h"
 #include "docengine/TableLayout.h"
 #include "docengine/equation/EquationLayout.h"
 
@@ -31,19 +32,21 @@ struct CFrameBuilder {
         PangoLayoutLine* pangoLine = pango_layout_get_line_readonly(layout.get(), line.segmentLine);
         for (size_t i = line.firstCell; i < line.endCell; ++i) {
             const CCell& cell = cells[i];
-            if (cell.kind != InlineKind::Picture && cell.kind != InlineKind::Tab && cell.kind != InlineKind::Equation)
+            if (cell.kind != InlineKind::Picture && cell.kind != InlineKind::Tab && cell.kind != InlineKind::Equation &&
+                cell.kind != InlineKind::Shape)
                 continue;
+            if (const CObjectPlacement* placement = FloatingPlacement(model, cell)) {
+                AddFloatingObject(cell, *placement, left, top);
+                continue;
+            }
             int xPosition = 0;
             pango_layout_line_index_to_x(pangoLine, shaped.cellByte[i], FALSE, &xPosition);
             int xEnd = 0;
             pango_layout_line_index_to_x(pangoLine, shaped.cellByte[i], TRUE, &xEnd);
             double x = layoutLeft + xPosition / double(PANGO_SCALE);
             double xAfter = layoutLeft + xEnd / double(PANGO_SCALE);
-            if (cell.kind == InlineKind::Picture) {
-                const auto* picture = std::get_if<CPicture>(model.FindObject(cell.value));
-                if (picture)
-                    frame.pictures.push_back({x, baseline - picture->height, picture->width, picture->height,
-                                              picture->bytes, picture->format});
+            if (cell.kind == InlineKind::Picture || cell.kind == InlineKind::Shape) {
+                AddObject(cell, x, baseline - InlineObjectBox(model, cell).value_or(CInlineBox{}).height);
             } else if (cell.kind == InlineKind::Equation) {
                 auto box = shaped.equations.find(i);
                 if (box != shaped.equations.end())
@@ -53,6 +56,52 @@ struct CFrameBuilder {
             }
         }
     }
+
+    // A picture or drawing object with its top left corner at (x, y).
+    void AddObject(const CCell& cell, double x, double y)
+    {
+        if (const auto* picture = std::get_if<CPicture>(model.FindObject(cell.value))) {
+            frame.pictures.push_back({x, y, picture->width, picture->height, picture->bytes, picture->format});
+        } else if (const auto* shape = std::get_if<CShape>(model.FindObject(cell.value))) {
+            AddShapeToFrame(model, *shape, x, y, frame);
+        }
+    }
+
+    // A floating object anchored in a line whose box starts at `left` with its top at `top`:
+    // it goes where its placement says on the page, taking no room in the flow.
+    void AddFloatingObject(const CCell& cell, const CObjectPlacement& placement, double left, double top)
+    {
+        if (!geometry)
+            return;
+        const CInlineBox size = ObjectSize(cell);
+        CAnchorAreas areas;
+        areas.paper = {0, 0, geometry->width, geometry->height};
+        const double bodyTop = CDocumentLayout::BodyTop(*geometry);
+        const double bodyHeight = CDocumentLayout::BodyBottom(*geometry) - bodyTop;
+        areas.page = {geometry->marginLeft, bodyTop, geometry->width - geometry->marginLeft - geometry->marginRight,
+                      bodyHeight};
+        const double columnWidth = CDocumentLayout::ColumnWidth(*geometry);
+        int column = 0;
+        for (int c = 1; c < std::clamp(geometry->columnCount, 1, 16); ++c)
+            if (left >= CDocumentLayout::ColumnLeft(*geometry, c) - 0.5)
+                column = c;
+        areas.column = {CDocumentLayout::ColumnLeft(*geometry, column), bodyTop, columnWidth, bodyHeight};
+        const double indent = currentShape ? currentShape->leftIndent : 0;
+        areas.paragraph = {left + indent, top, columnWidth - indent, 0};
+        const CFramePoint place = PlaceFloatingObject(placement, areas, size.width, size.height);
+        AddObject(cell, place.x, place.y);
+    }
+
+    CInlineBox ObjectSize(const CCell& cell) const
+    {
+        if (const auto* picture = std::get_if<CPicture>(model.FindObject(cell.value)))
+            return {picture->width, picture->height};
+        if (const auto* shape = std::get_if<CShape>(model.FindObject(cell.value)))
+            return {shape->width, shape->height};
+        return {};
+    }
+
+    const CPageGeometry* geometry = nullptr;
 
     // An equation's texts and rules, its box's left end at x on the baseline.
     void AddEquation(const CEquationBox& box, double x, double baseline)
@@ -125,6 +174,7 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
     frame.height = geometry.height;
     frame.pageNumber = PageNumberOf(page);
     CFrameBuilder builder{*m_model, frame};
+    builder.geometry = &geometry;
 
     // Body: every line whose slot is on this page, in the paragraphs from the page's first;
     // a table's cell fills and borders with the table's first paragraph.

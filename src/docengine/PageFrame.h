@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,21 @@ struct CFramePicture {
     std::string format;
 };
 
+// Whether a drawing object is drawn under the pictures (behind the text) or over them.
+enum class FrameLayer : uint8_t { BehindText, AboveText };
+
+// A line, rectangle, ellipse or polygon with its outline and fill; points are on the page.
+struct CFrameShape {
+    ShapeKind kind = ShapeKind::Rectangle;
+    double x = 0, y = 0, width = 0, height = 0;
+    std::vector<CShapePoint> points;
+    PathClosure closure = PathClosure::Closed;
+    CShapeLine line;
+    std::optional<uint32_t> fill;
+    double cornerRadius = 0;
+    FrameLayer layer = FrameLayer::AboveText;
+};
+
 struct CPageFrame {
     double width = 0;
     double height = 0;
@@ -49,6 +65,7 @@ struct CPageFrame {
     std::vector<CFrameText> texts;
     std::vector<CFrameRule> rules;
     std::vector<CFramePicture> pictures;
+    std::vector<CFrameShape> shapes;
 };
 
 // Draws the frame with the page's top left at the current origin, one unit a point.

@@ -6,6 +6,7 @@
 #include "platform/handles/Handles.h"
 
 #include <pango/pangocairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,47 @@ cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length)
 }
 
 void DrawPicture(cairo_t* cairo, const CFramePicture& picture)
+// JPEG, BMP, GIF and the other formats gdk-pixbuf reads, as a Cairo image surface (whose
+// pixels are premultiplied native-endian ARGB).
+CSurfacePtr DecodeWithPixbuf(const std::vector<uint8_t>& bytes)
+{
+    CGObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+    if (!gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), nullptr)) {
+        gdk_pixbuf_loader_close(loader.get(), nullptr);
+        return {};
+    }
+    if (!gdk_pixbuf_loader_close(loader.get(), nullptr))
+        return {};
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+    if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8)
+        return {};
+    const int width = gdk_pixbuf_get_width(pixbuf);
+    const int height = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+    if (width <= 0 || height <= 0 || channels < (alpha ? 4 : 3))
+        return {};
+    CSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return {};
+    cairo_surface_flush(surface.get());
+    const guchar* source = gdk_pixbuf_read_pixels(pixbuf);
+    const int sourceStride = gdk_pixbuf_get_rowstride(pixbuf);
+    unsigned char* target = cairo_image_surface_get_data(surface.get());
+    const int targetStride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < height; ++y) {
+        const guchar* in = source + static_cast<size_t>(y) * sourceStride;
+        auto* out = reinterpret_cast<uint32_t*>(target + static_cast<size_t>(y) * targetStride);
+        for (int x = 0; x < width; ++x, in += channels) {
+            const uint32_t a = alpha ? in[3] : 255;
+            const uint32_t r = in[0] * a / 255, g = in[1] * a / 255, b = in[2] * a / 255;
+            out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
 {
     CSurfacePtr image;
     if (picture.bytes && picture.bytes->size() > 8 && (*picture.bytes)[0] == 0x89 && (*picture.bytes)[1] == 'P') {
@@ -36,6 +78,8 @@ void DrawPicture(cairo_t* cairo, const CFramePicture& picture)
         if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
             image.reset();
     }
+    } else if (picture.bytes && !picture.bytes->empty()) {
+        image = DecodeWithPixbuf(*picture.bytes);
     cairo_save(cairo);
     if (image && cairo_image_surface_get_width(image.get()) > 0 && cairo_image_surface_get_height(image.get()) > 0) {
         cairo_translate(cairo, picture.x, picture.y);
@@ -79,6 +123,71 @@ double LeastRuleWidth(cairo_t* cairo)
 }
 
 } // namespace
+void TraceShape(cairo_t* cairo, const CFrameShape& shape)
+{
+    switch (shape.kind) {
+    case ShapeKind::Ellipse:
+        if (shape.width <= 0 || shape.height <= 0)
+            return;
+        cairo_save(cairo);
+        cairo_translate(cairo, shape.x + shape.width / 2, shape.y + shape.height / 2);
+        cairo_scale(cairo, shape.width / 2, shape.height / 2);
+        cairo_arc(cairo, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cairo);
+        return;
+    case ShapeKind::Rectangle: {
+        double r = std::min({shape.cornerRadius, shape.width / 2, shape.height / 2});
+        if (r <= 0) {
+            cairo_rectangle(cairo, shape.x, shape.y, shape.width, shape.height);
+            return;
+        }
+        double left = shape.x, top = shape.y, right = shape.x + shape.width, bottom = shape.y + shape.height;
+        cairo_new_sub_path(cairo);
+        cairo_arc(cairo, right - r, top + r, r, -M_PI / 2, 0);
+        cairo_arc(cairo, right - r, bottom - r, r, 0, M_PI / 2);
+        cairo_arc(cairo, left + r, bottom - r, r, M_PI / 2, M_PI);
+        cairo_arc(cairo, left + r, top + r, r, M_PI, 3 * M_PI / 2);
+        cairo_close_path(cairo);
+        return;
+    }
+    default:
+        for (size_t i = 0; i < shape.points.size(); ++i) {
+            if (i == 0)
+                cairo_move_to(cairo, shape.points[i].x, shape.points[i].y);
+            else
+                cairo_line_to(cairo, shape.points[i].x, shape.points[i].y);
+        }
+        if (shape.kind == ShapeKind::Polygon && shape.closure == PathClosure::Closed && shape.points.size() > 2)
+            cairo_close_path(cairo);
+        return;
+    }
+}
+
+void DrawShape(cairo_t* cairo, const CFrameShape& shape, double leastWidth)
+{
+    cairo_save(cairo);
+    cairo_new_path(cairo);
+    TraceShape(cairo, shape);
+    if (shape.fill && shape.kind != ShapeKind::Line) {
+        SetColor(cairo, *shape.fill);
+        cairo_fill_preserve(cairo);
+    }
+    if (shape.line.style != ShapeLineStyle::None) {
+        SetColor(cairo, shape.line.color);
+        cairo_set_line_width(cairo, std::max(shape.line.width, leastWidth));
+        if (shape.line.style == ShapeLineStyle::Dash) {
+            double dash[] = {3 * shape.line.width + 2, 2 * shape.line.width + 1.5};
+            cairo_set_dash(cairo, dash, 2, 0);
+        } else if (shape.line.style == ShapeLineStyle::Dot) {
+            double dash[] = {shape.line.width + 0.5, shape.line.width + 1.5};
+            cairo_set_dash(cairo, dash, 2, 0);
+        }
+        cairo_stroke(cairo);
+    }
+    cairo_new_path(cairo);
+    cairo_restore(cairo);
+}
+
 
 void DrawPageFrame(cairo_t* cairo, const CPageFrame& frame)
 {
@@ -92,8 +201,16 @@ void DrawPageFrame(cairo_t* cairo, const CPageFrame& frame)
         cairo_fill(cairo);
     }
     for (const CFramePicture& picture : frame.pictures)
+    const double leastWidth = LeastRuleWidth(cairo);
+    // Drawing objects behind the text, the pictures, the other drawing objects, then the text.
+    for (const CFrameShape& shape : frame.shapes)
+        if (shape.layer == FrameLayer::BehindText)
+            DrawShape(cairo, shape, leastWidth);
         DrawPicture(cairo, picture);
     cairo_set_source_rgb(cairo, 0, 0, 0);
+    for (const CFrameShape& shape : frame.shapes)
+        if (shape.layer == FrameLayer::AboveText)
+            DrawShape(cairo, shape, leastWidth);
     for (const CFrameText& text : frame.texts) {
         PangoLayoutLine* line = pango_layout_get_line_readonly(text.layout.get(), text.line);
         if (!line)
@@ -101,7 +218,6 @@ void DrawPageFrame(cairo_t* cairo, const CPageFrame& frame)
         cairo_move_to(cairo, text.x, text.baseline);
         pango_cairo_show_layout_line(cairo, line);
     }
-    const double leastWidth = LeastRuleWidth(cairo);
     for (const CFrameRule& rule : frame.rules) {
         SetColor(cairo, rule.color);
         cairo_set_line_width(cairo, std::max(rule.width, leastWidth));

@@ -2,6 +2,7 @@
 
 #include "docengine/Utf8.h"
 #include "docengine/FontFaces.h"
+#include "docengine/ShapeLayout.h"
 #include "docengine/equation/EquationLayout.h"
 #include "platform/handles/Handles.h"
 #include "platform/settings/Settings.h"
@@ -279,7 +280,7 @@ CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& 
             result.cellByte[i] = static_cast<int>(text.size());
             bool visible = cell.kind == InlineKind::Text || cell.kind == InlineKind::Tab ||
                            cell.kind == InlineKind::Picture || cell.kind == InlineKind::PageNumber ||
-                           cell.kind == InlineKind::Equation;
+                           cell.kind == InlineKind::Equation || cell.kind == InlineKind::Shape;
             if (!visible)
                 continue;
             if (!runOpen || cell.charShape != runShape) {
@@ -292,14 +293,13 @@ CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& 
             case InlineKind::Text: AppendUtf8(text, cell.value); break;
             case InlineKind::Tab: text += '\t'; break;
             case InlineKind::PageNumber: text += std::to_string(std::max(input.pageNumber, 1)); break;
-            case InlineKind::Picture: {
+            case InlineKind::Picture:
+            case InlineKind::Shape: {
+                // A floating object keeps a character of no size where it is anchored.
                 size_t start = text.size();
                 AppendUtf8(text, 0xFFFC);
-                double width = 10, height = 10;
-                if (const auto* picture = std::get_if<CPicture>(model.FindObject(cell.value))) {
-                    width = picture->width;
-                    height = picture->height;
-                }
+                const CInlineBox box = InlineObjectBox(model, cell).value_or(CInlineBox{});
+                const double width = box.width, height = box.height;
                 PangoRectangle rectangle{0, -static_cast<int>(height * PANGO_SCALE), static_cast<int>(width * PANGO_SCALE),
                                          static_cast<int>(height * PANGO_SCALE)};
                 pango_attr_list_insert(attributes.get(),
@@ -381,9 +381,8 @@ CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& 
             double textSize = 0, pictureHeight = 0;
             for (size_t i = metrics.firstCell; i < metrics.endCell; ++i) {
                 const CCell& c = cells[i];
-                if (c.kind == InlineKind::Picture) {
-                    if (const auto* picture = std::get_if<CPicture>(model.FindObject(c.value)))
-                        pictureHeight = std::max(pictureHeight, picture->height);
+                if (c.kind == InlineKind::Picture || c.kind == InlineKind::Shape) {
+                    pictureHeight = std::max(pictureHeight, InlineObjectBox(model, c).value_or(CInlineBox{}).height);
                 } else if (c.kind == InlineKind::Equation) {
                     // An equation counts as text of its size, and a tall one as an object.
                     auto box = result.metrics.equations.find(i);

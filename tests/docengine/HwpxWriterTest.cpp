@@ -167,13 +167,16 @@ void ExpectSameModel(const CDocumentModel& a, const CDocumentModel& b)
         if (const auto* picture = std::get_if<CPicture>(&object)) {
             const auto& copy = std::get<CPicture>(*other);
             EXPECT_EQ(*picture->bytes, *copy.bytes);
-            EXPECT_EQ(std::tie(picture->format, picture->width, picture->height), std::tie(copy.format, copy.width, copy.height));
+            EXPECT_EQ(std::tie(picture->format, picture->width, picture->height, picture->placement),
+                      std::tie(copy.format, copy.width, copy.height, copy.placement));
         } else if (const auto* equation = std::get_if<CEquation>(&object)) {
             const auto& copy = std::get<CEquation>(*other);
             EXPECT_EQ(std::tie(equation->script, equation->size, equation->color, equation->width, equation->height),
                       std::tie(copy.script, copy.size, copy.color, copy.width, copy.height));
         } else if (const auto* table = std::get_if<CTable>(&object)) {
             EXPECT_EQ(*table, std::get<CTable>(*other)) << id;
+        } else if (const auto* shape = std::get_if<CShape>(&object)) {
+            EXPECT_TRUE(SameShape(*shape, std::get<CShape>(*other))) << id;
         } else if (const auto* field = std::get_if<CField>(&object)) {
             EXPECT_EQ(field->name, std::get<CField>(*other).name);
         } else {

@@ -5,6 +5,7 @@
 #include "docengine/format/hwp5/Hwp5SectionReader.h"
 
 #include "docengine/format/hwp5/Hwp5Color.h"
+#include "docengine/format/hwp5/Hwp5Shape.h"
 #include "docengine/format/hwp5/Hwp5DocInfo.h"
 #include "docengine/format/hwp5/Hwp5Tags.h"
 
@@ -363,11 +364,13 @@ Result<void> CHwp5SectionReader::ReadShapeObject(size_t index, CHwp5ParagraphPar
     CHwp5Cursor common = CursorOf(index);
     common.U32();
     uint32_t attributes = common.U32();
-    common.Skip(4 + 4); // vertical and horizontal offsets
+    int32_t verticalOffset = common.I32();
+    int32_t horizontalOffset = common.I32();
     double width = common.U32() / kHwpUnitsPerPoint;
     double height = common.U32() / kHwpUnitsPerPoint;
     if (auto status = common.Status(); !status)
         return status;
+    const CObjectPlacement placement = Hwp5Placement(attributes, verticalOffset, horizontalOffset);
     std::vector<std::vector<size_t>> lists = ListsOf(index); // a caption
     if (!lists.empty())
         m_context.skipped.insert("caption (text kept as paragraphs)");
@@ -397,20 +400,26 @@ Result<void> CHwp5SectionReader::ReadShapeObject(size_t index, CHwp5ParagraphPar
         if (picture && width > 0 && height > 0 && width <= kMaxPageSide && height <= kMaxPageSide) {
             picture->width = width;
             picture->height = height;
+            picture->placement = placement;
             part.paragraph.cells.push_back({InlineKind::Picture, charShape, AddObject(std::move(*picture))});
-            if (!(attributes & 0x01))
-                m_context.skipped.insert("floating object position (placed in the line)");
         } else if (picture) {
             m_context.skipped.insert("picture without a size");
         }
     } else {
         std::vector<std::vector<size_t>> texts = ListsBelow(component);
         if (kind == hwp5::kShapeOle)
-            m_context.skipped.insert("OLE object or chart");
-        else if (kind == hwp5::kShapeContainer)
-            m_context.skipped.insert("group of drawing objects");
-        else
-            m_context.skipped.insert("drawing object");
+            m_context.skipped.insert("OLE object or chart (drawn as a frame)");
+        auto shape = ReadShapeComponent(component, ShapeLevel::TopLevel, 0);
+        if (!shape)
+            return shape.GetError();
+        if (*shape && width > 0 && height > 0 && width <= kMaxPageSide && height <= kMaxPageSide) {
+            (*shape)->width = width;
+            (*shape)->height = height;
+            (*shape)->x = 0;
+            (*shape)->y = 0;
+            (*shape)->placement = placement;
+            part.paragraph.cells.push_back({InlineKind::Shape, charShape, AddObject(std::move(**shape))});
+        }
         if (!texts.empty())
             m_context.skipped.insert("text box (text kept as paragraphs)");
         for (auto& text : texts)

@@ -63,6 +63,10 @@ private:
     Result<void> ReadField(size_t index, uint32_t id, CHwp5ParagraphPart& part, uint16_t charShape, CHwp5Story& story);
     Result<void> ReadBookmark(size_t index, CHwp5ParagraphPart& part, uint16_t charShape);
     Result<void> ReadShapeObject(size_t index, CHwp5ParagraphPart& part, uint16_t charShape, CHwp5Story& story);
+    // A shape component record and its own records as a shape (Hwp5Shape.cpp); nothing for
+    // a picture whose data cannot be read. An object of its own writes its id twice.
+    enum class ShapeLevel : uint8_t { TopLevel, InGroup };
+    Result<std::optional<CShape>> ReadShapeComponent(size_t component, ShapeLevel level, int depth);
     Result<void> ReadAutoNumber(size_t index, CHwp5ParagraphPart& part, uint16_t charShape);
     // Tables (Hwp5Table.cpp).
     struct CHwp5Table {

@@ -3,6 +3,7 @@
 #include "docengine/Utf8.h"
 #include "docengine/format/hwpx/HwpxColor.h"
 #include "docengine/format/hwpx/HwpxPage.h"
+#include "docengine/format/hwpx/HwpxShape.h"
 #include "docengine/format/hwpx/HwpxTable.h"
 #include "docengine/format/hwpx/HwpxUnits.h"
 #include "docengine/format/hwpx/HwpxXml.h"
@@ -244,23 +245,12 @@ private:
             AppendText(ChildNamed(item, "mainText").text().get(), shape, piece);
             return Ok();
         }
-        if (name == "container")
-            return ReadContainer(item, shape, piece, story, split);
         if (name == "switch")
             return ReadContainer(ChildNamed(item, "default"), shape, piece, story, split);
         if (name == "tbl")
             return ReadTable(item, piece, story, split);
-        if (name == "rect" || name == "ellipse" || name == "arc" || name == "polygon" || name == "curve" ||
-            name == "line" || name == "connectLine") {
-            Skip("drawing object " + std::string(name));
-            if (ChildNamed(item, "drawText"))
-                return ReadBlock(item, piece, story, split);
-            return Ok();
-        }
-        if (name == "textart") {
-            Skip("text art (text kept)");
-            return ReadTextArt(item, shape, piece, story, split);
-        }
+        if (IsHwpxShapeElement(name))
+            return ReadShape(item, shape, piece, story, split);
         Skip("object " + std::string(name));
         return Ok();
     }
@@ -474,33 +464,30 @@ private:
         return Ok();
     }
 
-    // Text art keeps its text as a paragraph of its own; its line ends are written as the
-    // visible control pictures U+240D U+240A.
-    Result<void> ReadTextArt(pugi::xml_node item, uint16_t shape, CParagraph& piece, CStory& story, bool& split)
+    // A drawing object stands where its cell is (in the line, or anchored there when it
+    // floats); the text in it and its caption stay as paragraphs between the pieces.
+    Result<void> ReadShape(pugi::xml_node item, uint16_t shape, CParagraph& piece, CStory& story, bool& split)
     {
-        CParagraph art;
-        art.shape = piece.shape;
-        art.shape.pageBreakBefore = false;
-        art.endShape = shape;
-        std::u32string text = DecodeUtf8(item.attribute("text").value());
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == 0x240D && i + 1 < text.size() && text[i + 1] == 0x240A) {
-                art.cells.push_back(CCell{InlineKind::LineBreak, shape, 0});
-                ++i;
-            } else if (text[i] >= 0x20) {
-                art.cells.push_back(CCell{InlineKind::Text, shape, static_cast<uint32_t>(text[i])});
-            }
+        auto read = ReadHwpxShape(item, m_context, shape);
+        if (!read)
+            return read.GetError();
+        if (LocalName(item) == "ole")
+            Skip("OLE object (drawn as a frame)");
+        if (read->kind == ShapeKind::Picture) {
+            // A video's preview picture is a picture like any other.
+            CPicture picture{read->pictureBytes, read->pictureFormat, read->width, read->height, read->placement};
+            uint32_t id = NewObjectId();
+            m_context.model.objects[id] = std::move(picture);
+            piece.cells.push_back(CCell{InlineKind::Picture, shape, id});
+        } else if (read->width > 0 || read->height > 0) {
+            uint32_t id = NewObjectId();
+            m_context.model.objects[id] = std::move(*read);
+            piece.cells.push_back(CCell{InlineKind::Shape, shape, id});
         }
-        if (art.cells.empty())
+        if (CollectSubLists(item).empty())
             return Ok();
-        CParagraph rest;
-        rest.shape = art.shape;
-        rest.endShape = piece.endShape;
-        FinishPiece(piece, story, PieceKind::PartOfParagraph);
-        split = true;
-        Push(std::move(art), story);
-        piece = std::move(rest);
-        return Ok();
+        Skip("text in a drawing object or its caption (kept as paragraphs)");
+        return ReadBlock(item, piece, story, split);
     }
 
     // An equation: its script with its base size (in 1/100 point) and colour, and the size the
@@ -572,9 +559,11 @@ private:
         auto bytes = m_context.package.ReadEntry(*entry, kMaxHwpxBinaryItemSize);
         if (!bytes)
             return MakeError(bytes.GetError().kind, *entry + ": " + bytes.GetError().message);
-        if (std::string_view(ChildNamed(node, "pos").attribute("treatAsChar").value()) != "1")
-            Skip("floating object position (placed in the line)");
+        auto placement = ReadHwpxPlacement(node);
+        if (!placement)
+            return placement.GetError();
         CPicture picture;
+        picture.placement = *placement;
         picture.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
         picture.format = format;
         picture.width = HwpUnitsToPoints(size[0]);

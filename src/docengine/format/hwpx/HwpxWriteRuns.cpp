@@ -1,6 +1,7 @@
 #include "docengine/format/hwpx/HwpxWriteRuns.h"
 
 #include "docengine/Utf8.h"
+#include "docengine/format/hwpx/HwpxWriteShape.h"
 #include "docengine/format/hwpx/HwpxWriteXml.h"
 
 #include <string_view>
@@ -216,12 +217,16 @@ void CHwpxRunWriter::WriteObject(pugi::xml_node run, const CCell& cell, CHwpxSto
         if (const auto* equation = object ? std::get_if<CEquation>(object) : nullptr)
             WriteEquation(run, *equation);
         return;
+    case InlineKind::Shape:
+        if (const auto* shape = object ? std::get_if<CShape>(object) : nullptr)
+            WriteHwpxShape(run, *shape, m_nextObjectId, m_binaryItems);
+        return;
     default:
         return;
     }
 }
 
-// A picture set in the line like a character, at the size the model gives it.
+// A picture at the size the model gives it, in the line or floating as the model places it.
 void CHwpxRunWriter::WritePicture(pugi::xml_node run, const CPicture& picture)
 {
     const std::string& item = m_binaryItems.IdOf(picture);
@@ -271,7 +276,7 @@ void CHwpxRunWriter::WritePicture(pugi::xml_node run, const CPicture& picture)
     image.append_attribute("contrast") = "0";
     image.append_attribute("effect") = "REAL_PIC";
     image.append_attribute("alpha") = "0";
-    WriteInlinePlacement(pic, width, height);
+    WriteHwpxPlacement(pic, width, height, picture.placement);
 }
 
 void CHwpxRunWriter::WriteEquation(pugi::xml_node run, const CEquation& equation)

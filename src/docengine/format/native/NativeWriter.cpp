@@ -79,6 +79,8 @@ std::vector<CCell> WithEquationsAsText(const CDocumentModel& model, const std::v
     std::vector<CCell> out;
     out.reserve(cells.size());
     for (const CCell& cell : cells) {
+        if (cell.kind == InlineKind::Shape)
+            continue; // this format keeps no drawing objects
         if (cell.kind != InlineKind::Equation) {
             out.push_back(cell);
             continue;
