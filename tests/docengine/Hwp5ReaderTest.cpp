@@ -99,6 +99,30 @@ ByteString MakeDocInfo()
         tabs.push_back(static_cast<uint8_t>(fill));
         Put16(tabs, 0);
     }
+    // Numbering 1: level 1 "^1." in digits, level 2 written with the control code of level 1
+    // and its own number in circled digits, starting at 4; the other levels empty. Bullet 1 is
+    // a check mark. Paragraph shapes 3 to 5 put level 2 of numbering 1, bullet 1, and a
+    // numbering that does not exist before their text.
+    ByteString numbering;
+    const std::u16string levelTexts[] = {u"^1.", std::u16string(1, u'\0') + u"-^2", u"", u"", u"", u"", u""};
+    const uint32_t levelStyles[] = {0, 1, 0, 0, 0, 0, 0};
+    for (size_t level = 0; level < 7; ++level) {
+        Put32(numbering, levelStyles[level] << 5);
+        numbering.insert(numbering.end(), 8, 0);
+        Put16(numbering, static_cast<uint32_t>(levelTexts[level].size()));
+        PutText(numbering, levelTexts[level]);
+    }
+    Put16(numbering, 0);
+    for (uint32_t start : {1u, 4u, 1u, 1u, 1u, 1u, 1u})
+        Put32(numbering, start);
+    ByteString bullet(12, 0);
+    Put16(bullet, 0x2713);
+    auto headingShape = [&paraShape](uint32_t attributes, uint16_t id) {
+        ByteString out = paraShape(attributes, 0, 0, 0, 0, 160);
+        out[30] = static_cast<uint8_t>(id);
+        out[31] = static_cast<uint8_t>(id >> 8);
+        return out;
+    };
     // Border fill 1: a double red line on the left, 0.5 mm wide, nothing on the other sides,
     // a grey fill.
     ByteString pageBorderFill;
@@ -121,7 +145,11 @@ ByteString MakeDocInfo()
                  Record(hwp5::kTagParaShape, 1, paraShape(0, 0, 0, 0, 0, 160)),
                  Record(hwp5::kTagParaShape, 1, paraShape((3u << 2) | (1u << 19), 2000, -1000, 400, 1, 4000)),
                  Record(hwp5::kTagParaShape, 1, paraShape(0, INT32_MAX, INT32_MIN, INT32_MIN, 1, UINT32_MAX)),
-                 Record(hwp5::kTagBegin + 4, 1, pageBorderFill)});
+                 Record(hwp5::kTagBegin + 4, 1, pageBorderFill),
+                 Record(hwp5::kTagBegin + 7, 1, numbering), Record(hwp5::kTagBegin + 8, 1, bullet),
+                 Record(hwp5::kTagParaShape, 1, headingShape(2u << 23 | 1u << 25, 1)),
+                 Record(hwp5::kTagParaShape, 1, headingShape(3u << 23, 1)),
+                 Record(hwp5::kTagParaShape, 1, headingShape(2u << 23, 9))});
 }
 
 // A control character of the text with its control id, eight code units in all.
@@ -515,6 +543,25 @@ TEST(Hwp5Reader, TextAndShapesMapOntoTheModel)
     }
 }
 
+// Numbering and bullet records and the headings that paragraph shapes name.
+TEST(Hwp5Reader, NumberingsBulletsAndHeadingsMapOntoTheModel)
+{
+    const ByteString section = Join({Paragraph({u"a", {}, 3}), Paragraph({u"b", {}, 4}), Paragraph({u"c", {}, 5})});
+    auto document = ReadHwp5Document(Document(section));
+    ASSERT_TRUE(document) << document.GetError().message;
+    const CDocumentModel& model = document->model;
+    ASSERT_EQ(model.numberings.size(), 1u);
+    ASSERT_EQ(model.numberings[0].levels.size(), 7u);
+    EXPECT_EQ(model.numberings[0].levels[0], (CNumberingLevel{"^1.", NumberStyle::Digit, 1}));
+    EXPECT_EQ(model.numberings[0].levels[1], (CNumberingLevel{"^1-^2", NumberStyle::CircledDigit, 4}));
+    ASSERT_EQ(model.bullets.size(), 1u);
+    EXPECT_EQ(model.bullets[0].symbol, 0x2713u);
+    ASSERT_EQ(model.paragraphs.size(), 3u);
+    EXPECT_EQ(model.paragraphs[0].shape.heading, (CParaHeading{HeadingKind::Number, 0, 1}));
+    EXPECT_EQ(model.paragraphs[1].shape.heading, (CParaHeading{HeadingKind::Bullet, 0, 0}));
+    EXPECT_EQ(model.paragraphs[2].shape.heading, CParaHeading{}) << "numbering 9 does not exist";
+}
+
 // The section definition's first page number and its page border (the first of its border
 // records, the one for every page), the column divider line; a new page number after the
 // section's first paragraph is noted as skipped.
@@ -795,4 +842,88 @@ TEST(Hwp5Reader, DocumentFilesOpenByTheirContent)
     auto refused = LoadDocumentFile(folder / "distribution.hwp");
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.GetError().message.find("distribution"), std::string::npos) << refused.GetError().message;
+}
+
+namespace {
+
+// A drawing object control: the common properties (placement bits, offsets, size), the shape
+// component with its sizes, one rendering matrix pair, outline and fill, then `geometry`
+// as the kind's own record.
+ByteString DrawingObject(uint32_t kind, uint32_t attributes, int32_t vertical, int32_t horizontal,
+                         uint16_t geometryTag, const ByteString& geometry)
+{
+    ByteString common;
+    Put32(common, attributes);
+    Put32(common, static_cast<uint32_t>(vertical));
+    Put32(common, static_cast<uint32_t>(horizontal));
+    Put32(common, 20000);
+    Put32(common, 10000);
+    common.insert(common.end(), 26, 0);
+    ByteString component;
+    Put32(component, kind);
+    Put32(component, kind);
+    Put32(component, 0); // place in a group
+    Put32(component, 0);
+    Put32(component, 0); // group level, version
+    Put32(component, 10000); // original size
+    Put32(component, 5000);
+    Put32(component, 20000); // current size
+    Put32(component, 10000);
+    component.insert(component.end(), 4 + 2 + 4 + 4, 0);
+    Put16(component, 1);
+    component.insert(component.end(), 48 + 96, 0);
+    Put32(component, 0x000000FF); // red outline (COLORREF)
+    Put32(component, 100);        // 1 point
+    Put32(component, 1);          // solid
+    component.push_back(0);
+    Put32(component, 1);          // a plain fill
+    Put32(component, 0x00FF0000); // blue
+    Put32(component, 0);
+    Put32(component, 0);
+    return Join({ControlHeader(hwp5::kCtrlShapeObject, 1, common), Record(hwp5::kTagShapeComponent, 2, component),
+                 Record(geometryTag, 3, geometry)});
+}
+
+} // namespace
+
+// A floating rectangle and a line in the line: kind, size from the control, placement from
+// the property bits, outline and fill from the component, geometry scaled from the original
+// to the current size.
+TEST(Hwp5Reader, DrawingObjectsKeepTheirGeometry)
+{
+    ByteString rectangle(1, 20); // corner curvature in percent
+    rectangle.insert(rectangle.end(), 32, 0);
+    ByteString line;
+    for (uint32_t value : {0u, 5000u, 10000u, 0u})
+        Put32(line, value);
+    line.insert(line.end(), 4, 0);
+    const uint32_t floatingOnPaper = (2u << 5) | (5u << 21); // bottom of the paper, in front of the text
+    ByteString section = Paragraph(
+        {u"a" + Control(11, hwp5::kCtrlShapeObject) + u"b" + Control(11, hwp5::kCtrlShapeObject),
+         {DrawingObject(hwp5::MakeControlId('$', 'r', 'e', 'c'), floatingOnPaper, 5000, -3000, hwp5::kTagBegin + 63,
+                        rectangle),
+          DrawingObject(hwp5::MakeControlId('$', 'l', 'i', 'n'), 1, 0, 0, hwp5::kTagBegin + 62, line)}});
+    auto document = ReadHwp5Document(Document(section));
+    ASSERT_TRUE(document) << document.GetError().message;
+    const CParagraph& paragraph = document->model.paragraphs.at(0);
+    ASSERT_EQ(paragraph.cells.size(), 4u);
+    ASSERT_EQ(paragraph.cells[1].kind, InlineKind::Shape);
+    const CShape& box = std::get<CShape>(document->model.objects.at(paragraph.cells[1].value));
+    EXPECT_EQ(box.kind, ShapeKind::Rectangle);
+    EXPECT_DOUBLE_EQ(box.width, 200);
+    EXPECT_DOUBLE_EQ(box.height, 100);
+    EXPECT_DOUBLE_EQ(box.cornerRadius, 20);
+    EXPECT_EQ(box.line, (CShapeLine{ShapeLineStyle::Solid, 1, 0xFF0000}));
+    EXPECT_EQ(box.fill, 0x0000FFu);
+    EXPECT_EQ(box.placement.flow, ObjectFlow::Floating);
+    EXPECT_EQ(box.placement.verticalFrom, ObjectReference::Paper);
+    EXPECT_EQ(box.placement.verticalAlign, ObjectAlign::End);
+    EXPECT_EQ(box.placement.wrap, ObjectWrap::InFrontOfText);
+    EXPECT_DOUBLE_EQ(box.placement.y, 50);
+    EXPECT_DOUBLE_EQ(box.placement.x, -30);
+
+    const CShape& stroke = std::get<CShape>(document->model.objects.at(paragraph.cells[3].value));
+    EXPECT_EQ(stroke.kind, ShapeKind::Line);
+    EXPECT_EQ(stroke.placement.flow, ObjectFlow::InLine);
+    EXPECT_EQ(stroke.points, (std::vector<CShapePoint>{{0, 100}, {200, 0}}));
 }

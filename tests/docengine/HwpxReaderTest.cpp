@@ -1,5 +1,6 @@
 #include "docengine/DocumentFile.h"
 #include "docengine/format/hwpx/HwpxReader.h"
+#include "docengine/DocumentModelCheck.h"
 #include "platform/zip/ZipArchive.h"
 
 #include "CorpusText.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -233,6 +235,40 @@ TEST(HwpxReader, MapsPackagesOntoTheModel)
              EXPECT_DOUBLE_EQ(border.offsets.top, 28.34);
              EXPECT_EQ(section.geometry.columnLine.style, BorderStyle::Dashed);
              EXPECT_EQ(section.geometry.columnLine.color, 0x0000FFu);
+         }},
+        {"numberings, bullets and the headings of paragraph shapes",
+         [] {
+             std::string header = MakeHeader(
+                 "<hh:paraPr id=\"1\"><hh:heading type=\"NUMBER\" idRef=\"7\" level=\"1\"/></hh:paraPr>"
+                 "<hh:paraPr id=\"2\"><hh:heading type=\"BULLET\" idRef=\"2\" level=\"0\"/></hh:paraPr>"
+                 "<hh:paraPr id=\"3\"><hh:heading type=\"OUTLINE\" idRef=\"0\" level=\"2\"/></hh:paraPr>"
+                 "<hh:paraPr id=\"4\"><hh:heading type=\"NUMBER\" idRef=\"99\" level=\"0\"/></hh:paraPr>");
+             header.replace(header.find("<hh:paraProperties>"), 0,
+                            "<hh:numberings><hh:numbering id=\"1\"><hh:paraHead level=\"1\" numFormat=\"DIGIT\">^1.</hh:paraHead>"
+                            "<hh:paraHead level=\"3\" start=\"3\" numFormat=\"HANGUL_SYLLABLE\">^3)</hh:paraHead></hh:numbering>"
+                            "<hh:numbering id=\"7\"><hh:paraHead level=\"2\" numFormat=\"CIRCLED_DIGIT\">^1.^2</hh:paraHead>"
+                            "</hh:numbering></hh:numberings>"
+                            "<hh:bullets><hh:bullet id=\"1\" char=\"-\"/><hh:bullet id=\"2\" char=\"\xEF\x81\xAE\"/></hh:bullets>");
+             return MakePackage(Para("<hp:t>a</hp:t>", 1) + Para("<hp:t>b</hp:t>", 2) + Para("<hp:t>c</hp:t>", 3) +
+                                    Para("<hp:t>d</hp:t>", 4),
+                                header);
+         },
+         [](const CHwpxDocument& document) {
+             const CDocumentModel& model = document.model;
+             ASSERT_EQ(model.numberings.size(), 2u);
+             ASSERT_EQ(model.numberings[0].levels.size(), 3u);
+             EXPECT_EQ(model.numberings[0].levels[2], (CNumberingLevel{"^3)", NumberStyle::HangulSyllable, 3}));
+             EXPECT_EQ(model.numberings[1].levels[1], (CNumberingLevel{"^1.^2", NumberStyle::CircledDigit, 1}));
+             ASSERT_EQ(model.bullets.size(), 2u);
+             EXPECT_EQ(model.bullets[0].symbol, static_cast<uint32_t>('-'));
+             EXPECT_EQ(model.bullets[1].symbol, 0x25A0u) << "a symbol font's square becomes the Unicode square";
+             ASSERT_EQ(model.paragraphs.size(), 4u);
+             EXPECT_EQ(model.paragraphs[0].shape.heading, (CParaHeading{HeadingKind::Number, 1, 1}));
+             EXPECT_EQ(model.paragraphs[1].shape.heading, (CParaHeading{HeadingKind::Bullet, 1, 0}));
+             EXPECT_EQ(model.paragraphs[2].shape.heading, (CParaHeading{HeadingKind::Number, 0, 2}))
+                 << "the outline counts in numbering 1";
+             EXPECT_EQ(model.paragraphs[3].shape.heading, CParaHeading{});
+             EXPECT_TRUE(Skipped(document, "paragraph number or bullet the header does not hold"));
          }},
         {"a new page number in the section's first paragraph numbers its first page, later ones are skipped",
          [] {
@@ -713,4 +749,78 @@ TEST(HwpxReader, TablesKeepTheirGeometry)
     EXPECT_EQ(read.cells[2].left.style, BorderStyle::None);
     EXPECT_FALSE(read.cells[2].fill);
     EXPECT_FALSE(Skipped(*document, "table"));
+}
+
+// Drawing objects keep their kind, size, placement, outline, fill and geometry: a floating
+// rounded rectangle with text in it (the text stays a paragraph), a line in the line of text
+// whose points count in its original size, a group whose child is scaled by its matrices,
+// and a form button with its caption.
+TEST(HwpxReader, DrawingObjectsKeepTheirGeometry)
+{
+    const std::string rect =
+        "<hp:rect id=\"1\" textWrap=\"BEHIND_TEXT\" ratio=\"20\"><hp:orgSz width=\"20000\" height=\"10000\"/>"
+        "<hp:lineShape color=\"#0000FF\" width=\"50\" style=\"DASH\"/>"
+        "<hc:fillBrush><hc:winBrush faceColor=\"#86AFDC\" hatchColor=\"#000000\" alpha=\"0\"/></hc:fillBrush>"
+        "<hp:drawText><hp:subList>" + Para("<hp:t>안쪽</hp:t>") + "</hp:subList></hp:drawText>"
+        "<hp:sz width=\"20000\" height=\"10000\"/>"
+        "<hp:pos treatAsChar=\"0\" vertRelTo=\"PAPER\" horzRelTo=\"PAGE\" vertAlign=\"TOP\" horzAlign=\"RIGHT\" "
+        "vertOffset=\"13075\" horzOffset=\"4294966296\"/></hp:rect>";
+    const std::string line =
+        "<hp:line id=\"2\"><hp:orgSz width=\"1000\" height=\"400\"/><hp:curSz width=\"2000\" height=\"800\"/>"
+        "<hp:lineShape color=\"#000000\" width=\"33\" style=\"SOLID\"/><hc:startPt x=\"0\" y=\"400\"/>"
+        "<hc:endPt x=\"1000\" y=\"0\"/><hp:sz width=\"2000\" height=\"800\"/><hp:pos treatAsChar=\"1\"/></hp:line>";
+    const std::string group =
+        "<hp:container id=\"3\"><hp:orgSz width=\"10000\" height=\"5000\"/><hp:ellipse id=\"4\">"
+        "<hp:offset x=\"1000\" y=\"500\"/><hp:orgSz width=\"4000\" height=\"2000\"/><hp:curSz width=\"0\" height=\"0\"/>"
+        "<hp:renderingInfo><hc:transMatrix e1=\"1\" e2=\"0\" e3=\"1000\" e4=\"0\" e5=\"1\" e6=\"500\"/>"
+        "<hc:scaMatrix e1=\"1\" e2=\"0\" e3=\"0\" e4=\"0\" e5=\"1\" e6=\"0\"/>"
+        "<hc:scaMatrix e1=\"2\" e2=\"0\" e3=\"0\" e4=\"0\" e5=\"0.5\" e6=\"0\"/></hp:renderingInfo></hp:ellipse>"
+        "<hp:sz width=\"10000\" height=\"5000\"/><hp:pos treatAsChar=\"0\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\"/>"
+        "</hp:container>";
+    const std::string button = "<hp:btn caption=\"확인\" backColor=\"#F0F0F0\"><hp:formCharPr charPrIDRef=\"0\"/>"
+                               "<hp:sz width=\"7087\" height=\"1984\"/><hp:pos treatAsChar=\"1\"/></hp:btn>";
+    auto document = ReadHwpxDocument(Zip(MakePackage(Para(kA4 + "<hp:t>앞</hp:t>" + rect + line + group + button))));
+    ASSERT_TRUE(document) << document.GetError().message;
+    const CDocumentModel& model = document->model;
+    EXPECT_EQ(model.GetPlainText(), "앞\n안쪽\n") << "the text in the rectangle stays a paragraph";
+    std::vector<const CShape*> shapes;
+    for (const CParagraph& paragraph : model.paragraphs)
+        for (const CCell& cell : paragraph.cells)
+            if (cell.kind == InlineKind::Shape)
+                shapes.push_back(&std::get<CShape>(model.objects.at(cell.value)));
+    ASSERT_EQ(shapes.size(), 4u);
+
+    const CShape& box = *shapes[0];
+    EXPECT_EQ(box.kind, ShapeKind::Rectangle);
+    EXPECT_DOUBLE_EQ(box.width, 200);
+    EXPECT_DOUBLE_EQ(box.height, 100);
+    EXPECT_DOUBLE_EQ(box.cornerRadius, 20);
+    EXPECT_EQ(box.line, (CShapeLine{ShapeLineStyle::Dash, 0.5, 0x0000FF}));
+    EXPECT_EQ(box.fill, 0x86AFDCu);
+    EXPECT_EQ(box.placement.flow, ObjectFlow::Floating);
+    EXPECT_EQ(box.placement.wrap, ObjectWrap::BehindText);
+    EXPECT_EQ(box.placement.verticalFrom, ObjectReference::Paper);
+    EXPECT_EQ(box.placement.horizontalFrom, ObjectReference::Page);
+    EXPECT_EQ(box.placement.horizontalAlign, ObjectAlign::End);
+    EXPECT_DOUBLE_EQ(box.placement.y, 130.75);
+    EXPECT_DOUBLE_EQ(box.placement.x, -10) << "an offset past half the range is negative";
+
+    const CShape& stroke = *shapes[1];
+    EXPECT_EQ(stroke.kind, ShapeKind::Line);
+    EXPECT_EQ(stroke.placement.flow, ObjectFlow::InLine);
+    EXPECT_EQ(stroke.points, (std::vector<CShapePoint>{{0, 8}, {20, 0}})) << "points scale to the drawn size";
+
+    const CShape& grouped = *shapes[2];
+    EXPECT_EQ(grouped.kind, ShapeKind::Group);
+    EXPECT_EQ(grouped.placement.horizontalFrom, ObjectReference::Column);
+    ASSERT_EQ(grouped.children.size(), 1u);
+    EXPECT_EQ(grouped.children[0].kind, ShapeKind::Ellipse);
+    EXPECT_EQ(std::tie(grouped.children[0].x, grouped.children[0].y, grouped.children[0].width, grouped.children[0].height),
+              std::make_tuple(10.0, 5.0, 80.0, 10.0));
+
+    const CShape& control = *shapes[3];
+    EXPECT_EQ(control.kind, ShapeKind::Rectangle);
+    EXPECT_EQ(control.caption, "확인");
+    EXPECT_EQ(control.fill, 0xF0F0F0u);
+    EXPECT_TRUE(CheckDocumentModel(model));
 }
