@@ -7,7 +7,7 @@
 
 namespace {
 
-CCharShape NumberStyle() { return StyleChar(kDisplay, 11, kNavy, true); }
+CCharShape ItemNumberShape() { return StyleChar(kDisplay, 11, kNavy, true); }
 
 // The line under the question and choices: the lecture number, the difficulty and the
 // hidden item key. The hidden key comes first, followed by a hidden space, so the key that
@@ -43,8 +43,8 @@ Result<CDocBuilder> BuildItemFrame(const std::string& type)
     // "01. " and the question: the number takes the shape of the "." after it, the question
     // the shape of the space before it.
     frame.Paragraph(StyleIndented(0, -19, 165, 3));
-    frame.Field("EXAM_NO_AREA", NumberStyle());
-    frame.Text(".", NumberStyle());
+    frame.Field("EXAM_NO_AREA", ItemNumberShape());
+    frame.Text(".", ItemNumberShape());
     frame.Text(" ", StyleBody());
     frame.Field("EXAM_AREA", StyleBody());
 
@@ -89,8 +89,8 @@ Result<CDocBuilder> BuildAnswerBlock(AnswerBlockKind kind)
     // "01  정답 ③": the number takes the shape of the space after it (it starts the
     // paragraph), the answer the shape of the space before it.
     block.Paragraph(StylePara(Alignment::Left, 160, 5, 0));
-    block.Field("NO_AREA", NumberStyle());
-    block.Text("  ", NumberStyle());
+    block.Field("NO_AREA", ItemNumberShape());
+    block.Text("  ", ItemNumberShape());
     block.Text("정답", StyleLabel(kAccent));
     block.Text(" ", StyleBody());
     block.Field("ANSWER_AREA", StyleBody());
