@@ -49,7 +49,7 @@ CBorderSide Border(BorderStyle style, double millimetres, uint32_t color)
 // shapes with indents, spacing and tab stops, fields and bookmarks in the body, in headers
 // and in table cells, page numbers, line breaks and tabs, a picture, an equation, a table
 // with a spanned header row, borders and fills, and two sections with their own pages,
-// columns, headers and footers.
+// columns with a divider line, page border, first page number, headers and footers.
 CDocumentModel RichModel()
 {
     CDocumentModel model;
@@ -81,6 +81,10 @@ CDocumentModel RichModel()
     first->geometry.marginTop = 30.5;
     first->geometry.columnCount = 2;
     first->geometry.columnGap = 18;
+    first->geometry.columnLine = Border(BorderStyle::Dotted, 0.2, 0x404040);
+    first->pageBorder = CPageBorder{Border(BorderStyle::Solid, 0.5, 0), Border(BorderStyle::Solid, 0.5, 0),
+                                    Border(BorderStyle::Double, 1, 0x0000FF), CBorderSide{}, 0xF0F0F0,
+                                    PageBorderBase::Body, {10, 10, 5.5, 5.5}};
     CPageArea header;
     header.id = model.nextObjectId++;
     header.paragraphs.emplace_back();
@@ -185,6 +189,7 @@ CDocumentModel RichModel()
     second->geometry.height = 595.28;
     second->geometry.headerHeight = 20;
     second->geometry.footerHeight = 0;
+    second->firstPageNumber = 5;
     CPageArea secondHeader;
     secondHeader.id = model.nextObjectId++;
     secondHeader.paragraphs.emplace_back();

@@ -139,6 +139,7 @@ constexpr uint32_t kCompressed = 0x01;
 constexpr uint16_t kTagDocumentProperties = hwp5::kTagBegin;
 constexpr uint16_t kTagBorderFill = hwp5::kTagBegin + 4;
 constexpr uint16_t kTagStyle = hwp5::kTagBegin + 10;
+constexpr uint16_t kTagPageBorderFill = hwp5::kTagBegin + 59;
 
 // Sizes in HWPUNIT (1/100 point); paragraph shape lengths in half of that.
 constexpr double kHwpUnitsPerPoint = 100.0;
@@ -236,6 +237,25 @@ ByteString ObjectCommon(uint32_t id, uint32_t attributes, int32_t vertical, int3
     Put32(out, 0); // instance id
     Put32(out, 0); // no page break prevented
     Put16(out, 0); // no description
+    return out;
+}
+
+// A border line: its kind (counted from "none"), the step of its width and its COLORREF.
+ByteString BorderSideBytes(const CBorderSide& side)
+{
+    const uint8_t kind = side.style == BorderStyle::None     ? 0
+                         : side.style == BorderStyle::Dashed ? 2
+                         : side.style == BorderStyle::Dotted ? 3
+                         : side.style == BorderStyle::Double ? 8
+                                                             : 1;
+    const double millimetres = side.width * 25.4 / 72.0;
+    size_t width = 0;
+    for (size_t k = 1; k < std::size(kBorderWidthsMm); ++k) {
+        if (std::abs(kBorderWidthsMm[k] - millimetres) < std::abs(kBorderWidthsMm[width] - millimetres))
+            width = k;
+    }
+    ByteString out{kind, static_cast<uint8_t>(width)};
+    Put32(out, ColorRef(side.color));
     return out;
 }
 
@@ -361,26 +381,39 @@ private:
         Put16(definition, 0);      // horizontal grid
         Put32(definition, 8000);   // default tab spacing
         Put16(definition, 0);      // numbering paragraph shape
-        for (int start = 0; start < 4; ++start)
-            Put16(definition, 0); // page, picture, table and equation numbers continue
+        Put16(definition, static_cast<uint32_t>(section.firstPageNumber)); // 0: go on from the page before
+        for (int start = 0; start < 3; ++start)
+            Put16(definition, 0); // picture, table and equation numbers continue
         Put16(definition, 0);      // language
         ByteString pageDef;
         for (double value : {page.width, page.height, page.marginLeft, page.marginRight, page.marginTop,
                              page.marginBottom, page.headerHeight, page.footerHeight, 0.0})
             Put32(pageDef, Units(value));
         Put32(pageDef, 0); // portrait as given, bound at the left
-        controls.push_back({kCharSectionColumn, hwp5::kCtrlSectionDef,
-                            Join({Record(hwp5::kTagCtrlHeader, level, definition),
-                                  Record(hwp5::kTagPageDef, level + 1, pageDef)})});
+        ByteString sectionRecords = Join({Record(hwp5::kTagCtrlHeader, level, definition),
+                                          Record(hwp5::kTagPageDef, level + 1, pageDef)});
+        // The page border for every page, then for even and for odd pages; without one, they
+        // name the default fill, which draws nothing.
+        const CPageBorder border = section.pageBorder.value_or(CPageBorder{});
+        ByteString pageBorder;
+        Put32(pageBorder, border.base == PageBorderBase::Paper ? 0x01 : 0x00);
+        for (double offset : {border.offsets.left, border.offsets.right, border.offsets.top, border.offsets.bottom})
+            Put16(pageBorder, Units(offset));
+        Put16(pageBorder, 1u + IndexOf(m_borderFills, CBorderFillKey{border.left, border.right, border.top, border.bottom,
+                                                                     border.fill}));
+        for (int pages = 0; pages < 3; ++pages) {
+            ByteString record = Record(kTagPageBorderFill, level + 1, pageBorder);
+            sectionRecords.insert(sectionRecords.end(), record.begin(), record.end());
+        }
+        controls.push_back({kCharSectionColumn, hwp5::kCtrlSectionDef, std::move(sectionRecords)});
 
         ByteString columns;
         Put32(columns, hwp5::kCtrlColumnDef);
         Put16(columns, (static_cast<uint32_t>(std::clamp(page.columnCount, 1, 255)) << 2) | (1u << 12));
         Put16(columns, page.columnCount > 1 ? Units(page.columnGap) : 0);
-        Put16(columns, 0);      // attributes 2
-        columns.push_back(0);   // no separator line
-        columns.push_back(0);
-        Put32(columns, 0);
+        Put16(columns, 0); // attributes 2
+        const ByteString line = BorderSideBytes(page.columnLine);
+        columns.insert(columns.end(), line.begin(), line.end());
         controls.push_back({kCharSectionColumn, hwp5::kCtrlColumnDef, Record(hwp5::kTagCtrlHeader, level, columns)});
 
         for (const CPageArea& area : section.areas) {
@@ -836,20 +869,8 @@ private:
         ByteString out;
         Put16(out, 0);
         for (const CBorderSide* side : {&fill.left, &fill.right, &fill.top, &fill.bottom}) {
-            const uint8_t kind = side->style == BorderStyle::None     ? 0
-                                 : side->style == BorderStyle::Dashed ? 2
-                                 : side->style == BorderStyle::Dotted ? 3
-                                 : side->style == BorderStyle::Double ? 8
-                                                                      : 1;
-            const double millimetres = side->width * 25.4 / 72.0;
-            size_t width = 0;
-            for (size_t k = 1; k < std::size(kBorderWidthsMm); ++k) {
-                if (std::abs(kBorderWidthsMm[k] - millimetres) < std::abs(kBorderWidthsMm[width] - millimetres))
-                    width = k;
-            }
-            out.push_back(kind);
-            out.push_back(static_cast<uint8_t>(width));
-            Put32(out, ColorRef(side->color));
+            const ByteString bytes = BorderSideBytes(*side);
+            out.insert(out.end(), bytes.begin(), bytes.end());
         }
         out.push_back(0); // no diagonal
         out.push_back(0);

@@ -91,7 +91,13 @@ private:
         m_out += "section: page " + Length(page.width) + "x" + Length(page.height) + " margins " + Length(page.marginLeft) +
                  "," + Length(page.marginRight) + "," + Length(page.marginTop) + "," + Length(page.marginBottom) +
                  " header " + Length(page.headerHeight) + " footer " + Length(page.footerHeight) + " columns " +
-                 std::to_string(page.columnCount) + (page.columnCount > 1 ? " gap " + Length(page.columnGap) : "") + "\n";
+                 std::to_string(page.columnCount) +
+                 (page.columnCount > 1 ? " gap " + Length(page.columnGap) + " line " + Side(page.columnLine) : "") +
+                 " first page " + std::to_string(section.firstPageNumber) + "\n";
+        if (const auto& border = section.pageBorder)
+            m_out += " page border " + Side(border->left) + " " + Side(border->right) + " " + Side(border->top) + " " +
+                     Side(border->bottom) + (border->fill ? " fill " + Hex(*border->fill) : "") + " from " +
+                     (border->base == PageBorderBase::Paper ? "paper " : "body ") + Margins(border->offsets) + "\n";
         for (const CPageArea& area : section.areas) {
             m_out += std::string(area.kind == AreaKind::Header ? " header" : " footer") + " pages " +
                      std::to_string(static_cast<int>(area.pages)) + " area " + Id(area.id) + "\n";
