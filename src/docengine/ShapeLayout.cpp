@@ -59,7 +59,15 @@ void AddShape(const CDocumentModel& model, const CShape& shape, double x, double
     }
     }
     if (!shape.caption.empty()) {
-        CShapedRun run = ShapeTextRun(shape.caption, model.GetCharShape(shape.captionShape));
+        CCharShape captionShape = model.GetCharShape(shape.captionShape);
+        CShapedRun run = ShapeTextRun(shape.caption, captionShape);
+        // Text art (a caption without frame or fill) is set to fill its box.
+        const bool textArt = shape.line.style == ShapeLineStyle::None && !shape.fill;
+        if (textArt && run.width > 0 && run.ascent + run.descent > 0) {
+            const double factor = std::min(shape.width / run.width, shape.height / (run.ascent + run.descent));
+            captionShape.size = std::clamp(captionShape.size * factor * 0.95, 1.0, 4096.0);
+            run = ShapeTextRun(shape.caption, captionShape);
+        }
         double left = x + std::max((shape.width - run.width) / 2, 0.0);
         double baseline = y + (shape.height - run.ascent - run.descent) / 2 + run.ascent;
         frame.texts.push_back({run.layout, 0, left, baseline});

@@ -269,9 +269,9 @@ public:
         } else if (name == "textart") {
             shape.kind = ShapeKind::Rectangle;
             shape.line.style = ShapeLineStyle::None;
-            shape.fill.reset();
             shape.caption = TextArtCaption(node.attribute("text").value());
-            shape.captionShape = m_captionShape;
+            shape.captionShape = TextArtCharShape(node, shape.fill);
+            shape.fill.reset();
         } else if (IsFormControl(name)) {
             if (auto read = ReadFormControl(node, shape); !read)
                 return read.GetError();
@@ -424,6 +424,25 @@ private:
                 shape.captionShape = found->second;
         }
         return Ok();
+    }
+
+    // Text art is drawn in its face, bold when its style says so, in the colour of its fill.
+    uint16_t TextArtCharShape(pugi::xml_node node, std::optional<uint32_t> fill)
+    {
+        CDocumentModel& model = m_context.model;
+        CCharShape shape = model.GetCharShape(m_captionShape);
+        pugi::xml_node properties = ChildNamed(node, "textartPr");
+        if (std::string face = properties.attribute("fontName").value(); !face.empty())
+            shape.fontFamily = face;
+        shape.bold = std::string_view(properties.attribute("fontStyle").value()).find("진하게") != std::string_view::npos;
+        shape.color = fill.value_or(shape.color);
+        for (size_t i = 0; i < model.charShapes.size(); ++i)
+            if (model.charShapes[i] == shape)
+                return static_cast<uint16_t>(i);
+        if (model.charShapes.size() >= 0xFFFF)
+            return m_captionShape;
+        model.charShapes.push_back(shape);
+        return static_cast<uint16_t>(model.charShapes.size() - 1);
     }
 
     // One line of text: line ends (written as the control pictures U+240D U+240A or as

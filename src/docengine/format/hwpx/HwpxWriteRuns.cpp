@@ -219,7 +219,7 @@ void CHwpxRunWriter::WriteObject(pugi::xml_node run, const CCell& cell, CHwpxSto
         return;
     case InlineKind::Shape:
         if (const auto* shape = object ? std::get_if<CShape>(object) : nullptr)
-            WriteHwpxShape(run, *shape, m_nextObjectId, m_binaryItems);
+            WriteHwpxShape(run, *shape, m_model, m_nextObjectId, m_binaryItems);
         return;
     default:
         return;

@@ -61,8 +61,8 @@ void WritePoint(pugi::xml_node parent, const char* name, const CShapePoint& poin
 
 class CShapeWriter {
 public:
-    CShapeWriter(uint32_t& nextObjectId, CHwpxBinaryItems& binaryItems)
-        : m_nextObjectId(nextObjectId), m_binaryItems(binaryItems)
+    CShapeWriter(const CDocumentModel& model, uint32_t& nextObjectId, CHwpxBinaryItems& binaryItems)
+        : m_model(model), m_nextObjectId(nextObjectId), m_binaryItems(binaryItems)
     {
     }
 
@@ -173,7 +173,17 @@ private:
     void WriteCaptioned(pugi::xml_node node, const CShape& shape, int64_t width, int64_t height, bool topLevel)
     {
         node.append_attribute(LocalNameIs(node, "textart") ? "text" : "caption") = shape.caption.c_str();
-        if (!LocalNameIs(node, "textart")) {
+        if (LocalNameIs(node, "textart")) {
+            // The letters' colour is the fill's, their face and weight the art's own.
+            const CCharShape& letters = m_model.GetCharShape(shape.captionShape);
+            pugi::xml_node brush = node.append_child("hc:fillBrush").append_child("hc:winBrush");
+            brush.append_attribute("faceColor") = HwpxColor(letters.color).c_str();
+            brush.append_attribute("hatchColor") = "#000000";
+            brush.append_attribute("alpha") = "0";
+            pugi::xml_node properties = node.append_child("hp:textartPr");
+            properties.append_attribute("fontName") = letters.fontFamily.c_str();
+            properties.append_attribute("fontStyle") = letters.bold ? "진하게" : "보통";
+        } else {
             node.append_attribute("backColor") = HwpxColor(shape.fill.value_or(0xFFFFFF)).c_str();
             pugi::xml_node charPr = node.append_child("hp:formCharPr");
             charPr.append_attribute("charPrIDRef") = shape.captionShape;
@@ -194,6 +204,7 @@ private:
         return std::string(node.name()) == std::string("hp:") + name;
     }
 
+    const CDocumentModel& m_model;
     uint32_t& m_nextObjectId;
     CHwpxBinaryItems& m_binaryItems;
 };
@@ -228,7 +239,8 @@ void WriteHwpxPlacement(pugi::xml_node object, int64_t width, int64_t height, co
         margin.append_attribute(side) = "0";
 }
 
-void WriteHwpxShape(pugi::xml_node run, const CShape& shape, uint32_t& nextObjectId, CHwpxBinaryItems& binaryItems)
+void WriteHwpxShape(pugi::xml_node run, const CShape& shape, const CDocumentModel& model, uint32_t& nextObjectId,
+                    CHwpxBinaryItems& binaryItems)
 {
-    CShapeWriter(nextObjectId, binaryItems).Write(run, shape, true);
+    CShapeWriter(model, nextObjectId, binaryItems).Write(run, shape, true);
 }

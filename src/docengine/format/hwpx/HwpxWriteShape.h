@@ -17,4 +17,5 @@ void WriteHwpxPlacement(pugi::xml_node object, int64_t width, int64_t height, co
 
 // Appends the shape to the run; object ids come from `nextObjectId`, pictures in groups are
 // added to the binary items.
-void WriteHwpxShape(pugi::xml_node run, const CShape& shape, uint32_t& nextObjectId, CHwpxBinaryItems& binaryItems);
+void WriteHwpxShape(pugi::xml_node run, const CShape& shape, const CDocumentModel& model, uint32_t& nextObjectId,
+                    CHwpxBinaryItems& binaryItems);
