@@ -1,5 +1,6 @@
 #include "docengine/DocumentLayout.h"
 
+#include "docengine/ParagraphNumbers.h"
 #include "docengine/TableLayout.h"
 
 #include <algorithm>
@@ -65,9 +66,10 @@ const CParagraphLines& CDocumentLayout::LinesFor(size_t index, double width, int
 {
     const CParagraph& paragraph = m_model->paragraphs[index];
     std::shared_ptr<const CParagraphLines>& cached = m_placements[index].lines;
+    const std::u32string& number = NumberOf(index);
     auto fits = [&](const std::shared_ptr<const CParagraphLines>& lines) {
         return lines && lines->version == paragraph.version && lines->width == width &&
-               lines->pageNumber == pageNumber;
+               lines->pageNumber == pageNumber && lines->number == number;
     };
     if (fits(cached))
         return *cached;
@@ -75,12 +77,18 @@ const CParagraphLines& CDocumentLayout::LinesFor(size_t index, double width, int
     if (auto spare = m_spareLines.find(paragraph.version); spare != m_spareLines.end() && fits(spare->second)) {
         lines = spare->second;
     } else {
-        lines = ShapeParagraphLines(*m_model, paragraph, width, pageNumber);
+        lines = ShapeParagraphLines(*m_model, paragraph, width, pageNumber, number);
     }
     if (cached && cached->version != paragraph.version)
         KeepSpareLines(std::move(cached));
     cached = std::move(lines);
     return *cached;
+}
+
+const std::u32string& CDocumentLayout::NumberOf(size_t paragraph) const
+{
+    static const std::u32string kNone;
+    return paragraph < m_numbers.size() ? m_numbers[paragraph] : kNone;
 }
 
 void CDocumentLayout::KeepSpareLines(std::shared_ptr<const CParagraphLines> lines)
@@ -182,6 +190,12 @@ bool CDocumentLayout::EarlierFlowHolds(size_t paragraph, const CFlowState& state
     const CPlacement& earlier = m_placements[paragraph];
     if (earlier.version != m_model->paragraphs[paragraph].version || !(earlier.start == state))
         return false;
+    // The paragraphs after it keep their lines only where their numbers stayed the same.
+    for (size_t p = paragraph; p < m_numbers.size(); ++p) {
+        const auto& lines = m_placements[p].lines;
+        if (lines ? lines->number != m_numbers[p] : !m_numbers[p].empty())
+            return false;
+    }
     // A table is placed as a unit: all of it must be as it was.
     if (!IsTableStart(paragraph))
         return true;
@@ -209,6 +223,8 @@ void CDocumentLayout::UpdateThrough(int lastPage)
     size_t from = TakeChanges();
     if (from == count)
         return;
+    // Numbers count through the whole body: an edit anywhere may change those after it.
+    m_numbers = ResolveParagraphNumbers(*m_model);
     // A table is placed again as a whole: an edit in one of its cells starts at its first.
     while (from > 0 && InSameTable(from - 1, from))
         --from;

@@ -240,8 +240,13 @@ private:
     std::shared_ptr<const CParagraphLines> ShapedLines(size_t paragraph);
     CPosition PositionInLine(const CLineRef& ref, double x);
 
+    // The text body paragraph `paragraph`'s heading puts before it (none for none).
+    const std::u32string& NumberOf(size_t paragraph) const;
+
     const CDocumentModel* m_model;
     CLayoutChanges* m_changes;
+    // Every body paragraph's number or bullet as last counted; empty without any.
+    std::vector<std::u32string> m_numbers;
     std::vector<CPlacement> m_placements;
     size_t m_laidOut = 0; // paragraphs from the first whose placements are up to date
     std::vector<CPageInfo> m_pages;

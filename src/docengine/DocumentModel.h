@@ -9,6 +9,8 @@
 // character and one per inline object (tab, line break, field boundary, bookmark, picture,
 // page number), so a position is simply "before cell k of paragraph p".
 
+#include "docengine/ParagraphHeading.h"
+
 #include <compare>
 #include <cstdint>
 #include <map>
@@ -28,9 +30,9 @@ enum class InlineKind : uint8_t {
     Picture,    // value is the picture's object id
     PageNumber, // shows the number of the page it is drawn on
     Equation,   // value is the equation's object id
+    Shape,      // value is the drawing object's object id
 };
 
-    Shape,      // value is the drawing object's object id
 struct CCell {
     InlineKind kind = InlineKind::Text;
     uint16_t charShape = 0; // index into the document's char shape table
@@ -116,6 +118,7 @@ struct CParaShape {
     double spaceAfter = 0;
     bool pageBreakBefore = false;
     std::vector<CTabStop> tabStops;
+    CParaHeading heading; // a number or bullet before the text
 
     bool operator==(const CParaShape&) const = default;
 };
@@ -223,9 +226,6 @@ struct CBookmark {
     std::string name;
 };
 
-struct CPicture {
-    std::shared_ptr<const std::vector<uint8_t>> bytes; // the image file as it was given
-    std::string format;                                 // "png", "bmp", "jpg", ...
 // Whether an object stands in its line like a character or floats at a place of its own.
 enum class ObjectFlow : uint8_t { InLine, Floating };
 // What a floating object's offset counts from: the paper's corner, the page's body area,
@@ -251,12 +251,15 @@ struct CObjectPlacement {
     bool operator==(const CObjectPlacement&) const = default;
 };
 
+struct CPicture {
+    std::shared_ptr<const std::vector<uint8_t>> bytes; // the image file as it was given
+    std::string format;                                 // "png", "bmp", "jpg", ...
     double width = 0;
     double height = 0;
+    CObjectPlacement placement; // in the line unless the file floats it
 };
 
 // The picture format the model names for a file extension in lower case ("jpeg" is "jpg"),
-    CObjectPlacement placement; // in the line unless the file floats it
 // or nothing for a format the engine does not draw.
 std::string PictureFormatOfExtension(const std::string& extension);
 
@@ -380,6 +383,9 @@ struct CDocumentModel {
     std::map<CAreaTextKey, std::vector<CCell>> areaTexts;
     // Larger than every object and area id in use.
     uint32_t nextObjectId = 1;
+    // What paragraph shapes' headings name: numberings and bullets by index.
+    std::vector<CNumbering> numberings;
+    std::vector<CBullet> bullets;
     // What the file held that the model cannot carry yet, one entry per kind ("table",
     // "equation"...), as its reader found it; kept as text where it had any. Empty for our
     // own documents, and written to no file.

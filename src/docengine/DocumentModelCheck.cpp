@@ -1,6 +1,7 @@
 #include "docengine/DocumentModelCheck.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <vector>
@@ -115,25 +116,6 @@ Result<void> CheckTableParagraphs(const CDocumentModel& model)
     return Ok();
 }
 
-// A section's page decoration: its page number, page border and column divider line within
-// range.
-Result<void> CheckPageDecoration(const CSection& section)
-{
-    constexpr double kMaxLength = 14400.0; // 200 inches, larger than any page
-    constexpr int kMaxPageNumber = 1000000;
-    if (section.firstPageNumber < 0 || section.firstPageNumber > kMaxPageNumber)
-        return MakeError(ErrorKind::Invalid, "a section's first page number is out of range");
-    std::vector<double> lengths = {section.geometry.columnLine.width};
-    if (const auto& border = section.pageBorder)
-        lengths.insert(lengths.end(), {border->left.width, border->right.width, border->top.width,
-                                       border->bottom.width, border->offsets.left, border->offsets.right,
-                                       border->offsets.top, border->offsets.bottom});
-    for (double length : lengths)
-        if (!(length >= 0 && length <= kMaxLength))
-            return MakeError(ErrorKind::Invalid, "a page border or column line has a size out of range");
-    return Ok();
-}
-
 // A drawing object's sizes, places and points are finite and within range, its caption
 // names a char shape that exists, and its groups nest only so deep.
 constexpr double kMaxShapeLength = 14400.0; // 200 inches, larger than any page
@@ -161,6 +143,59 @@ Result<void> CheckShape(const CShape& shape, size_t shapeCount, int depth)
     return Ok();
 }
 
+// Every heading names a numbering or bullet that exists and a level from 0 to 9; numberings
+// have at most ten levels.
+Result<void> CheckHeadings(const CDocumentModel& model)
+{
+    constexpr size_t kMaxLevels = 10;
+    constexpr size_t kMaxPattern = 256;
+    for (const CNumbering& numbering : model.numberings) {
+        if (numbering.levels.size() > kMaxLevels)
+            return MakeError(ErrorKind::Invalid, "a numbering has more than ten levels");
+        for (const CNumberingLevel& level : numbering.levels)
+            if (level.pattern.size() > kMaxPattern || level.start < 0 || level.start > 1000000)
+                return MakeError(ErrorKind::Invalid, "a numbering level's text or start is out of range");
+    }
+    auto check = [&](const CParaHeading& heading) -> Result<void> {
+        const size_t lists = heading.kind == HeadingKind::Number   ? model.numberings.size()
+                             : heading.kind == HeadingKind::Bullet ? model.bullets.size()
+                                                                   : SIZE_MAX;
+        if (heading.list >= lists || heading.level >= kMaxLevels)
+            return MakeError(ErrorKind::Invalid, "a paragraph's number or bullet names none that exists");
+        return Ok();
+    };
+    for (const CParagraph& paragraph : model.paragraphs) {
+        if (auto checked = check(paragraph.shape.heading); !checked)
+            return checked;
+        if (!paragraph.sectionStart)
+            continue;
+        for (const CPageArea& area : paragraph.sectionStart->areas)
+            for (const CParagraph& areaParagraph : area.paragraphs)
+                if (auto checked = check(areaParagraph.shape.heading); !checked)
+                    return checked;
+    }
+    return Ok();
+}
+
+// A section's page decoration: its page number, page border and column divider line within
+// range.
+Result<void> CheckPageDecoration(const CSection& section)
+{
+    constexpr double kMaxLength = 14400.0; // 200 inches, larger than any page
+    constexpr int kMaxPageNumber = 1000000;
+    if (section.firstPageNumber < 0 || section.firstPageNumber > kMaxPageNumber)
+        return MakeError(ErrorKind::Invalid, "a section's first page number is out of range");
+    std::vector<double> lengths = {section.geometry.columnLine.width};
+    if (const auto& border = section.pageBorder)
+        lengths.insert(lengths.end(), {border->left.width, border->right.width, border->top.width,
+                                       border->bottom.width, border->offsets.left, border->offsets.right,
+                                       border->offsets.top, border->offsets.bottom});
+    for (double length : lengths)
+        if (!(length >= 0 && length <= kMaxLength))
+            return MakeError(ErrorKind::Invalid, "a page border or column line has a size out of range");
+    return Ok();
+}
+
 } // namespace
 
 Result<void> CheckDocumentModel(const CDocumentModel& model)
@@ -178,6 +213,8 @@ Result<void> CheckDocumentModel(const CDocumentModel& model)
     if (auto checked = CheckStory(paragraphs, charShapes.size(), objects, usedIds); !checked)
         return checked.GetError();
     if (auto checked = CheckTableParagraphs(model); !checked)
+        return checked.GetError();
+    if (auto checked = CheckHeadings(model); !checked)
         return checked.GetError();
     std::set<uint32_t> areaIds;
     for (const CParagraph& paragraph : paragraphs) {

@@ -56,7 +56,8 @@ std::shared_ptr<const CParagraphLines> CDocumentLayout::ShapedLines(size_t parag
     std::shared_ptr<const CParagraphLines> lines = m_placements[paragraph].lines;
     if (!lines || lines->version != source.version || lines->segments.empty()) {
         // The width it was placed at: its column's, or its table cell's.
-        lines = ShapeParagraphLines(*m_model, source, m_placements[paragraph].width, lines ? lines->pageNumber : 0);
+        lines = ShapeParagraphLines(*m_model, source, m_placements[paragraph].width, lines ? lines->pageNumber : 0,
+                                    NumberOf(paragraph));
     }
     return lines;
 }

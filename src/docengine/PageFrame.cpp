@@ -188,7 +188,7 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
         std::shared_ptr<const CParagraphLines> lines = placement.lines;
         if (!lines || lines->version != paragraph.version || lines->width != width || lines->segments.empty()) {
             const bool onlyReleased = lines && lines->version == paragraph.version && lines->width == width;
-            lines = ShapeParagraphLines(*m_model, paragraph, width, lines ? lines->pageNumber : 0);
+            lines = ShapeParagraphLines(*m_model, paragraph, width, lines ? lines->pageNumber : 0, NumberOf(p));
             // Shaped text that was let go comes back for the next drawing of the page.
             if (onlyReleased)
                 m_placements[p].lines = lines;
@@ -223,6 +223,9 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
             const CLineSlot& slot = placement.slots[k];
             if (slot.page == page) {
                 builder.AddLine(shaped, paragraph.cells, k, slot.left, slot.top);
+                if (k == 0 && shaped.numberLayout)
+                    frame.texts.push_back({shaped.numberLayout, 0, slot.left + shaped.lines[0].x - shaped.numberAdvance,
+                                           slot.top + shaped.lines[0].ascent});
                 contentBottom = std::max(contentBottom, slot.top + shaped.lines[k].height);
             }
         }

@@ -405,13 +405,31 @@ CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& 
 }
 
 std::shared_ptr<const CParagraphLines> ShapeParagraphLines(const CDocumentModel& model, const CParagraph& paragraph,
-                                                           double width, int pageNumber)
+                                                           double width, int pageNumber, const std::u32string& number)
 {
-    CShapeInput input{&paragraph.cells, &paragraph.shape, paragraph.endShape, width, pageNumber};
+    // A number is set in the char shape of the paragraph's first character, half that
+    // character's size before the text.
+    CParaShape shape = paragraph.shape;
+    CShapedRun numberRun;
+    double numberAdvance = 0;
+    if (!number.empty()) {
+        const uint16_t charShape = paragraph.cells.empty() ? paragraph.endShape : paragraph.cells.front().charShape;
+        const CCharShape& numberShape = model.GetCharShape(charShape);
+        std::string utf8;
+        for (char32_t code : number)
+            AppendUtf8(utf8, code);
+        numberRun = ShapeTextRun(utf8, numberShape);
+        numberAdvance = numberRun.width + numberShape.size / 2;
+        shape.firstLineIndent += numberAdvance;
+    }
+    CShapeInput input{&paragraph.cells, &shape, paragraph.endShape, width, pageNumber};
     CShapedParagraph shaped = ShapeParagraph(model, input);
     shaped.metrics.version = paragraph.version;
     shaped.metrics.segments = std::move(shaped.segments);
     shaped.metrics.cellByte = std::move(shaped.cellByte);
+    shaped.metrics.number = number;
+    shaped.metrics.numberLayout = std::move(numberRun.layout);
+    shaped.metrics.numberAdvance = numberAdvance;
     return std::make_shared<const CParagraphLines>(std::move(shaped.metrics));
 }
 

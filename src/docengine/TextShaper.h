@@ -44,6 +44,11 @@ struct CParagraphLines {
     // Every equation cell's set box by cell index: it stands on the line as one character of
     // its width, and the page frame draws its texts and rules where that character is.
     std::map<size_t, std::shared_ptr<const CEquationBox>> equations;
+    // The paragraph's number or bullet, set on one line before the first line's text, which
+    // moves on by numberAdvance (the number's width and the gap after it).
+    std::u32string number;
+    CLayoutPtr numberLayout;
+    double numberAdvance = 0;
 };
 
 struct CShapedParagraph {
@@ -64,8 +69,10 @@ struct CShapeInput {
 // The paragraph laid out at the width, with the Pango layouts that drawing it takes.
 CShapedParagraph ShapeParagraph(const CDocumentModel& model, const CShapeInput& input);
 // A body paragraph's lines at the width, stamped with its version, as the layout keeps them.
+// `number` is the text its heading puts before it (ParagraphNumbers.h), none for none.
 std::shared_ptr<const CParagraphLines> ShapeParagraphLines(const CDocumentModel& model, const CParagraph& paragraph,
-                                                           double width, int pageNumber);
+                                                           double width, int pageNumber,
+                                                           const std::u32string& number = {});
 
 // The installed family for a requested face (CFaceTable::Resolve): the "font_faces" setting's
 // family for it, the family itself when fontconfig has it, its stand-in from the faces' table,

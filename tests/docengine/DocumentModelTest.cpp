@@ -109,6 +109,14 @@ TEST(DocumentModel, TheCheckRefusesEveryBrokenRule)
         {"a page text holding a bookmark",
          [](CDocumentModel& m) { m.areaTexts[{kArea, kAreaField, 0}].push_back({InlineKind::Bookmark, 0, kBookmark}); }},
         {"no id left for a new object", [](CDocumentModel& m) { m.objects[UINT32_MAX] = CField{"last"}; }},
+        {"a paragraph numbered in a numbering that does not exist",
+         [](CDocumentModel& m) { m.paragraphs[1].shape.heading = {HeadingKind::Number, 0, 0}; }},
+        {"a bullet at level 10",
+         [](CDocumentModel& m) {
+             m.bullets.push_back(CBullet{});
+             m.paragraphs[1].shape.heading = {HeadingKind::Bullet, 0, 10};
+         }},
+        {"a numbering of eleven levels", [](CDocumentModel& m) { m.numberings.push_back(CNumbering{std::vector<CNumberingLevel>(11)}); }},
         {"a negative first page number", [](CDocumentModel& m) { m.paragraphs[0].sectionStart->firstPageNumber = -1; }},
         {"a page border offset beyond any page",
          [](CDocumentModel& m) { m.paragraphs[0].sectionStart->pageBorder = CPageBorder{.offsets = {0, 0, 1e9, 0}}; }},

@@ -99,6 +99,30 @@ ByteString MakeDocInfo()
         tabs.push_back(static_cast<uint8_t>(fill));
         Put16(tabs, 0);
     }
+    // Numbering 1: level 1 "^1." in digits, level 2 written with the control code of level 1
+    // and its own number in circled digits, starting at 4; the other levels empty. Bullet 1 is
+    // a check mark. Paragraph shapes 3 to 5 put level 2 of numbering 1, bullet 1, and a
+    // numbering that does not exist before their text.
+    ByteString numbering;
+    const std::u16string levelTexts[] = {u"^1.", std::u16string(1, u'\0') + u"-^2", u"", u"", u"", u"", u""};
+    const uint32_t levelStyles[] = {0, 1, 0, 0, 0, 0, 0};
+    for (size_t level = 0; level < 7; ++level) {
+        Put32(numbering, levelStyles[level] << 5);
+        numbering.insert(numbering.end(), 8, 0);
+        Put16(numbering, static_cast<uint32_t>(levelTexts[level].size()));
+        PutText(numbering, levelTexts[level]);
+    }
+    Put16(numbering, 0);
+    for (uint32_t start : {1u, 4u, 1u, 1u, 1u, 1u, 1u})
+        Put32(numbering, start);
+    ByteString bullet(12, 0);
+    Put16(bullet, 0x2713);
+    auto headingShape = [&paraShape](uint32_t attributes, uint16_t id) {
+        ByteString out = paraShape(attributes, 0, 0, 0, 0, 160);
+        out[30] = static_cast<uint8_t>(id);
+        out[31] = static_cast<uint8_t>(id >> 8);
+        return out;
+    };
     // Border fill 1: a double red line on the left, 0.5 mm wide, nothing on the other sides,
     // a grey fill.
     ByteString pageBorderFill;
@@ -121,7 +145,11 @@ ByteString MakeDocInfo()
                  Record(hwp5::kTagParaShape, 1, paraShape(0, 0, 0, 0, 0, 160)),
                  Record(hwp5::kTagParaShape, 1, paraShape((3u << 2) | (1u << 19), 2000, -1000, 400, 1, 4000)),
                  Record(hwp5::kTagParaShape, 1, paraShape(0, INT32_MAX, INT32_MIN, INT32_MIN, 1, UINT32_MAX)),
-                 Record(hwp5::kTagBegin + 4, 1, pageBorderFill)});
+                 Record(hwp5::kTagBegin + 4, 1, pageBorderFill),
+                 Record(hwp5::kTagBegin + 7, 1, numbering), Record(hwp5::kTagBegin + 8, 1, bullet),
+                 Record(hwp5::kTagParaShape, 1, headingShape(2u << 23 | 1u << 25, 1)),
+                 Record(hwp5::kTagParaShape, 1, headingShape(3u << 23, 1)),
+                 Record(hwp5::kTagParaShape, 1, headingShape(2u << 23, 9))});
 }
 
 // A control character of the text with its control id, eight code units in all.
@@ -513,6 +541,25 @@ TEST(Hwp5Reader, TextAndShapesMapOntoTheModel)
         EXPECT_EQ(page.columnCount, 2);
         EXPECT_DOUBLE_EQ(page.columnGap, 10.0);
     }
+}
+
+// Numbering and bullet records and the headings that paragraph shapes name.
+TEST(Hwp5Reader, NumberingsBulletsAndHeadingsMapOntoTheModel)
+{
+    const ByteString section = Join({Paragraph({u"a", {}, 3}), Paragraph({u"b", {}, 4}), Paragraph({u"c", {}, 5})});
+    auto document = ReadHwp5Document(Document(section));
+    ASSERT_TRUE(document) << document.GetError().message;
+    const CDocumentModel& model = document->model;
+    ASSERT_EQ(model.numberings.size(), 1u);
+    ASSERT_EQ(model.numberings[0].levels.size(), 7u);
+    EXPECT_EQ(model.numberings[0].levels[0], (CNumberingLevel{"^1.", NumberStyle::Digit, 1}));
+    EXPECT_EQ(model.numberings[0].levels[1], (CNumberingLevel{"^1-^2", NumberStyle::CircledDigit, 4}));
+    ASSERT_EQ(model.bullets.size(), 1u);
+    EXPECT_EQ(model.bullets[0].symbol, 0x2713u);
+    ASSERT_EQ(model.paragraphs.size(), 3u);
+    EXPECT_EQ(model.paragraphs[0].shape.heading, (CParaHeading{HeadingKind::Number, 0, 1}));
+    EXPECT_EQ(model.paragraphs[1].shape.heading, (CParaHeading{HeadingKind::Bullet, 0, 0}));
+    EXPECT_EQ(model.paragraphs[2].shape.heading, CParaHeading{}) << "numbering 9 does not exist";
 }
 
 // The section definition's first page number and its page border (the first of its border

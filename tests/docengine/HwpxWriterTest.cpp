@@ -144,6 +144,8 @@ void ExpectSameCells(const std::vector<CParagraph>& a, const std::vector<CParagr
 void ExpectSameModel(const CDocumentModel& a, const CDocumentModel& b)
 {
     EXPECT_EQ(a.charShapes, b.charShapes);
+    EXPECT_EQ(a.numberings, b.numberings);
+    EXPECT_EQ(a.bullets, b.bullets);
     ExpectSameCells(a.paragraphs, b.paragraphs);
     for (size_t p = 0; p < std::min(a.paragraphs.size(), b.paragraphs.size()); ++p) {
         const auto& x = a.paragraphs[p].sectionStart;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -25,6 +26,19 @@ constexpr uint32_t kVersionLineSpacing = 0x05000205; // the paragraph shape's ow
 constexpr size_t kHangulFaceCountIndex = 1;
 constexpr size_t kMaxTableSize = 0xFFFF;
 constexpr uint16_t kTagBorderFill = hwp5::kTagBegin + 4;
+constexpr uint16_t kTagNumbering = hwp5::kTagBegin + 7;
+constexpr uint16_t kTagBullet = hwp5::kTagBegin + 8;
+constexpr size_t kNumberingLevels = 7; // the levels every numbering record holds; newer ones add three
+constexpr size_t kParaHeadInfoSize = 12; // attributes, width adjustment, distance, char shape
+constexpr size_t kMaxPattern = 256;
+
+// A paragraph shape's heading as the record gives it, resolved once every numbering and
+// bullet is read: kind 1 is the outline, 2 a number, 3 a bullet.
+struct CRawHeading {
+    uint32_t kind = 0;
+    uint16_t id = 0;
+    uint8_t level = 0;
+};
 
 class CDocInfoReader {
 public:
@@ -65,6 +79,13 @@ public:
             case kTagBorderFill:
                 ReadBorderFill(cursor);
                 break;
+            case kTagNumbering:
+                ReadNumbering(cursor);
+                break;
+            case kTagBullet:
+                cursor.Skip(kParaHeadInfoSize);
+                m_info.bullets.push_back(CBullet{cursor.U16()});
+                break;
             default:
                 continue;
             }
@@ -72,13 +93,15 @@ public:
                 return status.GetError();
             if (m_info.charShapes.size() > kMaxTableSize || m_info.paraShapes.size() > kMaxTableSize ||
                 tabDefs.size() > kMaxTableSize || m_info.binItems.size() > kMaxTableSize ||
-                m_info.borderFills.size() > kMaxTableSize || faces.size() > kMaxTableSize)
+                m_info.borderFills.size() > kMaxTableSize || faces.size() > kMaxTableSize ||
+                m_info.numberings.size() > kMaxTableSize || m_info.bullets.size() > kMaxTableSize)
                 return MakeError(ErrorKind::TooLarge, m_records.Describe(i) + " makes a table larger than " +
                                                           std::to_string(kMaxTableSize) + " entries");
         }
         for (size_t k = 0; k < m_info.paraShapes.size(); ++k) {
             if (paraTabDefs[k] < tabDefs.size())
                 m_info.paraShapes[k].tabStops = tabDefs[paraTabDefs[k]];
+            m_info.paraShapes[k].heading = ResolveHeading(m_headings[k]);
         }
         size_t hangulCount = hangulFaceCount < 0 ? faces.size() : std::min(faces.size(), static_cast<size_t>(hangulFaceCount));
         m_info.hangulFaces.assign(faces.begin(), faces.begin() + static_cast<std::ptrdiff_t>(hangulCount));
@@ -206,7 +229,8 @@ private:
         int32_t after = cursor.I32();
         int32_t oldLineSpacing = cursor.I32();
         uint16_t tabDef = cursor.U16();
-        cursor.Skip(2 + 2 + 4 * 2); // numbering, border fill, border offsets
+        const uint16_t headingId = cursor.U16();
+        cursor.Skip(2 + 4 * 2); // border fill, border offsets
         uint32_t spacingKind = attributes & 0x03;
         int64_t spacing = oldLineSpacing;
         if (cursor.Remaining() >= 4)
@@ -244,8 +268,53 @@ private:
         else
             shape.lineSpacing = std::clamp(static_cast<double>(spacing) / kParaUnitsPerPoint, 0.0, 1000.0);
         m_info.paraShapes.push_back(shape);
-        m_info.paraShapeHeads.push_back(((attributes >> 23) & 0x03) != 0);
+        m_headings.push_back({(attributes >> 23) & 0x03, headingId, static_cast<uint8_t>((attributes >> 25) & 0x07)});
         return tabDef;
+    }
+
+    // Seven levels, each a paragraph head (its number style in bits 5 to 8 of the
+    // attributes) and the level's text, then the start number and, in newer files, each
+    // level's start (1 in older ones). The text writes a level's number as "^n" or as control code n - 1.
+    void ReadNumbering(CHwp5Cursor& cursor)
+    {
+        CNumbering numbering;
+        numbering.levels.resize(kNumberingLevels);
+        for (CNumberingLevel& level : numbering.levels) {
+            const uint32_t attributes = cursor.U32();
+            cursor.Skip(kParaHeadInfoSize - 4);
+            const std::string text = cursor.LengthPrefixedUtf16();
+            for (char c : text) {
+                if (level.pattern.size() >= kMaxPattern)
+                    break;
+                if (c >= 0 && c <= 9)
+                    level.pattern += "^" + std::to_string(c + 1);
+                else
+                    level.pattern += c;
+            }
+            const uint32_t style = (attributes >> 5) & 0x0F;
+            level.style = style <= static_cast<uint32_t>(NumberStyle::CircledIdeograph) ? static_cast<NumberStyle>(style)
+                                                                                        : NumberStyle::Digit;
+        }
+        cursor.U16(); // the numbering's own start, which the levels' starts say again
+        if (cursor.Remaining() >= 4 * kNumberingLevels) {
+            for (CNumberingLevel& level : numbering.levels)
+                level.start = static_cast<int>(std::min<uint32_t>(cursor.U32(), 1000000));
+        }
+        m_info.numberings.push_back(std::move(numbering));
+    }
+
+    CParaHeading ResolveHeading(const CRawHeading& raw) const
+    {
+        CParaHeading heading;
+        // The outline counts in the numbering that sections name first.
+        const uint16_t id = raw.kind == 1 ? 1 : raw.id;
+        const size_t lists = raw.kind == 3 ? m_info.bullets.size() : m_info.numberings.size();
+        if (raw.kind == 0 || id == 0 || id > lists)
+            return heading;
+        heading.kind = raw.kind == 3 ? HeadingKind::Bullet : HeadingKind::Number;
+        heading.list = static_cast<uint16_t>(id - 1);
+        heading.level = raw.level;
+        return heading;
     }
 
     // Four sides (kind, width, colour each), a diagonal, then the fill: a solid fill gives
@@ -298,6 +367,7 @@ private:
     const CHwp5Records& m_records;
     uint32_t m_version;
     CHwp5DocInfo m_info;
+    std::vector<CRawHeading> m_headings; // by para shape id
 };
 
 } // namespace

@@ -40,7 +40,8 @@ struct CHwp5DocInfo {
     std::vector<CCharShape> charShapes;     // by char shape id
     std::vector<uint32_t> charShapeExtras;  // Hwp5CharExtra bits, by char shape id
     std::vector<CParaShape> paraShapes;     // by para shape id, with their tab stops
-    std::vector<bool> paraShapeHeads;       // by para shape id: whether it puts a number or bullet before the text
+    std::vector<CNumbering> numberings;     // by numbering id - 1
+    std::vector<CBullet> bullets;           // by bullet id - 1
     std::vector<CHwp5BinItem> binItems;     // pictures name them from 1
     std::vector<CHwp5BorderFill> borderFills; // table cells name them from 1
 };

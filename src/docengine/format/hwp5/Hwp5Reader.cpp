@@ -126,6 +126,8 @@ Result<CHwp5Document> ReadHwp5Document(std::span<const uint8_t> bytes)
     CDocumentModel& model = document.model;
     if (!docInfo->charShapes.empty())
         model.charShapes = docInfo->charShapes;
+    model.numberings = docInfo->numberings;
+    model.bullets = docInfo->bullets;
     CHwp5ReadContext context{*docInfo, loadPicture, model, skipped, std::vector<bool>(docInfo->charShapes.size())};
     for (int section = 0; section < kMaxSections; ++section) {
         std::string name = "BodyText/Section" + std::to_string(section);

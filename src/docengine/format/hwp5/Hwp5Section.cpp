@@ -104,8 +104,6 @@ Result<void> CHwp5SectionReader::ReadParagraph(size_t index, CHwp5Story& story)
         part.paragraph.tableCell = m_cell;
     const auto& shapes = m_context.docInfo.paraShapes;
     part.paragraph.shape = paraShape < shapes.size() ? shapes[paraShape] : CParaShape{};
-    if (paraShape < shapes.size() && m_context.docInfo.paraShapeHeads[paraShape])
-        m_context.skipped.insert("paragraph numbering and bullets");
     if (breaks & kBreakPage)
         part.paragraph.shape.pageBreakBefore = true;
     if (breaks & kBreakColumn)

@@ -321,7 +321,8 @@ void ReadBreakRules(pugi::xml_node paraPr, CParaShape& shape, HwpxSkippedKinds& 
         skipped.insert("keep rules");
 }
 
-Result<CParaShape> ReadParaShape(pugi::xml_node paraPr, const TabTable& tabs, HwpxSkippedKinds& skipped)
+Result<CParaShape> ReadParaShape(pugi::xml_node paraPr, const TabTable& tabs, const CHwpxHeadings& headings,
+                                 HwpxSkippedKinds& skipped)
 {
     CParaShape shape;
     shape.alignment = ReadAlignment(paraPr, skipped);
@@ -340,9 +341,7 @@ Result<CParaShape> ReadParaShape(pugi::xml_node paraPr, const TabTable& tabs, Hw
         shape.tabStops = found->second.stops;
         skipped.insert(found->second.skips.begin(), found->second.skips.end());
     }
-    std::string_view heading = ChildNamed(paraPr, "heading").attribute("type").value();
-    if (!heading.empty() && heading != "NONE")
-        skipped.insert("paragraph numbering and bullets");
+    shape.heading = ReadHwpxParaHeading(paraPr, headings, skipped);
     return shape;
 }
 
@@ -421,6 +420,10 @@ Result<CHwpxHeader> ReadHwpxHeader(std::span<const uint8_t> bytes)
         return tabs.GetError();
 
     CHwpxHeader header;
+    auto headings = ReadHwpxHeadings(refList);
+    if (!headings)
+        return headings.GetError();
+    header.headings = std::move(*headings);
     auto charItems = ListItems(refList, "charProperties", "charPr");
     if (!charItems)
         return charItems.GetError();
@@ -440,7 +443,7 @@ Result<CHwpxHeader> ReadHwpxHeader(std::span<const uint8_t> bytes)
         auto id = ReadId(paraPr, "id");
         if (!id)
             return id.GetError();
-        auto shape = ReadParaShape(paraPr, *tabs, header.paraShapeSkips[*id]);
+        auto shape = ReadParaShape(paraPr, *tabs, header.headings, header.paraShapeSkips[*id]);
         if (!shape)
             return shape.GetError();
         header.paraShapes[*id] = std::move(*shape);

@@ -4,6 +4,7 @@
 // by id, with the fonts and tab definitions they use resolved, in the model's form.
 
 #include "docengine/DocumentModel.h"
+#include "docengine/format/hwpx/HwpxNumbering.h"
 #include "docengine/format/hwpx/HwpxSkipped.h"
 #include "platform/Result.h"
 
@@ -24,6 +25,7 @@ struct CHwpxHeader {
     std::map<uint32_t, CCharShape> charShapes;
     std::map<uint32_t, CParaShape> paraShapes;
     std::map<uint32_t, CHwpxBorderFill> borderFills;
+    CHwpxHeadings headings; // the numberings and bullets that paragraph shapes' headings name
     // What a shape holds that the model cannot, by shape id: noted as skipped only when a
     // run or paragraph uses the shape, since headers define many shapes nothing uses.
     std::map<uint32_t, HwpxSkippedKinds> charShapeSkips;

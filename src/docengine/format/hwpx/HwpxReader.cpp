@@ -45,6 +45,8 @@ Result<CHwpxDocument> ReadHwpxDocument(std::span<const uint8_t> bytes)
 
     CHwpxDocument document;
     CDocumentModel& model = document.model;
+    model.numberings = header->headings.numberings;
+    model.bullets = header->headings.bullets;
     auto charShapeIndex = AddCharShapes(*header, model);
     if (!charShapeIndex)
         return charShapeIndex.GetError();

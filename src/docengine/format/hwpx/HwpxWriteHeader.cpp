@@ -1,5 +1,7 @@
 #include "docengine/format/hwpx/HwpxWriteHeader.h"
 
+#include "docengine/Utf8.h"
+#include "docengine/format/hwpx/HwpxNumbering.h"
 #include "docengine/format/hwpx/HwpxWriteXml.h"
 
 #include <algorithm>
@@ -256,10 +258,14 @@ void WriteParaShape(pugi::xml_node list, size_t id, const CParaShape& shape, siz
     pugi::xml_node align = paraPr.append_child("hh:align");
     align.append_attribute("horizontal") = AlignmentName(shape.alignment);
     align.append_attribute("vertical") = "BASELINE";
+    // Numberings and bullets are written with ids from 1 in the model's order.
     pugi::xml_node heading = paraPr.append_child("hh:heading");
-    heading.append_attribute("type") = "NONE";
-    heading.append_attribute("idRef") = "0";
-    heading.append_attribute("level") = "0";
+    const CParaHeading& named = shape.heading;
+    heading.append_attribute("type") = named.kind == HeadingKind::Number   ? "NUMBER"
+                                       : named.kind == HeadingKind::Bullet ? "BULLET"
+                                                                           : "NONE";
+    heading.append_attribute("idRef") = named.kind == HeadingKind::None ? 0u : named.list + 1u;
+    heading.append_attribute("level") = static_cast<unsigned>(named.level);
     pugi::xml_node rules = paraPr.append_child("hh:breakSetting");
     rules.append_attribute("breakLatinWord") = "KEEP_WORD";
     rules.append_attribute("breakNonLatinWord") = "KEEP_WORD";
@@ -296,6 +302,56 @@ void WriteParaShape(pugi::xml_node list, size_t id, const CParaShape& shape, siz
         border.append_attribute(offset) = "0";
     border.append_attribute("connect") = "0";
     border.append_attribute("ignoreMargin") = "0";
+}
+
+// One paraHead of a numbering level or a bullet: the number set left, half its size from
+// the text, in the char shape of the paragraph's text (no char shape of its own named).
+pugi::xml_node WriteParaHead(pugi::xml_node parent, unsigned level, int start, NumberStyle style)
+{
+    pugi::xml_node head = parent.append_child("hh:paraHead");
+    if (level > 0)
+        head.append_attribute("start") = start;
+    head.append_attribute("level") = level;
+    head.append_attribute("align") = "LEFT";
+    head.append_attribute("useInstWidth") = "1";
+    head.append_attribute("autoIndent") = "1";
+    head.append_attribute("widthAdjust") = "0";
+    head.append_attribute("textOffsetType") = "PERCENT";
+    head.append_attribute("textOffset") = "50";
+    head.append_attribute("numFormat") = HwpxNumberFormatName(style);
+    head.append_attribute("checkable") = "0";
+    return head;
+}
+
+void WriteHeadings(pugi::xml_node refList, const CDocumentModel& model)
+{
+    if (!model.numberings.empty()) {
+        pugi::xml_node list = refList.append_child("hh:numberings");
+        list.append_attribute("itemCnt") = static_cast<unsigned>(model.numberings.size());
+        for (size_t k = 0; k < model.numberings.size(); ++k) {
+            pugi::xml_node numbering = list.append_child("hh:numbering");
+            numbering.append_attribute("id") = static_cast<unsigned>(k + 1);
+            numbering.append_attribute("start") = "0";
+            const auto& levels = model.numberings[k].levels;
+            for (size_t level = 0; level < levels.size(); ++level)
+                WriteParaHead(numbering, static_cast<unsigned>(level + 1), levels[level].start, levels[level].style)
+                    .text()
+                    .set(levels[level].pattern.c_str());
+        }
+    }
+    if (!model.bullets.empty()) {
+        pugi::xml_node list = refList.append_child("hh:bullets");
+        list.append_attribute("itemCnt") = static_cast<unsigned>(model.bullets.size());
+        for (size_t k = 0; k < model.bullets.size(); ++k) {
+            pugi::xml_node bullet = list.append_child("hh:bullet");
+            bullet.append_attribute("id") = static_cast<unsigned>(k + 1);
+            std::string symbol;
+            AppendUtf8(symbol, static_cast<char32_t>(model.bullets[k].symbol));
+            bullet.append_attribute("char") = symbol.c_str();
+            bullet.append_attribute("useImage") = "0";
+            WriteParaHead(bullet, 0, 1, NumberStyle::Digit);
+        }
+    }
 }
 
 void WriteStyles(pugi::xml_node refList)
@@ -381,6 +437,7 @@ std::vector<uint8_t> WriteHwpxHeader(const CDocumentModel& model, const CHwpxPar
         tabIds.push_back(static_cast<size_t>(found - tabDefinitions.begin()));
     }
     WriteTabDefinitions(refList, tabDefinitions);
+    WriteHeadings(refList, model);
     pugi::xml_node paraList = refList.append_child("hh:paraProperties");
     paraList.append_attribute("itemCnt") = static_cast<unsigned>(paraShapes.Shapes().size());
     for (size_t id = 0; id < paraShapes.Shapes().size(); ++id)
