@@ -196,7 +196,16 @@ public:
         for (auto* read : {&original, &current, &outer})
             if (!*read)
                 return read->GetError();
-        CSize size = depth == 0 && outer->width > 0 ? *outer : *current;
+        // A rotated object's hp:sz is the box around it turned; its own size is the current
+        // (or original) one, and its outline is turned below.
+        auto angle = ReadIntegerAttribute(ChildNamed(node, "rotationInfo"), "angle", -3600, 3600, 0);
+        if (!angle)
+            return angle.GetError();
+        const bool turned = *angle % 360 != 0 && name != "container" && name != "pic" && name != "video" &&
+                            !IsFormControl(name);
+        CSize size = depth == 0 && outer->width > 0 && !turned ? *outer : *current;
+        if (turned && (size.width == 0 || size.height == 0))
+            size = *original;
         if (size.width == 0 && size.height == 0) {
             // A child of a group is drawn at its original size times the scales its
             // rendering matrices give (one per group level).
@@ -281,10 +290,58 @@ public:
             if (shape.line.style == ShapeLineStyle::None)
                 shape.line = CShapeLine{};
         }
+        if (turned) {
+            Turn(shape, *angle);
+            // A turned object's own offset moves it from its place.
+            if (depth == 0) {
+                auto offset = ReadPoint(ChildNamed(node, "offset"));
+                if (!offset)
+                    return offset.GetError();
+                shape.placement.x += HwpUnitsToPoints(static_cast<int64_t>(offset->x));
+                shape.placement.y += HwpUnitsToPoints(static_cast<int64_t>(offset->y));
+            }
+        }
         return shape;
     }
 
 private:
+    // Turns the outline clockwise by the angle around the middle of the box, as a polygon,
+    // and makes the box the one around the turned outline.
+    static void Turn(CShape& shape, int64_t degrees)
+    {
+        if (shape.kind == ShapeKind::Rectangle && shape.caption.empty()) {
+            shape.points = {{0, 0}, {shape.width, 0}, {shape.width, shape.height}, {0, shape.height}, {0, 0}};
+            shape.kind = ShapeKind::Polygon;
+            shape.closure = PathClosure::Closed;
+        } else if (shape.kind == ShapeKind::Ellipse) {
+            constexpr int kSteps = 64;
+            for (int s = 0; s <= kSteps; ++s) {
+                const double t = 2 * M_PI * s / kSteps;
+                shape.points.push_back({shape.width / 2 * (1 + std::cos(t)), shape.height / 2 * (1 + std::sin(t))});
+            }
+            shape.kind = ShapeKind::Polygon;
+            shape.closure = PathClosure::Closed;
+        }
+        if (shape.points.empty())
+            return;
+        const double radians = static_cast<double>(degrees) * M_PI / 180.0;
+        const double c = std::cos(radians), s = std::sin(radians);
+        const double cx = shape.width / 2, cy = shape.height / 2;
+        double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+        for (CShapePoint& point : shape.points) {
+            const double dx = point.x - cx, dy = point.y - cy;
+            point = {cx + dx * c - dy * s, cy + dx * s + dy * c};
+            left = std::min(left, point.x);
+            top = std::min(top, point.y);
+            right = std::max(right, point.x);
+            bottom = std::max(bottom, point.y);
+        }
+        for (CShapePoint& point : shape.points)
+            point = {point.x - left, point.y - top};
+        shape.width = right - left;
+        shape.height = bottom - top;
+    }
+
     CShapePoint Scaled(CShapePoint point) const
     {
         return {point.x * m_scaleX / kHwpUnitsPerPoint, point.y * m_scaleY / kHwpUnitsPerPoint};
