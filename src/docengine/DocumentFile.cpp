@@ -1,15 +1,14 @@
 #include "docengine/DocumentFile.h"
 
 #include "docengine/format/hwp5/Hwp5Reader.h"
-#include "docengine/format/hwpx/HwpxPackage.h"
 #include "docengine/format/hwpx/HwpxAreaFields.h"
+#include "docengine/format/hwpx/HwpxPackage.h"
 #include "docengine/format/hwpx/HwpxReader.h"
 #include "docengine/format/hwpx/HwpxWriter.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <unistd.h>
 
@@ -104,7 +103,10 @@ std::vector<uint8_t> PreviewPicture(CDocument& document)
 Result<void> SaveDocumentFile(CDocument& document, const std::string& path)
 {
     CHwpxWriteOptions options;
-    options.pages = ShownPages(document);
+    // Without texts written for single pages every page shows its headers and footers as
+    // they are, and the pages need no laying out for the writer.
+    if (!document.GetModel().areaTexts.empty())
+        options.pages = ShownPages(document);
     options.previewPng = PreviewPicture(document);
     return WriteHwpxFile(document.GetModel(), options, path);
 }
@@ -157,11 +159,13 @@ std::optional<Result<CDocument>> LoadWordProcessorDocument(std::span<const uint8
 
 Result<CDocument> LoadDocumentFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
         return MakeError(ErrorKind::NotFound, "cannot open " + path);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
+    const std::streamoff size = file.tellg();
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         return MakeError(ErrorKind::Io, "cannot read " + path);
     if (auto document = LoadWordProcessorDocument(bytes))
         return std::move(*document);

@@ -73,5 +73,6 @@ void DrawPageFrame(cairo_t* cairo, const CPageFrame& frame);
 
 // A debugging and test aid: the frame as a PNG at the resolution given.
 Result<void> SavePageFramePng(const CPageFrame& frame, const std::string& path, double dotsPerInch);
-// The same picture as PNG bytes.
+// The same picture as PNG bytes, encoded for speed (a document's preview, made with every
+// save).
 Result<std::vector<uint8_t>> PageFramePngBytes(const CPageFrame& frame, double dotsPerInch);

@@ -4,9 +4,10 @@
 #include "docengine/PageFrame.h"
 
 #include "platform/handles/Handles.h"
+#include "platform/imaging/Image.h"
 
-#include <pango/pangocairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,6 @@ cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length)
     return CAIRO_STATUS_SUCCESS;
 }
 
-void DrawPicture(cairo_t* cairo, const CFramePicture& picture)
 // JPEG, BMP, GIF and the other formats gdk-pixbuf reads, as a Cairo image surface (whose
 // pixels are premultiplied native-endian ARGB).
 CSurfacePtr DecodeWithPixbuf(const std::vector<uint8_t>& bytes)
@@ -70,6 +70,7 @@ CSurfacePtr DecodeWithPixbuf(const std::vector<uint8_t>& bytes)
     return surface;
 }
 
+void DrawPicture(cairo_t* cairo, const CFramePicture& picture)
 {
     CSurfacePtr image;
     if (picture.bytes && picture.bytes->size() > 8 && (*picture.bytes)[0] == 0x89 && (*picture.bytes)[1] == 'P') {
@@ -77,9 +78,9 @@ CSurfacePtr DecodeWithPixbuf(const std::vector<uint8_t>& bytes)
         image.reset(cairo_image_surface_create_from_png_stream(ReadPng, &reader));
         if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
             image.reset();
-    }
     } else if (picture.bytes && !picture.bytes->empty()) {
         image = DecodeWithPixbuf(*picture.bytes);
+    }
     cairo_save(cairo);
     if (image && cairo_image_surface_get_width(image.get()) > 0 && cairo_image_surface_get_height(image.get()) > 0) {
         cairo_translate(cairo, picture.x, picture.y);
@@ -122,7 +123,6 @@ double LeastRuleWidth(cairo_t* cairo)
     return std::min(std::abs(x), std::abs(y));
 }
 
-} // namespace
 void TraceShape(cairo_t* cairo, const CFrameShape& shape)
 {
     switch (shape.kind) {
@@ -188,6 +188,7 @@ void DrawShape(cairo_t* cairo, const CFrameShape& shape, double leastWidth)
     cairo_restore(cairo);
 }
 
+} // namespace
 
 void DrawPageFrame(cairo_t* cairo, const CPageFrame& frame)
 {
@@ -200,17 +201,17 @@ void DrawPageFrame(cairo_t* cairo, const CPageFrame& frame)
         cairo_rectangle(cairo, fill.x, fill.y, fill.width, fill.height);
         cairo_fill(cairo);
     }
-    for (const CFramePicture& picture : frame.pictures)
     const double leastWidth = LeastRuleWidth(cairo);
     // Drawing objects behind the text, the pictures, the other drawing objects, then the text.
     for (const CFrameShape& shape : frame.shapes)
         if (shape.layer == FrameLayer::BehindText)
             DrawShape(cairo, shape, leastWidth);
+    for (const CFramePicture& picture : frame.pictures)
         DrawPicture(cairo, picture);
-    cairo_set_source_rgb(cairo, 0, 0, 0);
     for (const CFrameShape& shape : frame.shapes)
         if (shape.layer == FrameLayer::AboveText)
             DrawShape(cairo, shape, leastWidth);
+    cairo_set_source_rgb(cairo, 0, 0, 0);
     for (const CFrameText& text : frame.texts) {
         PangoLayoutLine* line = pango_layout_get_line_readonly(text.layout.get(), text.line);
         if (!line)
@@ -253,13 +254,6 @@ Result<CSurfacePtr> DrawPageFramePicture(const CPageFrame& frame, double dotsPer
     return surface;
 }
 
-cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length)
-{
-    auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
-    bytes->insert(bytes->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 } // namespace
 
 Result<void> SavePageFramePng(const CPageFrame& frame, const std::string& path, double dotsPerInch)
@@ -278,8 +272,12 @@ Result<std::vector<uint8_t>> PageFramePngBytes(const CPageFrame& frame, double d
     auto surface = DrawPageFramePicture(frame, dotsPerInch);
     if (!surface)
         return surface.GetError();
-    std::vector<uint8_t> bytes;
-    if (cairo_surface_write_to_png_stream(surface->get(), AppendPng, &bytes) != CAIRO_STATUS_SUCCESS)
-        return MakeError(ErrorKind::Io, "cannot encode the page picture");
-    return bytes;
+    cairo_surface_flush(surface->get());
+    auto image = CImage::CreateFromPixels(cairo_image_surface_get_width(surface->get()),
+                                          cairo_image_surface_get_height(surface->get()),
+                                          cairo_image_surface_get_data(surface->get()),
+                                          cairo_image_surface_get_stride(surface->get()), CImage::PixelAlpha::Ignored);
+    if (!image)
+        return image.GetError();
+    return image->EncodePng(CImage::PngCompression::Fast);
 }

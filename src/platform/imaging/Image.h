@@ -41,7 +41,10 @@ public:
     // Draws `source` scaled into the rectangle with high-quality filtering, blending by alpha.
     void DrawImage(const CImage& source, int x, int y, int width, int height);
 
-    Result<std::vector<uint8_t>> EncodePng() const;
+    // Small: the smaller file, for pictures kept or handed on. Fast: a quick encoding of a
+    // picture made again with every save (a document's preview), several times larger.
+    enum class PngCompression { Small, Fast };
+    Result<std::vector<uint8_t>> EncodePng(PngCompression compression = PngCompression::Small) const;
     Result<void> SavePng(const std::string& path) const;
     // 24 or 32 bits per pixel, bottom-up rows.
     Result<std::vector<uint8_t>> EncodeBmp(int bitsPerPixel) const;

@@ -22,7 +22,8 @@ void WritePngBytes(png_structp png, png_bytep data, png_size_t length)
 void FlushPngBytes(png_structp) {}
 
 // Kept free of objects with destructors between setjmp and the calls that may jump back.
-bool EncodeRows(const CImage& image, bool opaque, std::vector<uint8_t>& out, std::vector<uint8_t>& row)
+bool EncodeRows(const CImage& image, bool opaque, CImage::PngCompression compression, std::vector<uint8_t>& out,
+                std::vector<uint8_t>& row)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
@@ -38,8 +39,14 @@ bool EncodeRows(const CImage& image, bool opaque, std::vector<uint8_t>& out, std
         return false;
     }
     png_set_write_fn(png, &sink, WritePngBytes, FlushPngBytes);
-    // Pages are mostly flat white with text: a fast level loses little size here.
-    png_set_compression_level(png, 3);
+    // Pages are mostly flat white with text: a fast level loses little size here. The
+    // fastest level without row filters takes a fraction of the time again.
+    if (compression == CImage::PngCompression::Fast) {
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    } else {
+        png_set_compression_level(png, 3);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.GetWidth()), static_cast<png_uint_32>(image.GetHeight()),
                  8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -64,7 +71,7 @@ bool EncodeRows(const CImage& image, bool opaque, std::vector<uint8_t>& out, std
 
 } // namespace
 
-Result<std::vector<uint8_t>> CImage::EncodePng() const
+Result<std::vector<uint8_t>> CImage::EncodePng(PngCompression compression) const
 {
     bool opaque = true;
     for (uint32_t pixel : m_pixels)
@@ -74,7 +81,7 @@ Result<std::vector<uint8_t>> CImage::EncodePng() const
         }
     std::vector<uint8_t> out;
     std::vector<uint8_t> row(static_cast<size_t>(m_width) * 4);
-    if (!EncodeRows(*this, opaque, out, row))
+    if (!EncodeRows(*this, opaque, compression, out, row))
         return MakeError(ErrorKind::Io, "PNG encoding failed");
     return out;
 }
