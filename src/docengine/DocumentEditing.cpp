@@ -62,6 +62,7 @@ void CDocument::SplitParagraphAtCaret()
     CParagraph next = MakeEmptyParagraph();
     next.shape = current.shape;
     next.shape.pageBreakBefore = false;
+    next.shape.columnBreakBefore = false;
     next.endShape = current.endShape;
     next.tableCell = current.tableCell; // a new paragraph in a table cell stays in the cell
     next.cells.assign(current.cells.begin() + static_cast<ptrdiff_t>(m_caret.offset), current.cells.end());

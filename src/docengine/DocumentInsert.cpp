@@ -59,6 +59,7 @@ Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOpt
     const CParaShape hostShape = [&] {
         CParaShape shape = m_model.paragraphs[m_caret.paragraph].shape;
         shape.pageBreakBefore = false;
+        shape.columnBreakBefore = false;
         return shape;
     }();
     std::vector<CParagraph> inserted;

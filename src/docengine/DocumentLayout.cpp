@@ -47,9 +47,50 @@ double CDocumentLayout::ColumnWidth(const CPageGeometry& geometry)
     return std::max((body - geometry.columnGap * (columns - 1)) / columns, 10.0);
 }
 
+namespace {
+
+// The body's width for one share of columns of their own widths, none for equal columns.
+std::optional<double> PointsPerShare(const CPageGeometry& geometry)
+{
+    const auto& shares = geometry.columnShares;
+    if (shares.empty() || static_cast<int>(shares.size()) != std::clamp(geometry.columnCount, 1, 16))
+        return std::nullopt;
+    double total = 0;
+    for (const auto& share : shares)
+        total += share.width + (&share == &shares.back() ? 0 : share.gap);
+    if (!(total > 0))
+        return std::nullopt;
+    return (geometry.width - geometry.marginLeft - geometry.marginRight) / total;
+}
+
+} // namespace
+
+double CDocumentLayout::ColumnWidth(const CPageGeometry& geometry, int column)
+{
+    const auto perShare = PointsPerShare(geometry);
+    if (!perShare || column < 0 || column >= static_cast<int>(geometry.columnShares.size()))
+        return ColumnWidth(geometry);
+    return std::max(geometry.columnShares[static_cast<size_t>(column)].width * *perShare, 10.0);
+}
+
+double CDocumentLayout::ColumnGapBefore(const CPageGeometry& geometry, int column)
+{
+    const auto perShare = PointsPerShare(geometry);
+    if (!perShare || column < 1 || column > static_cast<int>(geometry.columnShares.size()))
+        return geometry.columnGap;
+    return geometry.columnShares[static_cast<size_t>(column - 1)].gap * *perShare;
+}
+
 double CDocumentLayout::ColumnLeft(const CPageGeometry& geometry, int column)
 {
-    return geometry.marginLeft + column * (ColumnWidth(geometry) + geometry.columnGap);
+    const auto perShare = PointsPerShare(geometry);
+    if (!perShare)
+        return geometry.marginLeft + column * (ColumnWidth(geometry) + geometry.columnGap);
+    double left = geometry.marginLeft;
+    for (int c = 0; c < column && c < static_cast<int>(geometry.columnShares.size()); ++c)
+        left += (geometry.columnShares[static_cast<size_t>(c)].width + geometry.columnShares[static_cast<size_t>(c)].gap) *
+                *perShare;
+    return left;
 }
 
 double CDocumentLayout::BodyTop(const CPageGeometry& geometry)
@@ -252,6 +293,8 @@ void CDocumentLayout::UpdateThrough(int lastPage)
             StartPage(state, paragraph.sectionStart, i, PageStart::NewSection);
         } else if (i > 0 && paragraph.shape.pageBreakBefore) {
             StartPage(state, state.definition, i, PageStart::SameSection);
+        } else if (i > 0 && paragraph.shape.columnBreakBefore && !paragraph.tableCell) {
+            NextColumn(state, state.definition, i);
         }
         if (IsTableStart(i)) {
             m_laidOut = PlaceTable(i, state);
@@ -290,7 +333,9 @@ void CDocumentLayout::PlaceParagraph(size_t i, CFlowState& state)
     if (state.lineInColumn > 0)
         state.y += paragraph.shape.spaceBefore;
     const int pageNumber = HasPageNumber(paragraph.cells) ? PageNumberOf(state.page) : 0;
-    const double width = ColumnWidth(geometry);
+    // Columns of their own widths: the lines are set at the width of the column the
+    // paragraph starts in.
+    const double width = ColumnWidth(geometry, state.column);
     const CParagraphLines& lines = LinesFor(i, width, pageNumber);
     placement.width = width;
     placement.table.reset();

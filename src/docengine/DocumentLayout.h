@@ -182,7 +182,11 @@ public:
     size_t GetPlacingCount() const { return m_placingCount; }
     // Body geometry helpers.
     static double ColumnWidth(const CPageGeometry& geometry);
+    // The width of one column: its share of the body for columns of their own widths.
+    static double ColumnWidth(const CPageGeometry& geometry, int column);
     static double ColumnLeft(const CPageGeometry& geometry, int column);
+    // The gap between column `column` and the one before it.
+    static double ColumnGapBefore(const CPageGeometry& geometry, int column);
     static double BodyTop(const CPageGeometry& geometry);
     static double BodyBottom(const CPageGeometry& geometry);
 

@@ -117,6 +117,7 @@ struct CParaShape {
     double spaceBefore = 0;
     double spaceAfter = 0;
     bool pageBreakBefore = false;
+    bool columnBreakBefore = false; // the paragraph starts the next column (the next page after the last)
     std::vector<CTabStop> tabStops;
     CParaHeading heading; // a number or bullet before the text
 
@@ -180,6 +181,16 @@ struct CPageGeometry {
     int columnCount = 1;
     double columnGap = 22.68;
     CBorderSide columnLine; // drawn down the middle of every gap between columns (None: no line)
+    // Columns of their own widths: each column's width and the gap after it as shares of
+    // the body's width, which the layout divides in proportion; empty when the columns are
+    // equally wide with columnGap between them.
+    struct CColumnShare {
+        double width = 0;
+        double gap = 0;
+
+        bool operator==(const CColumnShare&) const = default;
+    };
+    std::vector<CColumnShare> columnShares;
 
     bool operator==(const CPageGeometry&) const = default;
 };

@@ -193,6 +193,12 @@ Result<void> CheckPageDecoration(const CSection& section)
     for (double length : lengths)
         if (!(length >= 0 && length <= kMaxLength))
             return MakeError(ErrorKind::Invalid, "a page border or column line has a size out of range");
+    const auto& shares = section.geometry.columnShares;
+    if (!shares.empty() && static_cast<int>(shares.size()) != section.geometry.columnCount)
+        return MakeError(ErrorKind::Invalid, "a section's column widths are not one for each column");
+    for (const auto& share : shares)
+        if (!(share.width >= 0 && share.width <= 1e6 && share.gap >= 0 && share.gap <= 1e6))
+            return MakeError(ErrorKind::Invalid, "a section's column width share is out of range");
     return Ok();
 }
 

@@ -61,7 +61,7 @@ void AddPageDecoration(const CSection& section, double contentBottom, CPageFrame
     if (columns < 2 || bottom <= top)
         return;
     for (int column = 1; column < columns; ++column) {
-        const double x = CDocumentLayout::ColumnLeft(geometry, column) - geometry.columnGap / 2;
+        const double x = CDocumentLayout::ColumnLeft(geometry, column) - CDocumentLayout::ColumnGapBefore(geometry, column) / 2;
         AddBorderLine(geometry.columnLine, x, top, x, bottom, 1, 0, frame);
     }
 }

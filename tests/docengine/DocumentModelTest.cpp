@@ -117,6 +117,8 @@ TEST(DocumentModel, TheCheckRefusesEveryBrokenRule)
              m.paragraphs[1].shape.heading = {HeadingKind::Bullet, 0, 10};
          }},
         {"a numbering of eleven levels", [](CDocumentModel& m) { m.numberings.push_back(CNumbering{std::vector<CNumberingLevel>(11)}); }},
+        {"column widths for two columns of a section of one",
+         [](CDocumentModel& m) { m.paragraphs[0].sectionStart->geometry.columnShares = {{1, 1}, {1, 0}}; }},
         {"a negative first page number", [](CDocumentModel& m) { m.paragraphs[0].sectionStart->firstPageNumber = -1; }},
         {"a page border offset beyond any page",
          [](CDocumentModel& m) { m.paragraphs[0].sectionStart->pageBorder = CPageBorder{.offsets = {0, 0, 1e9, 0}}; }},

@@ -163,6 +163,7 @@ struct CParagraphContent {
     std::vector<ByteString> controls; // records at the paragraph's level + 1, with their children
     uint16_t paraShape = 0;
     std::vector<std::pair<uint32_t, uint32_t>> runs = {{0, 0}};
+    uint8_t breaks = 0; // the paragraph header's break bits
 };
 
 ByteString Paragraph(const CParagraphContent& content, uint16_t level = 0)
@@ -171,7 +172,8 @@ ByteString Paragraph(const CParagraphContent& content, uint16_t level = 0)
     Put32(header, static_cast<uint32_t>(content.text.size() + 1));
     Put32(header, 0);
     Put16(header, content.paraShape);
-    header.insert(header.end(), 2, 0);
+    header.push_back(0); // style
+    header.push_back(content.breaks);
     Put16(header, static_cast<uint32_t>(content.runs.size()));
     header.insert(header.end(), 24 - header.size(), 0);
     ByteString text;
@@ -543,10 +545,11 @@ TEST(Hwp5Reader, TextAndShapesMapOntoTheModel)
     }
 }
 
-// Numbering and bullet records and the headings that paragraph shapes name.
+// Numbering and bullet records and the headings that paragraph shapes name; a column break.
 TEST(Hwp5Reader, NumberingsBulletsAndHeadingsMapOntoTheModel)
 {
-    const ByteString section = Join({Paragraph({u"a", {}, 3}), Paragraph({u"b", {}, 4}), Paragraph({u"c", {}, 5})});
+    const ByteString section =
+        Join({Paragraph({u"a", {}, 3}), Paragraph({u"b", {}, 4}), Paragraph({u"c", {}, 5, {{0, 0}}, 0x08})});
     auto document = ReadHwp5Document(Document(section));
     ASSERT_TRUE(document) << document.GetError().message;
     const CDocumentModel& model = document->model;
@@ -560,6 +563,8 @@ TEST(Hwp5Reader, NumberingsBulletsAndHeadingsMapOntoTheModel)
     EXPECT_EQ(model.paragraphs[0].shape.heading, (CParaHeading{HeadingKind::Number, 0, 1}));
     EXPECT_EQ(model.paragraphs[1].shape.heading, (CParaHeading{HeadingKind::Bullet, 0, 0}));
     EXPECT_EQ(model.paragraphs[2].shape.heading, CParaHeading{}) << "numbering 9 does not exist";
+    EXPECT_TRUE(model.paragraphs[2].shape.columnBreakBefore) << "the paragraph header's column break";
+    EXPECT_FALSE(model.paragraphs[1].shape.columnBreakBefore);
 }
 
 // The section definition's first page number and its page border (the first of its border

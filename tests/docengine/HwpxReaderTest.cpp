@@ -270,6 +270,24 @@ TEST(HwpxReader, MapsPackagesOntoTheModel)
              EXPECT_EQ(model.paragraphs[3].shape.heading, CParaHeading{});
              EXPECT_TRUE(Skipped(document, "paragraph number or bullet the header does not hold"));
          }},
+        {"columns of their own widths keep their shares; a column break starts the next column",
+         [] {
+             return MakePackage(
+                 Para(kA4 + "<hp:ctrl><hp:colPr colCount=\"3\" sameSz=\"0\"><hp:colSz width=\"6552\" gap=\"873\"/>"
+                            "<hp:colSz width=\"12234\" gap=\"873\"/><hp:colSz width=\"12236\" gap=\"0\"/></hp:colPr>"
+                            "</hp:ctrl><hp:t>a</hp:t>") +
+                 Para("<hp:t>b</hp:t>", 0, 0, " columnBreak=\"1\""));
+         },
+         [](const CHwpxDocument& document) {
+             const CPageGeometry& geometry = FirstSection(document.model).geometry;
+             EXPECT_EQ(geometry.columnCount, 3);
+             using CShare = CPageGeometry::CColumnShare;
+             EXPECT_EQ(geometry.columnShares, (std::vector<CShare>{{6552, 873}, {12234, 873}, {12236, 0}}));
+             EXPECT_DOUBLE_EQ(geometry.columnGap, 8.73);
+             EXPECT_FALSE(document.model.paragraphs.at(0).shape.columnBreakBefore);
+             EXPECT_TRUE(document.model.paragraphs.at(1).shape.columnBreakBefore);
+             EXPECT_FALSE(Skipped(document, "column"));
+         }},
         {"a new page number in the section's first paragraph numbers its first page, later ones are skipped",
          [] {
              return MakePackage(Para(kA4 + "<hp:ctrl><hp:newNum num=\"23\" numType=\"PAGE\"/></hp:ctrl><hp:t>a</hp:t>") +

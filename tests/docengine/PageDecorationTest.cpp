@@ -136,3 +136,37 @@ TEST(PageDecoration, APaperBorderStandsAtItsOffsetsFromTheEdges)
     EXPECT_TRUE(page->rules[0].dotted);
     EXPECT_EQ(layout.GetPageNumber(0), 1);
 }
+
+// Columns of their own widths share the body in proportion; a column break moves on to the
+// next column, and after the last column to the next page.
+TEST(PageDecoration, ColumnsOfTheirOwnWidthsAndColumnBreaks)
+{
+    CDocumentModel model;
+    auto section = std::make_shared<CSection>();
+    CPageGeometry& geometry = section->geometry;
+    geometry.columnCount = 3;
+    geometry.columnShares = {{1, 0.5}, {2, 0.5}, {2, 0}};
+    const double body = geometry.width - geometry.marginLeft - geometry.marginRight;
+    model.paragraphs.push_back(TextParagraph(U"one"));
+    model.paragraphs.back().sectionStart = section;
+    for (const char32_t* text : {U"two", U"three", U"four"}) {
+        model.paragraphs.push_back(TextParagraph(text));
+        model.paragraphs.back().shape.columnBreakBefore = true;
+    }
+    CLayoutChanges changes;
+    CDocumentLayout layout(model, changes);
+    ASSERT_EQ(layout.GetPageCount(), 2);
+    const double share = body / 6;
+    const std::pair<int, double> expected[] = {{0, geometry.marginLeft},
+                                               {0, geometry.marginLeft + 1.5 * share},
+                                               {0, geometry.marginLeft + 4 * share},
+                                               {1, geometry.marginLeft}};
+    for (size_t p = 0; p < model.paragraphs.size(); ++p) {
+        const auto& slot = layout.GetPlacement(p).slots.at(0);
+        EXPECT_EQ(slot.page, expected[p].first) << p;
+        EXPECT_NEAR(slot.left, expected[p].second, 1e-9) << p;
+        EXPECT_EQ(slot.column, p == 3 ? 0 : static_cast<int>(p)) << p;
+    }
+    EXPECT_NEAR(layout.GetPlacement(1).slots[0].width, 2 * share, 1e-9);
+    EXPECT_NEAR(CDocumentLayout::ColumnGapBefore(geometry, 2), share / 2, 1e-9);
+}

@@ -107,7 +107,7 @@ Result<void> CHwp5SectionReader::ReadParagraph(size_t index, CHwp5Story& story)
     if (breaks & kBreakPage)
         part.paragraph.shape.pageBreakBefore = true;
     if (breaks & kBreakColumn)
-        m_context.skipped.insert("column break");
+        part.paragraph.shape.columnBreakBefore = true;
 
     std::u16string text;
     std::vector<CShapeRun> runs;
@@ -197,6 +197,7 @@ Result<void> CHwp5SectionReader::PlaceLists(const std::vector<std::vector<size_t
         return Ok();
     CParaShape restShape = part.paragraph.shape;
     restShape.pageBreakBefore = false;
+    restShape.columnBreakBefore = false;
     uint16_t endShape = part.paragraph.endShape;
     if (!part.paragraph.cells.empty()) {
         story.paragraphs.push_back(std::move(part.paragraph));

@@ -77,12 +77,28 @@ Result<void> ReadColumnDefinition(pugi::xml_node colPr, CPageGeometry& geometry,
     geometry.columnCount = *count;
     pugi::xml_node gapNode = colPr;
     const char* gapName = "sameGap";
+    geometry.columnShares.clear();
     if (std::string_view(colPr.attribute("sameSz").value()) == "0") {
-        // The model has one gap: the first column's gap stands for all.
+        // Each column's width and the gap after it are shares of the body's width; the
+        // first gap also stands as the section's gap.
         gapNode = ChildNamed(colPr, "colSz");
         gapName = "gap";
-        if (*count > 1)
-            skipped.insert("columns of different widths");
+        for (pugi::xml_node size : colPr.children()) {
+            if (LocalName(size) != "colSz")
+                continue;
+            auto width = ReadIntegerAttribute(size, "width", 0, kMaxHwpLength, 0);
+            auto gap = ReadIntegerAttribute(size, "gap", 0, kMaxHwpLength, 0);
+            if (!width)
+                return width.GetError();
+            if (!gap)
+                return gap.GetError();
+            geometry.columnShares.push_back({static_cast<double>(*width), static_cast<double>(*gap)});
+        }
+        if (static_cast<int>(geometry.columnShares.size()) != *count) {
+            if (*count > 1)
+                skipped.insert("columns of different widths without a width for each");
+            geometry.columnShares.clear();
+        }
     }
     auto gap = ReadIntegerAttribute(gapNode, gapName, 0, kMaxHwpLength, 0);
     if (!gap)

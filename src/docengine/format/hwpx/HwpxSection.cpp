@@ -184,13 +184,8 @@ private:
         piece.shape = std::move(*shape);
         if (std::string_view(node.attribute("pageBreak").value()) == "1")
             piece.shape.pageBreakBefore = true;
-        if (std::string_view(node.attribute("columnBreak").value()) == "1") {
-            // With one column the next column is the next page.
-            if (m_section->geometry.columnCount == 1)
-                piece.shape.pageBreakBefore = true;
-            else
-                Skip("column break");
-        }
+        if (std::string_view(node.attribute("columnBreak").value()) == "1")
+            piece.shape.columnBreakBefore = true;
         bool split = false;
         for (pugi::xml_node run : node.children()) {
             if (LocalName(run) != "run")
@@ -377,6 +372,7 @@ private:
         CParagraph rest;
         rest.shape = piece.shape;
         rest.shape.pageBreakBefore = false;
+        rest.shape.columnBreakBefore = false;
         rest.endShape = piece.endShape;
         FinishPiece(piece, story, PieceKind::PartOfParagraph);
         split = true;
@@ -413,6 +409,7 @@ private:
         CParagraph rest;
         rest.shape = piece.shape;
         rest.shape.pageBreakBefore = false;
+        rest.shape.columnBreakBefore = false;
         rest.endShape = piece.endShape;
         FinishPiece(piece, story, PieceKind::PartOfParagraph);
         split = true;

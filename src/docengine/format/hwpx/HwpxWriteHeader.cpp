@@ -399,6 +399,7 @@ uint32_t CHwpxParaShapes::IdOf(const CParaShape& shape)
 {
     CParaShape key = shape;
     key.pageBreakBefore = false;
+    key.columnBreakBefore = false;
     auto found = std::find(m_shapes.begin(), m_shapes.end(), key);
     if (found != m_shapes.end())
         return static_cast<uint32_t>(found - m_shapes.begin());

@@ -4,6 +4,7 @@
 #include "docengine/format/hwpx/HwpxWriteXml.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -149,7 +150,7 @@ pugi::xml_node CHwpxSectionWriter::WriteParagraph(pugi::xml_node parent, const C
     node.append_attribute("paraPrIDRef") = m_paraShapes.IdOf(paragraph.shape);
     node.append_attribute("styleIDRef") = "0";
     node.append_attribute("pageBreak") = paragraph.shape.pageBreakBefore ? "1" : "0";
-    node.append_attribute("columnBreak") = "0";
+    node.append_attribute("columnBreak") = paragraph.shape.columnBreakBefore ? "1" : "0";
     node.append_attribute("merged") = "0";
     return node;
 }
@@ -354,8 +355,13 @@ void CHwpxSectionWriter::WriteSectionDefinition(pugi::xml_node run, const CSecti
     columns.append_attribute("type") = "NEWSPAPER";
     columns.append_attribute("layout") = "LEFT";
     columns.append_attribute("colCount") = geometry.columnCount;
-    columns.append_attribute("sameSz") = "1";
+    columns.append_attribute("sameSz") = geometry.columnShares.empty() ? "1" : "0";
     columns.append_attribute("sameGap") = static_cast<long long>(PointsToHwpUnits(geometry.columnGap));
+    for (const auto& share : geometry.columnShares) {
+        pugi::xml_node size = columns.append_child("hp:colSz");
+        size.append_attribute("width") = static_cast<long long>(std::llround(share.width));
+        size.append_attribute("gap") = static_cast<long long>(std::llround(share.gap));
+    }
     if (geometry.columnLine.style != BorderStyle::None)
         WriteHwpxBorderSide(columns, "hp:colLine", geometry.columnLine);
 }
