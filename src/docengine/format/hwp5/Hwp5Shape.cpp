@@ -223,8 +223,8 @@ Result<std::optional<CShape>> CHwp5SectionReader::ReadShapeComponent(size_t comp
         CHwp5Cursor probe = *geometry;
         const size_t wide = probe.U32();
         const bool fourBytes = !probe.Failed() && wide >= 1 && wide <= kMaxPoints && remaining >= 4 + wide * 8 &&
-                               (remaining - 4 - wide * 8 == 0 || remaining - 4 - wide * 8 == wide - 1 ||
-                                remaining - 4 - wide * 8 == wide + 3);
+                               (remaining - 4 - wide * 8 == 0 || remaining - 4 - wide * 8 == 4 ||
+                                remaining - 4 - wide * 8 == wide - 1 || remaining - 4 - wide * 8 == wide + 3);
         const size_t count = fourBytes ? geometry->U32() : geometry->U16();
         if (count > kMaxPoints || !geometry->Holds(count, 8))
             return MakeError(ErrorKind::Invalid, m_records.Describe(component) + ": more points than the record holds");
