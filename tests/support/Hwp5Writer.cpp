@@ -139,6 +139,7 @@ constexpr uint32_t kCompressed = 0x01;
 constexpr uint16_t kTagDocumentProperties = hwp5::kTagBegin;
 constexpr uint16_t kTagBorderFill = hwp5::kTagBegin + 4;
 constexpr uint16_t kTagStyle = hwp5::kTagBegin + 10;
+constexpr uint16_t kTagFootnoteShape = hwp5::kTagBegin + 58;
 constexpr uint16_t kTagPageBorderFill = hwp5::kTagBegin + 59;
 
 // Sizes in HWPUNIT (1/100 point); paragraph shape lengths in half of that.
@@ -159,6 +160,15 @@ constexpr char16_t kCharAutoNumber = 18;
 constexpr char16_t kCharBookmark = 22;
 
 constexpr uint8_t kBreakPage = 0x04;
+
+// The footnote and endnote shapes the word processor gives a new section: numbers in
+// digits, a ")" after them, a 5 cm separator line 0.12 mm wide, its spacing.
+const hwp5bytes::ByteString kFootnoteShape = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x29, 0x00,
+                                              0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x52, 0x03, 0x37, 0x02,
+                                              0x1B, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00};
+const hwp5bytes::ByteString kEndnoteShape = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x29, 0x00,
+                                             0x01, 0x00, 0xF8, 0x2F, 0xE0, 0x00, 0x52, 0x03, 0x37, 0x02,
+                                             0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00};
 
 // Border widths the format offers, in millimetres, by their index.
 constexpr double kBorderWidthsMm[] = {0.1, 0.12, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6, 0.7, 1.0, 1.5, 2.0, 3.0, 4.0, 5.0};
@@ -260,9 +270,11 @@ ByteString BorderSideBytes(const CBorderSide& side)
 }
 
 // Object placement attributes: set like a character, or placed relative to the paragraph
-// (vertically) and the paragraph's column (horizontally) with a kind of text wrap.
+// (vertically) and its column (horizontally), kept in the body, sized absolutely, with a
+// kind of text wrap; a table counts among the tables for numbering.
 constexpr uint32_t kTreatAsChar = 0x01;
-constexpr uint32_t kRelativeToParagraph = (2u << 3) | (3u << 8);
+constexpr uint32_t kRelativeToParagraph = (2u << 3) | (2u << 8) | (1u << 13) | (4u << 15) | (2u << 18);
+constexpr uint32_t kTableNumbering = 2u << 26;
 constexpr uint32_t kWrapTopAndBottom = 1u << 21;
 constexpr uint32_t kWrapInFront = 3u << 21;
 
@@ -391,7 +403,9 @@ private:
             Put32(pageDef, Units(value));
         Put32(pageDef, 0); // portrait as given, bound at the left
         ByteString sectionRecords = Join({Record(hwp5::kTagCtrlHeader, level, definition),
-                                          Record(hwp5::kTagPageDef, level + 1, pageDef)});
+                                          Record(hwp5::kTagPageDef, level + 1, pageDef),
+                                          Record(kTagFootnoteShape, level + 1, kFootnoteShape),
+                                          Record(kTagFootnoteShape, level + 1, kEndnoteShape)});
         // The page border for every page, then for even and for odd pages; without one, they
         // name the default fill, which draws nothing.
         const CPageBorder border = section.pageBorder.value_or(CPageBorder{});
@@ -421,8 +435,11 @@ private:
             ByteString header;
             Put32(header, id);
             Put32(header, area.pages == AreaPages::Even ? 1 : area.pages == AreaPages::Odd ? 2 : 0);
+            Put32(header, ++m_areaSerial);
             ByteString records = Record(hwp5::kTagCtrlHeader, level, header);
-            ByteString list = ListRecords(area.paragraphs, level + 1, page.width - page.marginLeft - page.marginRight,
+            // A header's text stands at the top of its area, a footer's at the bottom.
+            ByteString list = ListRecords(area.paragraphs, level + 1, area.kind == AreaKind::Header ? 0x00 : 0x40,
+                                          page.width - page.marginLeft - page.marginRight,
                                           area.kind == AreaKind::Header ? page.headerHeight : page.footerHeight);
             records.insert(records.end(), list.begin(), list.end());
             controls.push_back({kCharHeaderFooter, id, std::move(records)});
@@ -430,17 +447,17 @@ private:
         return controls;
     }
 
-    // A list header with the text area's size and its paragraphs, all at `level`.
-    ByteString ListRecords(const std::vector<CParagraph>& paragraphs, uint16_t level, double width, double height)
+    // A list header with its flags and the text area's size, and its paragraphs, all at `level`.
+    ByteString ListRecords(const std::vector<CParagraph>& paragraphs, uint16_t level, uint32_t flags, double width,
+                           double height)
     {
         ByteString header;
         Put16(header, static_cast<uint32_t>(std::max<size_t>(paragraphs.size(), 1)));
         Put16(header, 0);
-        Put32(header, 0);
+        Put32(header, flags);
         Put32(header, Units(width));
         Put32(header, Units(height));
-        header.push_back(0);
-        header.push_back(0);
+        header.resize(34, 0);
         ByteString out = Record(hwp5::kTagListHeader, level, header);
         ByteString body = WriteParagraphs(paragraphs, level);
         out.insert(out.end(), body.begin(), body.end());
@@ -495,13 +512,13 @@ private:
                 ++rowCells[static_cast<size_t>(cell.row)];
         }
         const uint32_t align = table->align == TableAlign::Center ? 1 : table->align == TableAlign::Right ? 2 : 0;
-        const uint32_t attributes = kRelativeToParagraph | (align << 10) |
+        const uint32_t attributes = kRelativeToParagraph | kTableNumbering | (align << 10) |
                                     (table->wrap == TableWrap::OverText ? kWrapInFront : kWrapTopAndBottom);
         ByteString records = Record(hwp5::kTagCtrlHeader, level,
                                     ObjectCommon(hwp5::kCtrlTable, attributes, static_cast<int32_t>(Units(table->verticalOffset)),
                                                  static_cast<int32_t>(Units(table->offset)), width, height, table->outerMargins));
         ByteString grid;
-        Put32(grid, table->headerRows > 0 ? (1u << 2) | 0x02 : 0x02); // split by cell; repeat the header rows
+        Put32(grid, table->headerRows > 0 ? (1u << 2) | 0x01 : 0x01); // split by cell; repeat the header rows
         Put16(grid, static_cast<uint32_t>(table->rowCount));
         Put16(grid, static_cast<uint32_t>(table->columnCount));
         Put16(grid, 0); // cell spacing
@@ -544,8 +561,11 @@ private:
         std::u16string text;
         std::vector<uint16_t> shapes; // the char shape of each code unit
         std::vector<CControl> controls;
+        uint32_t controlMask = 0; // a bit for each control character's code in the text
         const uint16_t leadingShape = paragraph.cells.empty() ? paragraph.endShape : paragraph.cells.front().charShape;
         auto add = [&](std::u16string_view units, uint16_t shape) {
+            if (units.front() < 32)
+                controlMask |= 1u << units.front();
             text += units;
             shapes.insert(shapes.end(), units.size(), shape);
         };
@@ -580,12 +600,6 @@ private:
             }
         }
         const size_t characters = text.size() + 1;
-        uint32_t controlMask = 0;
-        for (char16_t unit : text) {
-            if (unit < 32)
-                controlMask |= 1u << unit;
-        }
-        controlMask |= 1u << kCharParagraphEnd;
         text += kCharParagraphEnd;
         shapes.push_back(paragraph.endShape);
 
@@ -651,7 +665,7 @@ private:
             Put32(data, hwp5::kCtrlFieldClickHere);
             Put32(data, 0x01); // editable in a read-only form
             data.push_back(0);
-            PutLengthPrefixed(data, u"Clickhere:set:0:");
+            PutLengthPrefixed(data, u"Clickhere:set:42:Direction:wstring:0: HelpState:wstring:0: ");
             Put32(data, cell.value);
             return CControl{kCharFieldBegin, hwp5::kCtrlFieldClickHere,
                             Join({Record(hwp5::kTagCtrlHeader, level, data), NameData(field->name, level + 1)})};
@@ -702,6 +716,17 @@ private:
         Put16(component, 0); // not rotated
         Put32(component, Units(picture.width / 2));
         Put32(component, Units(picture.height / 2));
+        // Rendering: one pair of scale and rotation matrices after the translation, all
+        // identities (3 x 2 matrices of doubles).
+        Put16(component, 1);
+        for (int matrix = 0; matrix < 3; ++matrix) {
+            for (double element : {1.0, 0.0, 0.0, 0.0, 1.0, 0.0}) {
+                uint64_t bits;
+                std::memcpy(&bits, &element, sizeof(bits));
+                Put32(component, static_cast<uint32_t>(bits));
+                Put32(component, static_cast<uint32_t>(bits >> 32));
+            }
+        }
         ByteString data;
         Put32(data, 0); // border colour
         Put32(data, 0); // border width
@@ -790,9 +815,9 @@ private:
         style.push_back(0); // a paragraph style
         style.push_back(0); // followed by itself
         Put16(style, 1042); // Korean
-        Put16(style, 0);
-        Put16(style, 0);
-        Put16(style, 0);
+        Put16(style, 0);    // paragraph shape
+        Put16(style, 0);    // char shape
+        Put16(style, 0);    // form lock
         append(kTagStyle, style);
         return out;
     }
@@ -890,6 +915,7 @@ private:
     std::vector<std::vector<CTabStop>> m_tabDefs;
     std::vector<CBorderFillKey> m_borderFills;
     std::vector<const CPicture*> m_pictures; // binary data items, from 1
+    uint32_t m_areaSerial = 0;
 };
 
 } // namespace
