@@ -797,16 +797,21 @@ TEST(HwpxReader, DrawingObjectsKeepTheirGeometry)
         "</hp:container>";
     const std::string button = "<hp:btn caption=\"확인\" backColor=\"#F0F0F0\"><hp:formCharPr charPrIDRef=\"0\"/>"
                                "<hp:sz width=\"7087\" height=\"1984\"/><hp:pos treatAsChar=\"1\"/></hp:btn>";
-    auto document = ReadHwpxDocument(Zip(MakePackage(Para(kA4 + "<hp:t>앞</hp:t>" + rect + line + group + button))));
+    std::string alone = rect;
+    alone.replace(alone.find("안쪽"), std::string("안쪽").size(), "홀로");
+    auto document = ReadHwpxDocument(
+        Zip(MakePackage(Para(kA4 + "<hp:t>앞</hp:t>" + rect + line + group + button) + Para(alone))));
     ASSERT_TRUE(document) << document.GetError().message;
     const CDocumentModel& model = document->model;
-    EXPECT_EQ(model.GetPlainText(), "앞\n안쪽\n") << "the text in the rectangle stays a paragraph";
+    EXPECT_EQ(model.GetPlainText(), "앞\n안쪽\n\n홀로")
+        << "the text in a rectangle stays a paragraph; a rectangle alone adds no empty line";
+    EXPECT_EQ(model.paragraphs.back().cells.front().kind, InlineKind::Shape) << "it is anchored in its text";
     std::vector<const CShape*> shapes;
     for (const CParagraph& paragraph : model.paragraphs)
         for (const CCell& cell : paragraph.cells)
             if (cell.kind == InlineKind::Shape)
                 shapes.push_back(&std::get<CShape>(model.objects.at(cell.value)));
-    ASSERT_EQ(shapes.size(), 4u);
+    ASSERT_EQ(shapes.size(), 5u);
 
     const CShape& box = *shapes[0];
     EXPECT_EQ(box.kind, ShapeKind::Rectangle);

@@ -397,6 +397,7 @@ Result<void> CHwp5SectionReader::ReadShapeObject(size_t index, CHwp5ParagraphPar
         } else {
             m_context.skipped.insert("picture whose data cannot be read");
         }
+    std::optional<CCell> shapeCell;
         if (picture && width > 0 && height > 0 && width <= kMaxPageSide && height <= kMaxPageSide) {
             picture->width = width;
             picture->height = height;
@@ -418,14 +419,33 @@ Result<void> CHwp5SectionReader::ReadShapeObject(size_t index, CHwp5ParagraphPar
             (*shape)->x = 0;
             (*shape)->y = 0;
             (*shape)->placement = placement;
-            part.paragraph.cells.push_back({InlineKind::Shape, charShape, AddObject(std::move(**shape))});
+            shapeCell = CCell{InlineKind::Shape, charShape, AddObject(std::move(**shape))};
         }
         if (!texts.empty())
             m_context.skipped.insert("text box (text kept as paragraphs)");
         for (auto& text : texts)
             lists.push_back(std::move(text));
     }
-    return PlaceLists(lists, part, story);
+    if (!shapeCell)
+        return PlaceLists(lists, part, story);
+    if (lists.empty()) {
+        part.paragraph.cells.push_back(*shapeCell);
+        return Ok();
+    }
+    // The object's cell ends the part before its text; when that part holds nothing else,
+    // it opens the object's first paragraph instead, so that an object alone does not add
+    // an empty line.
+    const size_t before = story.paragraphs.size();
+    const bool partHasCells = !part.paragraph.cells.empty();
+    if (auto placed = PlaceLists(lists, part, story); !placed)
+        return placed;
+    if (story.paragraphs.size() > before) {
+        auto& cells = story.paragraphs[before].cells;
+        cells.insert(partHasCells ? cells.end() : cells.begin(), *shapeCell);
+    } else {
+        part.paragraph.cells.insert(part.paragraph.cells.begin(), *shapeCell);
+    }
+    return Ok();
 }
 
 Result<void> CHwp5SectionReader::ReadAutoNumber(size_t index, CHwp5ParagraphPart& part, uint16_t charShape)

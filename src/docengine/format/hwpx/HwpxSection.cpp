@@ -475,17 +475,35 @@ private:
             CPicture picture{read->pictureBytes, read->pictureFormat, read->width, read->height, read->placement};
             uint32_t id = NewObjectId();
             m_context.model.objects[id] = std::move(picture);
-            piece.cells.push_back(CCell{InlineKind::Picture, shape, id});
+            cell = CCell{InlineKind::Picture, shape, id};
         } else if (read->width > 0 || read->height > 0) {
             uint32_t id = NewObjectId();
             m_context.model.objects[id] = std::move(*read);
-            piece.cells.push_back(CCell{InlineKind::Shape, shape, id});
+            cell = CCell{InlineKind::Shape, shape, id};
         }
-        if (CollectSubLists(item).empty())
+        if (CollectSubLists(item).empty()) {
+            if (cell)
+                piece.cells.push_back(*cell);
             return Ok();
         Skip("text in a drawing object or its caption (kept as paragraphs)");
-        return ReadBlock(item, piece, story, split);
+        // The object's cell ends the piece before its text; when that piece holds nothing
+        // else, it opens the object's first paragraph instead, so that an object alone does
+        // not add an empty line.
+        const size_t before = story.paragraphs.size();
+        const bool pieceHasCells = !piece.cells.empty();
+        if (auto block = ReadBlock(item, piece, story, split); !block)
+            return block;
+        if (!cell)
+            return Ok();
+        if (story.paragraphs.size() > before) {
+            auto& cells = story.paragraphs[before].cells;
+            cells.insert(pieceHasCells ? cells.end() : cells.begin(), *cell);
+        } else {
+            piece.cells.insert(piece.cells.begin(), *cell);
+        }
+        return Ok();
     }
+        std::optional<CCell> cell;
 
     // An equation: its script with its base size (in 1/100 point) and colour, and the size the
     // word processor gave it.
@@ -499,6 +517,7 @@ private:
         equation.size = *baseUnit == 0 ? 10.0 : std::clamp(*baseUnit / 100.0, 1.0, 4096.0);
         auto color = ReadColorAttribute(node, "textColor");
         if (!color)
+        }
             return color.GetError();
         equation.color = color->value_or(0);
         pugi::xml_node size = ChildNamed(node, "sz");
