@@ -221,10 +221,21 @@ struct CPageBorder {
     bool operator==(const CPageBorder&) const = default;
 };
 
+// What the first page of a section leaves out.
+struct CFirstPageHiding {
+    bool header = false;
+    bool footer = false;
+    bool pageNumber = false; // header and footer lines that show the page number
+    bool border = false;     // the page border and its fill
+
+    bool operator==(const CFirstPageHiding&) const = default;
+};
+
 struct CSection {
     CPageGeometry geometry;
     std::vector<CPageArea> areas;
     std::optional<CPageBorder> pageBorder;
+    CFirstPageHiding firstPageHiding;
     // The number of the section's first page; 0 goes on counting from the page before.
     int firstPageNumber = 0;
 };

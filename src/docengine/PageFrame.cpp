@@ -230,19 +230,34 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
             }
         }
     }
-    AddPageDecoration(*info.section, contentBottom, frame);
+    const bool firstOfSection = page == info.sectionFirstPage;
+    const CFirstPageHiding hiding = firstOfSection ? info.section->firstPageHiding : CFirstPageHiding{};
+    if (hiding.border) {
+        CSection withoutBorder{info.section->geometry, {}, std::nullopt};
+        AddPageDecoration(withoutBorder, contentBottom, frame);
+    } else {
+        AddPageDecoration(*info.section, contentBottom, frame);
+    }
 
     // Header and footer: laid out on the page itself, with its field texts and number.
     double areaWidth = geometry.width - geometry.marginLeft - geometry.marginRight;
     for (const CPageArea* area : AreasOfPage(page)) {
+        if ((area->kind == AreaKind::Header && hiding.header) || (area->kind == AreaKind::Footer && hiding.footer))
+            continue;
         double top = area->kind == AreaKind::Header ? geometry.marginTop
                                                     : geometry.height - geometry.marginBottom - geometry.footerHeight;
         std::vector<uint32_t> openFields;
         const PageTextLookup pageText = [&](uint32_t fieldId) { return AreaPageText(page, *area, fieldId); };
         std::vector<std::pair<std::vector<CCell>, CShapedParagraph>> shapedParagraphs;
         double height = 0;
+        // A line that shows the page number goes on a first page that hides the number.
+        auto hidden = [&](const CParagraph& paragraph) { return hiding.pageNumber && HasPageNumber(paragraph.cells); };
         for (const CParagraph& paragraph : area->paragraphs) {
             std::vector<CCell> cells = AreaCellsForPage(pageText, paragraph, openFields);
+            if (hidden(paragraph)) {
+                shapedParagraphs.emplace_back();
+                continue;
+            }
             CShapeInput input{&cells, &paragraph.shape, paragraph.endShape, areaWidth, frame.pageNumber};
             CShapedParagraph shaped = ShapeParagraph(*m_model, input);
             shaped.metrics.segments = std::move(shaped.segments);
@@ -259,6 +274,8 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
         for (size_t p = 0; p < area->paragraphs.size(); ++p) {
             const CParagraph& paragraph = area->paragraphs[p];
             const auto& [cells, shaped] = shapedParagraphs[p];
+            if (hidden(paragraph))
+                continue;
             builder.currentShape = &paragraph.shape;
             top += paragraph.shape.spaceBefore;
             for (size_t k = 0; k < shaped.metrics.lines.size(); ++k) {

@@ -568,8 +568,8 @@ TEST(Hwp5Reader, NumberingsBulletsAndHeadingsMapOntoTheModel)
 }
 
 // The section definition's first page number and its page border (the first of its border
-// records, the one for every page), the column divider line; a new page number after the
-// section's first paragraph is noted as skipped.
+// records, the one for every page), the column divider line, what the first page hides; a
+// new page number after the section's first paragraph is noted as skipped.
 TEST(Hwp5Reader, PageBorderColumnLineAndPageNumbersMapOntoTheSection)
 {
     ByteString page;
@@ -592,16 +592,20 @@ TEST(Hwp5Reader, PageBorderColumnLineAndPageNumbersMapOntoTheSection)
     ByteString newNumber;
     Put32(newNumber, 0);
     Put16(newNumber, 23);
+    ByteString pageHiding;
+    Put32(pageHiding, 0x02 | 0x08 | 0x20); // footer, border, page number
     const ByteString section = Join(
-        {Paragraph({Control(2, hwp5::kCtrlSectionDef) + Control(2, hwp5::kCtrlColumnDef) + u"A",
+        {Paragraph({Control(2, hwp5::kCtrlSectionDef) + Control(2, hwp5::kCtrlColumnDef) +
+                        Control(21, hwp5::kCtrlPageHide) + u"A",
                     {ControlHeader(hwp5::kCtrlSectionDef, 1, definition), Record(hwp5::kTagPageDef, 2, page),
                      Record(hwp5::kTagPageBorderFill, 2, border), Record(hwp5::kTagPageBorderFill, 2, ByteString(14, 0)),
-                     ControlHeader(hwp5::kCtrlColumnDef, 1, columns)}}),
+                     ControlHeader(hwp5::kCtrlColumnDef, 1, columns), ControlHeader(hwp5::kCtrlPageHide, 1, pageHiding)}}),
          Paragraph({Control(21, hwp5::kCtrlNewNumber) + u"B", {ControlHeader(hwp5::kCtrlNewNumber, 1, newNumber)}})});
     auto document = ReadHwp5Document(Document(section));
     ASSERT_TRUE(document) << document.GetError().message;
     const CSection& read = *document->model.paragraphs.at(0).sectionStart;
     EXPECT_EQ(read.firstPageNumber, 7);
+    EXPECT_EQ(read.firstPageHiding, (CFirstPageHiding{false, true, true, true}));
     ASSERT_TRUE(read.pageBorder);
     EXPECT_EQ(read.pageBorder->base, PageBorderBase::Body);
     EXPECT_EQ(read.pageBorder->left.style, BorderStyle::Double);

@@ -290,11 +290,15 @@ TEST(HwpxReader, MapsPackagesOntoTheModel)
          }},
         {"a new page number in the section's first paragraph numbers its first page, later ones are skipped",
          [] {
-             return MakePackage(Para(kA4 + "<hp:ctrl><hp:newNum num=\"23\" numType=\"PAGE\"/></hp:ctrl><hp:t>a</hp:t>") +
-                                Para("<hp:ctrl><hp:newNum num=\"5\" numType=\"PAGE\"/></hp:ctrl><hp:t>b</hp:t>"));
+             return MakePackage(Para(kA4 + "<hp:ctrl><hp:newNum num=\"23\" numType=\"PAGE\"/></hp:ctrl>"
+                                           "<hp:ctrl><hp:pageHiding hideHeader=\"1\" hidePageNum=\"1\"/></hp:ctrl><hp:t>a</hp:t>") +
+                                Para("<hp:ctrl><hp:newNum num=\"5\" numType=\"PAGE\"/></hp:ctrl>"
+                                     "<hp:ctrl><hp:pageHiding hideFooter=\"1\"/></hp:ctrl><hp:t>b</hp:t>"));
          },
          [](const CHwpxDocument& document) {
              EXPECT_EQ(FirstSection(document.model).firstPageNumber, 23);
+             EXPECT_EQ(FirstSection(document.model).firstPageHiding, (CFirstPageHiding{true, false, true, false}));
+             EXPECT_TRUE(Skipped(document, "page hiding inside a section"));
              EXPECT_FALSE(FirstSection(document.model).pageBorder);
              EXPECT_TRUE(Skipped(document, "new page number inside a section"));
          }},

@@ -156,6 +156,7 @@ void ExpectSameModel(const CDocumentModel& a, const CDocumentModel& b)
         EXPECT_EQ(x->geometry, y->geometry) << p;
         EXPECT_EQ(x->pageBorder, y->pageBorder) << p;
         EXPECT_EQ(x->firstPageNumber, y->firstPageNumber) << p;
+        EXPECT_EQ(x->firstPageHiding, y->firstPageHiding) << p;
         ASSERT_EQ(x->areas.size(), y->areas.size()) << p;
         for (size_t k = 0; k < x->areas.size(); ++k) {
             EXPECT_EQ(std::tie(x->areas[k].id, x->areas[k].kind, x->areas[k].pages),

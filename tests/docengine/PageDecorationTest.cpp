@@ -170,3 +170,36 @@ TEST(PageDecoration, ColumnsOfTheirOwnWidthsAndColumnBreaks)
     EXPECT_NEAR(layout.GetPlacement(1).slots[0].width, 2 * share, 1e-9);
     EXPECT_NEAR(CDocumentLayout::ColumnGapBefore(geometry, 2), share / 2, 1e-9);
 }
+
+// The first page of a section may leave out its header, footer, page number or border; the
+// pages after it show them.
+TEST(PageDecoration, TheFirstPageHidesWhatTheSectionSays)
+{
+    CDocumentModel model;
+    auto section = std::make_shared<CSection>();
+    section->firstPageHiding = {.header = true, .pageNumber = true, .border = true};
+    section->pageBorder = CPageBorder{.top = {BorderStyle::Solid, 1, 0}};
+    CPageArea header;
+    header.kind = AreaKind::Header;
+    header.id = 100;
+    header.paragraphs.push_back(TextParagraph(U"head"));
+    section->areas.push_back(header);
+    CPageArea footer = PageNumberFooter(101);
+    footer.paragraphs.insert(footer.paragraphs.begin(), TextParagraph(U"foot"));
+    section->areas.push_back(footer);
+    model.paragraphs.push_back(TextParagraph(U"one"));
+    model.paragraphs.back().sectionStart = section;
+    model.paragraphs.push_back(TextParagraph(U"two", true));
+    CLayoutChanges changes;
+    CDocumentLayout layout(model, changes);
+    auto shown = [&](int page) {
+        auto frame = layout.BuildPageFrame(page);
+        EXPECT_TRUE(frame);
+        std::string texts;
+        for (const CFrameText& text : frame->texts)
+            texts += std::string(pango_layout_get_text(text.layout.get())) + "|";
+        return std::make_pair(texts, frame->rules.size());
+    };
+    EXPECT_EQ(shown(0), std::make_pair(std::string("one|foot|"), size_t{0}));
+    EXPECT_EQ(shown(1), std::make_pair(std::string("two|head|foot|2|"), size_t{1}));
+}

@@ -103,8 +103,7 @@ Result<void> CHwp5SectionReader::ReadControl(size_t index, CHwp5ParagraphPart& p
     case hwp5::kCtrlNewNumber:
         return ReadNewNumber(index);
     case hwp5::kCtrlPageHide:
-        skipped.insert("hidden header, footer or page number on a page");
-        return Ok();
+        return ReadPageHiding(index);
     case hwp5::kCtrlPageOddEven:
         skipped.insert("odd or even page adjustment");
         return Ok();
@@ -189,6 +188,27 @@ Result<void> CHwp5SectionReader::ReadPageStartAndBorder(size_t index)
     border.base = (attributes & 0x01) ? PageBorderBase::Paper : PageBorderBase::Body;
     border.offsets = {offsets[0], offsets[1], offsets[2], offsets[3]};
     m_section->pageBorder = border;
+    return Ok();
+}
+
+Result<void> CHwp5SectionReader::ReadPageHiding(size_t index)
+{
+    CHwp5Cursor cursor = CursorOf(index);
+    cursor.U32();
+    const uint32_t attributes = cursor.U32();
+    if (auto status = cursor.Status(); !status)
+        return status;
+    // What the page of the section's first paragraph hides: header, footer, master page,
+    // border, fill and page number, one bit each.
+    if (m_context.model.paragraphs.size() > m_sectionFirst) {
+        m_context.skipped.insert("page hiding inside a section");
+        return Ok();
+    }
+    CFirstPageHiding& hiding = m_section->firstPageHiding;
+    hiding.header = hiding.header || (attributes & 0x01);
+    hiding.footer = hiding.footer || (attributes & 0x02);
+    hiding.border = hiding.border || (attributes & 0x18);
+    hiding.pageNumber = hiding.pageNumber || (attributes & 0x20);
     return Ok();
 }
 
@@ -377,6 +397,7 @@ Result<void> CHwp5SectionReader::ReadShapeObject(size_t index, CHwp5ParagraphPar
     std::vector<size_t> components = ChildrenWithTag(index, hwp5::kTagShapeComponent);
     if (components.empty())
         return PlaceLists(lists, part, story);
+    std::optional<CCell> shapeCell;
     size_t component = components.front();
     CHwp5Cursor kindCursor = CursorOf(component);
     uint32_t kind = kindCursor.U32();
@@ -397,7 +418,6 @@ Result<void> CHwp5SectionReader::ReadShapeObject(size_t index, CHwp5ParagraphPar
         } else {
             m_context.skipped.insert("picture whose data cannot be read");
         }
-    std::optional<CCell> shapeCell;
         if (picture && width > 0 && height > 0 && width <= kMaxPageSide && height <= kMaxPageSide) {
             picture->width = width;
             picture->height = height;

@@ -123,6 +123,13 @@ Result<void> ReadPageBorderAndNumber(pugi::xml_node secPr, const CHwpxHeader& he
     if (!first)
         return first.GetError();
     section.firstPageNumber = static_cast<int>(*first);
+    pugi::xml_node visibility = ChildNamed(secPr, "visibility");
+    auto isOn = [&visibility](const char* name) { return std::string_view(visibility.attribute(name).value()) == "1"; };
+    section.firstPageHiding.header = isOn("hideFirstHeader");
+    section.firstPageHiding.footer = isOn("hideFirstFooter");
+    section.firstPageHiding.pageNumber = isOn("hideFirstPageNum");
+    section.firstPageHiding.border = std::string_view(visibility.attribute("border").value()) == "HIDE_FIRST" ||
+                                     std::string_view(visibility.attribute("fill").value()) == "HIDE_FIRST";
     for (pugi::xml_node border : secPr.children()) {
         if (LocalName(border) != "pageBorderFill")
             continue;

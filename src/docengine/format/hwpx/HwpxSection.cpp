@@ -282,6 +282,22 @@ private:
             m_pageNumbers.push_back({control, shape});
             return Ok();
         }
+        if (name == "pageHiding") {
+            // What the page of the section's first paragraph hides; elsewhere it is skipped.
+            if (story.kind != StoryKind::Body || m_sectionPlaced) {
+                Skip("page hiding inside a section");
+                return Ok();
+            }
+            auto isOn = [&control](const char* attribute) {
+                return std::string_view(control.attribute(attribute).value()) == "1";
+            };
+            CFirstPageHiding& hiding = m_section->firstPageHiding;
+            hiding.header = hiding.header || isOn("hideHeader");
+            hiding.footer = hiding.footer || isOn("hideFooter");
+            hiding.pageNumber = hiding.pageNumber || isOn("hidePageNum");
+            hiding.border = hiding.border || isOn("hideBorder") || isOn("hideFill");
+            return Ok();
+        }
         if (name == "newNum") {
             // A new page number in the section's first paragraph numbers its first page.
             if (std::string_view(control.attribute("numType").value()) != "PAGE")
@@ -470,6 +486,7 @@ private:
             return read.GetError();
         if (LocalName(item) == "ole")
             Skip("OLE object (drawn as a frame)");
+        std::optional<CCell> cell;
         if (read->kind == ShapeKind::Picture) {
             // A video's preview picture is a picture like any other.
             CPicture picture{read->pictureBytes, read->pictureFormat, read->width, read->height, read->placement};
@@ -485,6 +502,7 @@ private:
             if (cell)
                 piece.cells.push_back(*cell);
             return Ok();
+        }
         Skip("text in a drawing object or its caption (kept as paragraphs)");
         // The object's cell ends the piece before its text; when that piece holds nothing
         // else, it opens the object's first paragraph instead, so that an object alone does
@@ -503,7 +521,6 @@ private:
         }
         return Ok();
     }
-        std::optional<CCell> cell;
 
     // An equation: its script with its base size (in 1/100 point) and colour, and the size the
     // word processor gave it.
@@ -517,7 +534,6 @@ private:
         equation.size = *baseUnit == 0 ? 10.0 : std::clamp(*baseUnit / 100.0, 1.0, 4096.0);
         auto color = ReadColorAttribute(node, "textColor");
         if (!color)
-        }
             return color.GetError();
         equation.color = color->value_or(0);
         pugi::xml_node size = ChildNamed(node, "sz");

@@ -305,12 +305,15 @@ void CHwpxSectionWriter::WriteSectionDefinition(pugi::xml_node run, const CSecti
     startNum.append_attribute("page") = section.firstPageNumber;
     for (const char* name : {"pic", "tbl", "equation"})
         startNum.append_attribute(name) = "0";
+    const CFirstPageHiding& hiding = section.firstPageHiding;
     pugi::xml_node visibility = secPr.append_child("hp:visibility");
-    for (const char* name : {"hideFirstHeader", "hideFirstFooter", "hideFirstMasterPage"})
-        visibility.append_attribute(name) = "0";
-    visibility.append_attribute("border") = "SHOW_ALL";
-    visibility.append_attribute("fill") = "SHOW_ALL";
-    for (const char* name : {"hideFirstPageNum", "hideFirstEmptyLine", "showLineNumber"})
+    visibility.append_attribute("hideFirstHeader") = hiding.header ? "1" : "0";
+    visibility.append_attribute("hideFirstFooter") = hiding.footer ? "1" : "0";
+    visibility.append_attribute("hideFirstMasterPage") = "0";
+    visibility.append_attribute("border") = hiding.border ? "HIDE_FIRST" : "SHOW_ALL";
+    visibility.append_attribute("fill") = hiding.border ? "HIDE_FIRST" : "SHOW_ALL";
+    visibility.append_attribute("hideFirstPageNum") = hiding.pageNumber ? "1" : "0";
+    for (const char* name : {"hideFirstEmptyLine", "showLineNumber"})
         visibility.append_attribute(name) = "0";
 
     // The page size is written upright; a page wider than high is a turned one.
