@@ -46,8 +46,8 @@ CBorderSide Border(BorderStyle style, double millimetres, uint32_t color)
 }
 
 // Everything the sample content uses, and more: char shapes of every feature, paragraph
-// shapes with indents, spacing and tab stops, fields and bookmarks in the body, in headers
-// and in table cells, page numbers, line breaks and tabs, a picture, an equation, a table
+// shapes with indents, spacing, tab stops, numbers and bullets, a column break, fields and bookmarks in the body, in headers
+// and in table cells, page numbers, line breaks and tabs, a floating picture, an equation, a table
 // with a spanned header row, borders and fills, and two sections with their own pages,
 // columns with a divider line, page border, first page number, headers and footers.
 CDocumentModel RichModel()
@@ -75,6 +75,13 @@ CDocumentModel RichModel()
     small.underlineStyle = CharLineStyle::Double;
     small.script = ScriptPosition::Superscript;
     model.charShapes = {CCharShape{}, heading, marked, small};
+    // A numbering of the seven levels a record holds, and a bullet.
+    CNumbering numbering;
+    for (int level = 0; level < 7; ++level)
+        numbering.levels.push_back({"^1." + std::string(level > 0 ? "^2)" : ""), static_cast<NumberStyle>(level * 2), level + 1});
+    numbering.levels[6].pattern = "(^7)";
+    model.numberings = {numbering};
+    model.bullets = {CBullet{0x2022}};
 
     auto first = std::make_shared<CSection>();
     first->geometry.marginLeft = 40;
@@ -147,6 +154,8 @@ CDocumentModel RichModel()
     picture.format = "png";
     picture.width = 144;
     picture.height = 72.25;
+    picture.placement = {ObjectFlow::Floating, ObjectReference::Column, ObjectReference::Paragraph, ObjectAlign::Center,
+                         ObjectAlign::Start, 10, 5.5, ObjectWrap::TopAndBottom};
     AddText(figure, U"Figure: ");
     figure.cells.push_back({InlineKind::Picture, 0, AddObject(model, picture)});
 
@@ -179,6 +188,14 @@ CDocumentModel RichModel()
     AddField(model, cells[3], "cell_field", U"in a cell");
     cells[3].tableCell = CTableCellRef{tableId, 2};
 
+    CParagraph numbered;
+    numbered.shape.heading = {HeadingKind::Number, 0, 1};
+    AddText(numbered, U"numbered");
+    CParagraph bulleted;
+    bulleted.shape.heading = {HeadingKind::Bullet, 0, 0};
+    bulleted.shape.columnBreakBefore = true;
+    AddText(bulleted, U"bulleted in the next column");
+
     CParagraph afterTable;
     afterTable.shape.pageBreakBefore = true;
     afterTable.shape.lineSpacingType = LineSpacingType::BetweenLines;
@@ -200,7 +217,7 @@ CDocumentModel RichModel()
     secondStart.sectionStart = second;
     AddText(secondStart, U"Landscape section");
 
-    model.paragraphs = {title, question, figure};
+    model.paragraphs = {title, question, numbered, bulleted, figure};
     model.paragraphs.insert(model.paragraphs.end(), cells.begin(), cells.end());
     model.paragraphs.push_back(afterTable);
     model.paragraphs.push_back(secondStart);

@@ -138,7 +138,10 @@ constexpr uint32_t kCompressed = 0x01;
 // DocInfo tags that the reader has no name for.
 constexpr uint16_t kTagDocumentProperties = hwp5::kTagBegin;
 constexpr uint16_t kTagBorderFill = hwp5::kTagBegin + 4;
+constexpr uint16_t kTagNumbering = hwp5::kTagBegin + 7;
+constexpr uint16_t kTagBullet = hwp5::kTagBegin + 8;
 constexpr uint16_t kTagStyle = hwp5::kTagBegin + 10;
+constexpr size_t kNumberingLevels = 7; // the levels of a numbering record (newer files add three)
 constexpr uint16_t kTagFootnoteShape = hwp5::kTagBegin + 58;
 constexpr uint16_t kTagPageBorderFill = hwp5::kTagBegin + 59;
 
@@ -160,6 +163,7 @@ constexpr char16_t kCharAutoNumber = 18;
 constexpr char16_t kCharBookmark = 22;
 
 constexpr uint8_t kBreakPage = 0x04;
+constexpr uint8_t kBreakColumn = 0x08;
 
 // The footnote and endnote shapes the word processor gives a new section: numbers in
 // digits, a ")" after them, a 5 cm separator line 0.12 mm wide, its spacing.
@@ -269,6 +273,33 @@ ByteString BorderSideBytes(const CBorderSide& side)
     return out;
 }
 
+// The placement attributes of a picture: set like a character, or floating from its
+// references with its alignments and its kind of text wrap (as the reader numbers them).
+uint32_t PlacementAttributes(const CObjectPlacement& placement)
+{
+    if (placement.flow == ObjectFlow::InLine)
+        return 0x01;
+    auto reference = [](ObjectReference from, bool horizontal) -> uint32_t {
+        switch (from) {
+        case ObjectReference::Paper: return 0;
+        case ObjectReference::Page: return 1;
+        case ObjectReference::Column: return 2;
+        case ObjectReference::Paragraph: return horizontal ? 3 : 2;
+        }
+        return 0;
+    };
+    auto align = [](ObjectAlign value) -> uint32_t {
+        return value == ObjectAlign::Center ? 1 : value == ObjectAlign::End ? 2 : 0;
+    };
+    const uint32_t wrap = placement.wrap == ObjectWrap::TopAndBottom    ? 3
+                          : placement.wrap == ObjectWrap::BehindText    ? 4
+                          : placement.wrap == ObjectWrap::InFrontOfText ? 5
+                                                                        : 0;
+    return (reference(placement.verticalFrom, false) << 3) | (align(placement.verticalAlign) << 5) |
+           (reference(placement.horizontalFrom, true) << 8) | (align(placement.horizontalAlign) << 10) | (wrap << 21) |
+           (1u << 26); // counted among the figures
+}
+
 // Object placement attributes: set like a character, or placed relative to the paragraph
 // (vertically) and its column (horizontally), kept in the body, sized absolutely, with a
 // kind of text wrap; a table counts among the tables for numbering.
@@ -337,6 +368,7 @@ private:
     uint16_t ParaShapeId(CParaShape shape)
     {
         shape.pageBreakBefore = false;
+        shape.columnBreakBefore = false;
         IndexOf(m_tabDefs, shape.tabStops); // known before DocInfo counts them
         return IndexOf(m_paraShapes, shape);
     }
@@ -617,7 +649,7 @@ private:
         Put32(header, controlMask);
         Put16(header, ParaShapeId(paragraph.shape));
         header.push_back(0); // the one style
-        header.push_back(paragraph.shape.pageBreakBefore ? kBreakPage : 0);
+        header.push_back((paragraph.shape.pageBreakBefore ? kBreakPage : 0) | (paragraph.shape.columnBreakBefore ? kBreakColumn : 0));
         Put16(header, runCount);
         Put16(header, 0); // range tags
         Put16(header, 0); // line segments: the reader lays the text out itself
@@ -747,7 +779,10 @@ private:
         Put32(data, 0);    // instance id
         return CControl{kCharObject, hwp5::kCtrlShapeObject,
                         Join({Record(hwp5::kTagCtrlHeader, level,
-                                     ObjectCommon(hwp5::kCtrlShapeObject, kTreatAsChar, 0, 0, picture.width, picture.height)),
+                                     ObjectCommon(hwp5::kCtrlShapeObject, PlacementAttributes(picture.placement),
+                                                  static_cast<int32_t>(Units(picture.placement.y)),
+                                                  static_cast<int32_t>(Units(picture.placement.x)), picture.width,
+                                                  picture.height)),
                               Record(hwp5::kTagShapeComponent, level + 1, component),
                               Record(hwp5::kTagShapePicture, level + 2, data)})};
     }
@@ -768,7 +803,8 @@ private:
         Put32(mappings, static_cast<uint32_t>(m_pictures.size()));
         for (int script = 0; script < kScripts; ++script)
             Put32(mappings, static_cast<uint32_t>(faces.size()));
-        for (size_t count : {m_borderFills.size(), m_model.charShapes.size(), m_tabDefs.size(), size_t{0}, size_t{0},
+        for (size_t count : {m_borderFills.size(), m_model.charShapes.size(), m_tabDefs.size(), m_model.numberings.size(),
+                             m_model.bullets.size(),
                              m_paraShapes.size(), size_t{1}, size_t{0}, size_t{0}, size_t{0}})
             Put32(mappings, static_cast<uint32_t>(count));
 
@@ -807,6 +843,16 @@ private:
             }
             append(hwp5::kTagTabDef, data);
         }
+        for (const CNumbering& numbering : m_model.numberings)
+            append(kTagNumbering, Numbering(numbering));
+        for (const CBullet& bullet : m_model.bullets) {
+            ByteString data = ParaHead(0);
+            Put16(data, bullet.symbol <= 0xFFFF ? bullet.symbol : 0x25CF);
+            Put32(data, 0); // not a picture bullet
+            Put32(data, 0);
+            Put16(data, 0); // no check bullet
+            append(kTagBullet, data);
+        }
         for (const CParaShape& shape : m_paraShapes)
             append(hwp5::kTagParaShape, ParaShape(shape));
         ByteString style;
@@ -819,6 +865,54 @@ private:
         Put16(style, 0);    // char shape
         Put16(style, 0);    // form lock
         append(kTagStyle, style);
+        return out;
+    }
+
+    // The head of a numbered or bulleted paragraph: its attributes (the number style in
+    // bits 5 to 8), width adjustment, distance from the text, and char shape (none: the
+    // paragraph's).
+    static ByteString ParaHead(uint32_t numberStyle)
+    {
+        ByteString out;
+        Put32(out, numberStyle << 5);
+        Put16(out, 0);
+        Put16(out, 50); // percent of the char size
+        Put32(out, 0xFFFFFFFF);
+        return out;
+    }
+
+    // Seven levels, each its head and its text with the numbers as control codes ("^2" is
+    // code 1), the first level's start, and each level's start.
+    static ByteString Numbering(const CNumbering& numbering)
+    {
+        ByteString out;
+        for (size_t k = 0; k < kNumberingLevels; ++k) {
+            const CNumberingLevel level = k < numbering.levels.size() ? numbering.levels[k] : CNumberingLevel{};
+            ByteString head = ParaHead(static_cast<uint32_t>(level.style));
+            out.insert(out.end(), head.begin(), head.end());
+            std::u16string text;
+            const std::u16string pattern = Utf16(level.pattern);
+            for (size_t i = 0; i < pattern.size(); ++i) {
+                size_t digits = 0;
+                int number = 0;
+                while (pattern[i] == u'^' && i + 1 + digits < pattern.size() && digits < 2 &&
+                       pattern[i + 1 + digits] >= u'0' && pattern[i + 1 + digits] <= u'9' &&
+                       number * 10 + (pattern[i + 1 + digits] - u'0') <= 10) {
+                    number = number * 10 + (pattern[i + 1 + digits] - u'0');
+                    ++digits;
+                }
+                if (digits > 0 && number >= 1) {
+                    text += static_cast<char16_t>(number - 1);
+                    i += digits;
+                } else {
+                    text += pattern[i];
+                }
+            }
+            PutLengthPrefixed(out, text);
+        }
+        Put16(out, numbering.levels.empty() ? 1 : static_cast<uint32_t>(numbering.levels.front().start));
+        for (size_t k = 0; k < kNumberingLevels; ++k)
+            Put32(out, static_cast<uint32_t>(k < numbering.levels.size() ? numbering.levels[k].start : 1));
         return out;
     }
 
@@ -871,15 +965,21 @@ private:
         // The left margin is without the hang of a negative first-line indent.
         const int32_t indent = static_cast<int32_t>(ParaUnits(shape.firstLineIndent));
         const int32_t left = static_cast<int32_t>(ParaUnits(shape.leftIndent)) - std::max(0, -indent);
+        // A number (kind 2) or a bullet (kind 3) before the text, of a level, from a list
+        // that the record names from 1.
+        const uint32_t headingKind = shape.heading.kind == HeadingKind::Number   ? 2
+                                     : shape.heading.kind == HeadingKind::Bullet ? 3
+                                                                                 : 0;
+        const uint32_t headingBits = headingKind == 0 ? 0 : (headingKind << 23) | ((shape.heading.level & 0x07u) << 25);
         ByteString out;
-        Put32(out, (std::min(spacingKind, 2u)) | (alignment << 2));
+        Put32(out, (std::min(spacingKind, 2u)) | (alignment << 2) | headingBits);
         for (int32_t value : {left, static_cast<int32_t>(ParaUnits(shape.rightIndent)), indent,
                               static_cast<int32_t>(ParaUnits(shape.spaceBefore)), static_cast<int32_t>(ParaUnits(shape.spaceAfter)),
                               static_cast<int32_t>(spacing)})
             Put32(out, static_cast<uint32_t>(value));
         std::vector<CTabStop> stops = shape.tabStops;
         Put16(out, IndexOf(m_tabDefs, stops));
-        Put16(out, 0); // numbering
+        Put16(out, headingKind == 0 ? 0 : shape.heading.list + 1u);
         Put16(out, 1); // border fill
         for (int side = 0; side < 4; ++side)
             Put16(out, 0);

@@ -42,6 +42,15 @@ public:
     {
         for (size_t k = 0; k < m_model.charShapes.size(); ++k)
             m_out += "char shape " + std::to_string(k) + ": " + CharShape(m_model.charShapes[k]) + "\n";
+        for (const CNumbering& numbering : m_model.numberings) {
+            m_out += "numbering:";
+            for (const CNumberingLevel& level : numbering.levels)
+                m_out += " [" + level.pattern + " " + std::to_string(static_cast<int>(level.style)) + " from " +
+                         std::to_string(level.start) + "]";
+            m_out += "\n";
+        }
+        for (const CBullet& bullet : m_model.bullets)
+            m_out += "bullet: " + std::to_string(bullet.symbol) + "\n";
         for (size_t k = 0; k < m_model.paragraphs.size(); ++k) {
             const CParagraph& paragraph = m_model.paragraphs[k];
             if (paragraph.sectionStart)
@@ -78,7 +87,11 @@ private:
                           std::to_string(static_cast<int>(shape.lineSpacingType)) + "/" + Length(shape.lineSpacing) +
                           " indents " + Length(shape.leftIndent) + "," + Length(shape.rightIndent) + "," +
                           Length(shape.firstLineIndent) + " space " + Length(shape.spaceBefore) + "," +
-                          Length(shape.spaceAfter) + (shape.pageBreakBefore ? " page break" : "");
+                          Length(shape.spaceAfter) + (shape.pageBreakBefore ? " page break" : "") +
+                          (shape.columnBreakBefore ? " column break" : "");
+        if (shape.heading.kind != HeadingKind::None)
+            out += std::string(shape.heading.kind == HeadingKind::Number ? " number " : " bullet ") +
+                   std::to_string(shape.heading.list) + "/" + std::to_string(shape.heading.level);
         for (const CTabStop& stop : shape.tabStops)
             out += " tab " + Length(stop.position) + "/" + std::to_string(static_cast<int>(stop.align)) + "/" +
                    std::to_string(static_cast<int>(stop.leader));
@@ -93,6 +106,7 @@ private:
                  " header " + Length(page.headerHeight) + " footer " + Length(page.footerHeight) + " columns " +
                  std::to_string(page.columnCount) +
                  (page.columnCount > 1 ? " gap " + Length(page.columnGap) + " line " + Side(page.columnLine) : "") +
+                 ColumnShares(page) +
                  " first page " + std::to_string(section.firstPageNumber) + "\n";
         if (const auto& border = section.pageBorder)
             m_out += " page border " + Side(border->left) + " " + Side(border->right) + " " + Side(border->top) + " " +
@@ -104,6 +118,25 @@ private:
             for (const CParagraph& paragraph : area.paragraphs)
                 Paragraph(paragraph, "  ");
         }
+    }
+
+    static std::string ColumnShares(const CPageGeometry& page)
+    {
+        std::string out;
+        for (const auto& share : page.columnShares)
+            out += " share " + Length(share.width) + "/" + Length(share.gap);
+        return out;
+    }
+
+    static std::string Placement(const CObjectPlacement& placement)
+    {
+        if (placement.flow == ObjectFlow::InLine)
+            return "in line";
+        return "floating from " + std::to_string(static_cast<int>(placement.horizontalFrom)) + "," +
+               std::to_string(static_cast<int>(placement.verticalFrom)) + " aligned " +
+               std::to_string(static_cast<int>(placement.horizontalAlign)) + "," +
+               std::to_string(static_cast<int>(placement.verticalAlign)) + " at " + Length(placement.x) + "," +
+               Length(placement.y) + " wrap " + std::to_string(static_cast<int>(placement.wrap));
     }
 
     void Paragraph(const CParagraph& paragraph, const std::string& indent)
@@ -153,7 +186,7 @@ private:
         if (const auto* picture = std::get_if<CPicture>(object)) {
             const uLong crc = picture->bytes ? crc32(0, picture->bytes->data(), static_cast<uInt>(picture->bytes->size())) : 0;
             return out + " picture " + picture->format + " " + Length(picture->width) + "x" + Length(picture->height) +
-                   " crc " + std::to_string(crc);
+                   " crc " + std::to_string(crc) + " " + Placement(picture->placement);
         }
         if (const auto* equation = std::get_if<CEquation>(object))
             return out + " equation \"" + equation->script + "\" " + Length(equation->size) + " " + Hex(equation->color) +
