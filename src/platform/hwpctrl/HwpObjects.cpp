@@ -125,7 +125,8 @@ CHwpSetPtr CHwpDocumentControl::ControlProperties() const
     const CDocumentObject* object = engine->document.FindObject(m_objectId);
     if (!object)
         return nullptr;
-    if (std::holds_alternative<CPicture>(*object)) {
+    // Pictures, drawing objects and equations are all shape objects ("gso").
+    if (!std::holds_alternative<CBookmark>(*object) && !std::holds_alternative<CField>(*object)) {
         auto found = engine->pictureProperties.find(m_objectId);
         auto set = std::make_shared<CHwpParameterSet>("ShapeObject");
         if (found != engine->pictureProperties.end())
