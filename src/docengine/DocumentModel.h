@@ -132,6 +132,17 @@ struct CTableCellRef {
     bool operator==(const CTableCellRef&) const = default;
 };
 
+// What the first page of a section leaves out; a paragraph's page hiding leaves out the same
+// on the page the paragraph begins on.
+struct CFirstPageHiding {
+    bool header = false;
+    bool footer = false;
+    bool pageNumber = false; // header and footer lines that show the page number
+    bool border = false;     // the page border and its fill
+
+    bool operator==(const CFirstPageHiding&) const = default;
+};
+
 struct CParagraph {
     std::vector<CCell> cells;
     CParaShape shape;
@@ -144,6 +155,8 @@ struct CParagraph {
     // Set on the paragraphs of a table's cells: which table (a CTable object) and which of
     // its cells the paragraph stands in. Consecutive paragraphs of one table make the table.
     std::optional<CTableCellRef> tableCell;
+    // What the page this paragraph begins on leaves out (the word processor's page hiding).
+    std::optional<CFirstPageHiding> pageHiding;
 };
 
 // A fresh change stamp, unique within the process.
@@ -219,16 +232,6 @@ struct CPageBorder {
     CBoxMargins offsets; // from the base's edges
 
     bool operator==(const CPageBorder&) const = default;
-};
-
-// What the first page of a section leaves out.
-struct CFirstPageHiding {
-    bool header = false;
-    bool footer = false;
-    bool pageNumber = false; // header and footer lines that show the page number
-    bool border = false;     // the page border and its fill
-
-    bool operator==(const CFirstPageHiding&) const = default;
 };
 
 struct CSection {

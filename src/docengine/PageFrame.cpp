@@ -230,8 +230,23 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
             }
         }
     }
-    const bool firstOfSection = page == info.sectionFirstPage;
-    const CFirstPageHiding hiding = firstOfSection ? info.section->firstPageHiding : CFirstPageHiding{};
+    // What the page leaves out: what its section hides on its first page, and what the
+    // paragraphs that begin on it hide.
+    CFirstPageHiding hiding = page == info.sectionFirstPage ? info.section->firstPageHiding : CFirstPageHiding{};
+    for (size_t p = info.firstParagraph; p < m_laidOut; ++p) {
+        // A paragraph in a table begins where its table does.
+        const CPlacement& placement = m_placements[p];
+        const int begins = placement.slots.empty() ? placement.start.page : placement.slots.front().page;
+        if (begins > page)
+            break;
+        const auto& hides = paragraphs[p].pageHiding;
+        if (!hides || begins != page)
+            continue;
+        hiding.header = hiding.header || hides->header;
+        hiding.footer = hiding.footer || hides->footer;
+        hiding.pageNumber = hiding.pageNumber || hides->pageNumber;
+        hiding.border = hiding.border || hides->border;
+    }
     if (hiding.border) {
         CSection withoutBorder{info.section->geometry, {}, std::nullopt};
         AddPageDecoration(withoutBorder, contentBottom, frame);

@@ -605,7 +605,8 @@ TEST(Hwp5Reader, PageBorderColumnLineAndPageNumbersMapOntoTheSection)
     ASSERT_TRUE(document) << document.GetError().message;
     const CSection& read = *document->model.paragraphs.at(0).sectionStart;
     EXPECT_EQ(read.firstPageNumber, 7);
-    EXPECT_EQ(read.firstPageHiding, (CFirstPageHiding{false, true, true, true}));
+    EXPECT_EQ(document->model.paragraphs.at(0).pageHiding, (CFirstPageHiding{false, true, true, true}));
+    EXPECT_FALSE(document->model.paragraphs.at(1).pageHiding);
     ASSERT_TRUE(read.pageBorder);
     EXPECT_EQ(read.pageBorder->base, PageBorderBase::Body);
     EXPECT_EQ(read.pageBorder->left.style, BorderStyle::Double);

@@ -288,7 +288,8 @@ TEST(HwpxReader, MapsPackagesOntoTheModel)
              EXPECT_TRUE(document.model.paragraphs.at(1).shape.columnBreakBefore);
              EXPECT_FALSE(Skipped(document, "column"));
          }},
-        {"a new page number in the section's first paragraph numbers its first page, later ones are skipped",
+        {"a new page number in the section's first paragraph numbers its first page, later ones are skipped; "
+         "page hiding stays with its paragraph",
          [] {
              return MakePackage(Para(kA4 + "<hp:ctrl><hp:newNum num=\"23\" numType=\"PAGE\"/></hp:ctrl>"
                                            "<hp:ctrl><hp:pageHiding hideHeader=\"1\" hidePageNum=\"1\"/></hp:ctrl><hp:t>a</hp:t>") +
@@ -297,8 +298,9 @@ TEST(HwpxReader, MapsPackagesOntoTheModel)
          },
          [](const CHwpxDocument& document) {
              EXPECT_EQ(FirstSection(document.model).firstPageNumber, 23);
-             EXPECT_EQ(FirstSection(document.model).firstPageHiding, (CFirstPageHiding{true, false, true, false}));
-             EXPECT_TRUE(Skipped(document, "page hiding inside a section"));
+             EXPECT_EQ(FirstSection(document.model).firstPageHiding, CFirstPageHiding{});
+             EXPECT_EQ(document.model.paragraphs.at(0).pageHiding, (CFirstPageHiding{true, false, true, false}));
+             EXPECT_EQ(document.model.paragraphs.at(1).pageHiding, (CFirstPageHiding{false, true, false, false}));
              EXPECT_FALSE(FirstSection(document.model).pageBorder);
              EXPECT_TRUE(Skipped(document, "new page number inside a section"));
          }},

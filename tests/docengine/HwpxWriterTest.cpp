@@ -136,6 +136,7 @@ void ExpectSameCells(const std::vector<CParagraph>& a, const std::vector<CParagr
         EXPECT_EQ(a[p].shape, b[p].shape) << p;
         EXPECT_EQ(a[p].endShape, b[p].endShape) << p;
         EXPECT_EQ(a[p].tableCell, b[p].tableCell) << p;
+        EXPECT_EQ(a[p].pageHiding, b[p].pageHiding) << p;
     }
 }
 

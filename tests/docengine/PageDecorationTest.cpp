@@ -172,7 +172,7 @@ TEST(PageDecoration, ColumnsOfTheirOwnWidthsAndColumnBreaks)
 }
 
 // The first page of a section may leave out its header, footer, page number or border; the
-// pages after it show them.
+// pages after it show them, unless a paragraph that begins on one hides them there.
 TEST(PageDecoration, TheFirstPageHidesWhatTheSectionSays)
 {
     CDocumentModel model;
@@ -190,6 +190,9 @@ TEST(PageDecoration, TheFirstPageHidesWhatTheSectionSays)
     model.paragraphs.push_back(TextParagraph(U"one"));
     model.paragraphs.back().sectionStart = section;
     model.paragraphs.push_back(TextParagraph(U"two", true));
+    // A paragraph's page hiding applies to the page it begins on.
+    model.paragraphs.push_back(TextParagraph(U"three", true));
+    model.paragraphs.back().pageHiding = CFirstPageHiding{.footer = true};
     CLayoutChanges changes;
     CDocumentLayout layout(model, changes);
     auto shown = [&](int page) {
@@ -202,4 +205,5 @@ TEST(PageDecoration, TheFirstPageHidesWhatTheSectionSays)
     };
     EXPECT_EQ(shown(0), std::make_pair(std::string("one|foot|"), size_t{0}));
     EXPECT_EQ(shown(1), std::make_pair(std::string("two|head|foot|2|"), size_t{1}));
+    EXPECT_EQ(shown(2), std::make_pair(std::string("three|head|"), size_t{1}));
 }

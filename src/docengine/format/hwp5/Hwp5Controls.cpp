@@ -103,7 +103,7 @@ Result<void> CHwp5SectionReader::ReadControl(size_t index, CHwp5ParagraphPart& p
     case hwp5::kCtrlNewNumber:
         return ReadNewNumber(index);
     case hwp5::kCtrlPageHide:
-        return ReadPageHiding(index);
+        return ReadPageHiding(index, part);
     case hwp5::kCtrlPageOddEven:
         skipped.insert("odd or even page adjustment");
         return Ok();
@@ -191,20 +191,17 @@ Result<void> CHwp5SectionReader::ReadPageStartAndBorder(size_t index)
     return Ok();
 }
 
-Result<void> CHwp5SectionReader::ReadPageHiding(size_t index)
+Result<void> CHwp5SectionReader::ReadPageHiding(size_t index, CHwp5ParagraphPart& part)
 {
     CHwp5Cursor cursor = CursorOf(index);
     cursor.U32();
     const uint32_t attributes = cursor.U32();
     if (auto status = cursor.Status(); !status)
         return status;
-    // What the page of the section's first paragraph hides: header, footer, master page,
-    // border, fill and page number, one bit each.
-    if (m_context.model.paragraphs.size() > m_sectionFirst) {
-        m_context.skipped.insert("page hiding inside a section");
-        return Ok();
-    }
-    CFirstPageHiding& hiding = m_section->firstPageHiding;
+    // What the page the paragraph begins on hides: header, footer, master page, border,
+    // fill and page number, one bit each.
+    std::optional<CFirstPageHiding>& kept = part.paragraph.pageHiding;
+    CFirstPageHiding& hiding = kept.emplace(kept.value_or(CFirstPageHiding{}));
     hiding.header = hiding.header || (attributes & 0x01);
     hiding.footer = hiding.footer || (attributes & 0x02);
     hiding.border = hiding.border || (attributes & 0x18);

@@ -56,7 +56,7 @@ private:
     Result<void> ReadSectionDef(size_t index);
     Result<void> ReadPageStartAndBorder(size_t index);
     Result<void> ReadNewNumber(size_t index);
-    Result<void> ReadPageHiding(size_t index);
+    Result<void> ReadPageHiding(size_t index, CHwp5ParagraphPart& part);
     Result<void> ReadColumnDef(size_t index);
     Result<void> ReadPageArea(size_t index, uint32_t id);
     Result<void> ReadPageNumberPosition(size_t index, uint16_t charShape);

@@ -283,15 +283,15 @@ private:
             return Ok();
         }
         if (name == "pageHiding") {
-            // What the page of the section's first paragraph hides; elsewhere it is skipped.
-            if (story.kind != StoryKind::Body || m_sectionPlaced) {
-                Skip("page hiding inside a section");
+            // What the page the paragraph begins on hides.
+            if (story.kind != StoryKind::Body) {
+                Skip("page hiding outside the body");
                 return Ok();
             }
             auto isOn = [&control](const char* attribute) {
                 return std::string_view(control.attribute(attribute).value()) == "1";
             };
-            CFirstPageHiding& hiding = m_section->firstPageHiding;
+            CFirstPageHiding& hiding = piece.pageHiding.emplace(piece.pageHiding.value_or(CFirstPageHiding{}));
             hiding.header = hiding.header || isOn("hideHeader");
             hiding.footer = hiding.footer || isOn("hideFooter");
             hiding.pageNumber = hiding.pageNumber || isOn("hidePageNum");

@@ -106,7 +106,7 @@ std::vector<uint8_t> CHwpxSectionWriter::Write(const CHwpxSectionSpan& span)
                    m_model.paragraphs[end].tableCell->table == paragraph.tableCell->table)
                 ++end;
         }
-        if (!table && index != span.firstParagraph && !controls.count(index)) {
+        if (!table && index != span.firstParagraph && !controls.count(index) && !paragraph.pageHiding) {
             WriteTextParagraph(root, paragraph, static_cast<uint32_t>(index), body);
             ++index;
             continue;
@@ -118,6 +118,15 @@ std::vector<uint8_t> CHwpxSectionWriter::Write(const CHwpxSectionSpan& span)
         pugi::xml_node run = CHwpxRunWriter::AppendRun(paragraphNode, FirstShape(paragraph));
         if (index == span.firstParagraph)
             WriteSectionDefinition(run, *span.section);
+        if (const auto& hiding = paragraph.pageHiding) {
+            pugi::xml_node node = run.append_child("hp:ctrl").append_child("hp:pageHiding");
+            node.append_attribute("hideHeader") = hiding->header ? "1" : "0";
+            node.append_attribute("hideFooter") = hiding->footer ? "1" : "0";
+            node.append_attribute("hideMasterPage") = "0";
+            node.append_attribute("hideBorder") = hiding->border ? "1" : "0";
+            node.append_attribute("hideFill") = hiding->border ? "1" : "0";
+            node.append_attribute("hidePageNum") = hiding->pageNumber ? "1" : "0";
+        }
         for (const CAreaControl& control : controls[index]) {
             CPageArea shown = *control.area;
             ReplaceAreaFieldTexts(shown, control.texts);
