@@ -425,8 +425,6 @@ Result<void> CHwp5SectionReader::ReadShapeObject(size_t index, CHwp5ParagraphPar
         }
     } else {
         std::vector<std::vector<size_t>> texts = ListsBelow(component);
-        if (kind == hwp5::kShapeOle)
-            m_context.skipped.insert("OLE object or chart (drawn as a frame)");
         auto shape = ReadShapeComponent(component, ShapeLevel::TopLevel, 0);
         if (!shape)
             return shape.GetError();
@@ -436,7 +434,13 @@ Result<void> CHwp5SectionReader::ReadShapeObject(size_t index, CHwp5ParagraphPar
             (*shape)->x = 0;
             (*shape)->y = 0;
             (*shape)->placement = placement;
-            shapeCell = CCell{InlineKind::Shape, charShape, AddObject(std::move(**shape))};
+            if ((*shape)->kind == ShapeKind::Picture) {
+                // An OLE object's own picture is a picture like any other.
+                CPicture picture{(*shape)->pictureBytes, (*shape)->pictureFormat, width, height, placement};
+                shapeCell = CCell{InlineKind::Picture, charShape, AddObject(std::move(picture))};
+            } else {
+                shapeCell = CCell{InlineKind::Shape, charShape, AddObject(std::move(**shape))};
+            }
         }
         if (!texts.empty())
             m_context.skipped.insert("text box (text kept as paragraphs)");

@@ -7,6 +7,7 @@
 #include "docengine/format/hwp5/Hwp5Container.h"
 #include "docengine/format/hwp5/Hwp5DocInfo.h"
 #include "docengine/format/hwp5/Hwp5Inflate.h"
+#include "docengine/format/hwp5/Hwp5OleObject.h"
 #include "docengine/format/hwp5/Hwp5Records.h"
 #include "docengine/format/hwp5/Hwp5Section.h"
 
@@ -98,13 +99,31 @@ Result<CHwp5Document> ReadHwp5Document(std::span<const uint8_t> bytes)
             skipped.insert(unreadable);
             return std::nullopt;
         }
-        const CHwp5BinItem& item = docInfo->binItems[binItem - 1];
-        if (item.kind != Hwp5BinKind::Embedded) {
-            skipped.insert(item.kind == Hwp5BinKind::Link ? "linked picture" : unreadable);
+        CHwp5BinItem item = docInfo->binItems[binItem - 1];
+        // An OLE object's item is a storage of its own, a stream named with "OLE".
+        if (item.kind == Hwp5BinKind::Storage && item.extension.empty())
+            item.extension = "OLE";
+        if (item.kind == Hwp5BinKind::Link) {
+            skipped.insert("linked picture");
             return std::nullopt;
         }
         std::string extension = LowerCase(item.extension);
         std::string format = PictureFormatOfExtension(extension);
+        if (extension == "ole") {
+            // An OLE object's item gives the picture the object shows, when it holds one.
+            bool deflated = item.compression == Hwp5BinCompression::Always ||
+                            (item.compression == Hwp5BinCompression::AsDocument && header->IsCompressed());
+            auto data = container->ReadStream(BinDataPath(item), deflated ? Hwp5Compression::Deflated : Hwp5Compression::Stored);
+            std::optional<CPicture> picture = data ? OleObjectPicture(*data) : std::nullopt;
+            // Some writers store an OLE object's storage as it is in a compressed document.
+            if (!picture && deflated) {
+                data = container->ReadStream(BinDataPath(item), Hwp5Compression::Stored);
+                picture = data ? OleObjectPicture(*data) : std::nullopt;
+            }
+            if (!picture)
+                skipped.insert("OLE object without a picture of its own (drawn as a frame)");
+            return picture;
+        }
         if (format.empty()) {
             skipped.insert("picture format " + (extension.empty() ? std::string("without a name") : extension));
             return std::nullopt;

@@ -134,8 +134,22 @@ Result<std::optional<CShape>> CHwp5SectionReader::ReadShapeComponent(size_t comp
         return std::optional<CShape>(std::move(shape));
     }
     if (!IsDrawingKind(kind)) {
-        // An OLE object and others: a framed box where they stand.
+        // An OLE object shows its own picture when it holds one; it and others are a framed
+        // box where they stand otherwise.
         shape.kind = ShapeKind::Rectangle;
+        std::vector<size_t> oles = ChildrenWithTag(component, hwp5::kTagShapeOle);
+        if (kind != hwp5::kShapeOle || oles.empty())
+            return std::optional<CShape>(std::move(shape));
+        CHwp5Cursor oleCursor = CursorOf(oles.front());
+        oleCursor.Skip(4 + 4 + 4); // attributes, extent
+        const uint16_t binItem = oleCursor.U16();
+        if (auto status = oleCursor.Status(); !status)
+            return status.GetError();
+        if (std::optional<CPicture> picture = m_context.loadPicture(binItem)) {
+            shape.kind = ShapeKind::Picture;
+            shape.pictureBytes = picture->bytes;
+            shape.pictureFormat = picture->format;
+        }
         return std::optional<CShape>(std::move(shape));
     }
 

@@ -1,6 +1,7 @@
 #include "docengine/format/hwpx/HwpxSection.h"
 
 #include "docengine/Utf8.h"
+#include "docengine/format/hwp5/Hwp5OleObject.h"
 #include "docengine/format/hwpx/HwpxColor.h"
 #include "docengine/format/hwpx/HwpxPage.h"
 #include "docengine/format/hwpx/HwpxShape.h"
@@ -484,8 +485,18 @@ private:
         auto read = ReadHwpxShape(item, m_context, shape);
         if (!read)
             return read.GetError();
-        if (LocalName(item) == "ole")
-            Skip("OLE object (drawn as a frame)");
+        if (LocalName(item) == "ole") {
+            auto picture = ReadOlePicture(item);
+            if (!picture)
+                return picture.GetError();
+            if (*picture) {
+                read->kind = ShapeKind::Picture;
+                read->pictureBytes = (*picture)->bytes;
+                read->pictureFormat = (*picture)->format;
+            } else {
+                Skip("OLE object without a picture of its own (drawn as a frame)");
+            }
+        }
         std::optional<CCell> cell;
         if (read->kind == ShapeKind::Picture) {
             // A video's preview picture is a picture like any other.
@@ -520,6 +531,21 @@ private:
             piece.cells.insert(piece.cells.begin(), *cell);
         }
         return Ok();
+    }
+
+    // The picture an OLE object holds of itself, from its binary item.
+    Result<std::optional<CPicture>> ReadOlePicture(pugi::xml_node ole)
+    {
+        std::string itemId = ole.attribute("binaryItemIDRef").value();
+        if (itemId.empty())
+            return std::optional<CPicture>();
+        auto entry = m_context.package.FindBinaryItem(itemId);
+        if (!entry)
+            return MakeXmlError(ole, "names a binary item that the package does not hold");
+        auto bytes = m_context.package.ReadEntry(*entry, kMaxHwpxBinaryItemSize);
+        if (!bytes)
+            return MakeError(bytes.GetError().kind, *entry + ": " + bytes.GetError().message);
+        return OleObjectPicture(*bytes);
     }
 
     // An equation: its script with its base size (in 1/100 point) and colour, and the size the
