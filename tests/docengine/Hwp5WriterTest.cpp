@@ -288,10 +288,24 @@ TEST(Hwp5Writer, StreamsAreThoseOfTheWordProcessor)
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(preview->data()), expected.size()), expected);
 }
 
-// A model whose table paragraphs name a table that is not there cannot be written.
-TEST(Hwp5Writer, RefusesAModelThatDoesNotHoldTogether)
+// A model whose table paragraphs name a table that is not there, that has no first section,
+// or that holds what the writer does not write (a drawing object, here in a header) is
+// refused rather than written without it.
+TEST(Hwp5Writer, RefusesWhatItCannotWrite)
 {
     CDocumentModel model = MakeEmptyDocumentModel();
+    CPageArea header;
+    header.id = model.nextObjectId++;
+    header.paragraphs.emplace_back();
+    const uint32_t shape = model.nextObjectId++;
+    model.objects.emplace(shape, CShape{});
+    header.paragraphs[0].cells.push_back({InlineKind::Shape, 0, shape});
+    model.paragraphs[0].sectionStart->areas.push_back(header);
+    auto refused = WriteHwp5Bytes(model);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.GetError().message.find("another kind"), std::string::npos) << refused.GetError().message;
+
+    model = MakeEmptyDocumentModel();
     model.paragraphs[0].tableCell = CTableCellRef{42, 0};
     EXPECT_FALSE(WriteHwp5Bytes(model));
     model.paragraphs[0].sectionStart.reset();

@@ -300,11 +300,12 @@ uint32_t PlacementAttributes(const CObjectPlacement& placement)
            (1u << 26); // counted among the figures
 }
 
-// Object placement attributes: set like a character, or placed relative to the paragraph
-// (vertically) and its column (horizontally), kept in the body, sized absolutely, with a
-// kind of text wrap; a table counts among the tables for numbering.
+// Object placement attributes: set like a character; or, for a table, placed relative to
+// the paragraph (vertically) and its column (horizontally), kept in the body, sized
+// absolutely, counted among the tables, and with its text wrap as the table reader numbers
+// it (1 takes its place in the text, 3 stands in front of it).
 constexpr uint32_t kTreatAsChar = 0x01;
-constexpr uint32_t kRelativeToParagraph = (2u << 3) | (2u << 8) | (1u << 13) | (4u << 15) | (2u << 18);
+constexpr uint32_t kTablePlacement = (2u << 3) | (2u << 8) | (1u << 13) | (4u << 15) | (2u << 18);
 constexpr uint32_t kTableNumbering = 2u << 26;
 constexpr uint32_t kWrapTopAndBottom = 1u << 21;
 constexpr uint32_t kWrapInFront = 3u << 21;
@@ -377,7 +378,10 @@ private:
     Result<ByteString> WriteSection(size_t first, size_t end)
     {
         const CSection& section = *m_model.paragraphs[first].sectionStart;
-        std::vector<CControl> sectionControls = SectionControls(section, 0);
+        auto controls = SectionControls(section, 0);
+        if (!controls)
+            return controls.GetError();
+        std::vector<CControl> sectionControls = std::move(*controls);
         ByteString out;
         for (size_t k = first; k < end;) {
             const CParagraph& paragraph = m_model.paragraphs[k];
@@ -411,7 +415,7 @@ private:
     }
 
     // The section definition with its page, the columns, and each header and footer.
-    std::vector<CControl> SectionControls(const CSection& section, uint16_t paragraphLevel)
+    Result<std::vector<CControl>> SectionControls(const CSection& section, uint16_t paragraphLevel)
     {
         const uint16_t level = paragraphLevel + 1;
         const CPageGeometry& page = section.geometry;
@@ -470,18 +474,20 @@ private:
             Put32(header, ++m_areaSerial);
             ByteString records = Record(hwp5::kTagCtrlHeader, level, header);
             // A header's text stands at the top of its area, a footer's at the bottom.
-            ByteString list = ListRecords(area.paragraphs, level + 1, area.kind == AreaKind::Header ? 0x00 : 0x40,
-                                          page.width - page.marginLeft - page.marginRight,
-                                          area.kind == AreaKind::Header ? page.headerHeight : page.footerHeight);
-            records.insert(records.end(), list.begin(), list.end());
+            auto list = ListRecords(area.paragraphs, level + 1, area.kind == AreaKind::Header ? 0x00 : 0x40,
+                                    page.width - page.marginLeft - page.marginRight,
+                                    area.kind == AreaKind::Header ? page.headerHeight : page.footerHeight);
+            if (!list)
+                return list.GetError();
+            records.insert(records.end(), list->begin(), list->end());
             controls.push_back({kCharHeaderFooter, id, std::move(records)});
         }
         return controls;
     }
 
     // A list header with its flags and the text area's size, and its paragraphs, all at `level`.
-    ByteString ListRecords(const std::vector<CParagraph>& paragraphs, uint16_t level, uint32_t flags, double width,
-                           double height)
+    Result<ByteString> ListRecords(const std::vector<CParagraph>& paragraphs, uint16_t level, uint32_t flags, double width,
+                                   double height)
     {
         ByteString header;
         Put16(header, static_cast<uint32_t>(std::max<size_t>(paragraphs.size(), 1)));
@@ -491,22 +497,24 @@ private:
         Put32(header, Units(height));
         header.resize(34, 0);
         ByteString out = Record(hwp5::kTagListHeader, level, header);
-        ByteString body = WriteParagraphs(paragraphs, level);
-        out.insert(out.end(), body.begin(), body.end());
+        auto body = WriteParagraphs(paragraphs, level);
+        if (!body)
+            return body.GetError();
+        out.insert(out.end(), body->begin(), body->end());
         return out;
     }
 
-    ByteString WriteParagraphs(const std::vector<CParagraph>& paragraphs, uint16_t level)
+    // The paragraphs of a list; a list holds at least one.
+    Result<ByteString> WriteParagraphs(const std::vector<CParagraph>& paragraphs, uint16_t level)
     {
+        if (paragraphs.empty())
+            return WriteParagraph(CParagraph{}, {}, level, true);
         ByteString out;
-        if (paragraphs.empty()) {
-            auto empty = WriteParagraph(CParagraph{}, {}, level, true);
-            return empty ? *empty : out;
-        }
         for (size_t k = 0; k < paragraphs.size(); ++k) {
             auto written = WriteParagraph(paragraphs[k], {}, level, k + 1 == paragraphs.size());
-            if (written)
-                out.insert(out.end(), written->begin(), written->end());
+            if (!written)
+                return written.GetError();
+            out.insert(out.end(), written->begin(), written->end());
         }
         return out;
     }
@@ -544,7 +552,7 @@ private:
                 ++rowCells[static_cast<size_t>(cell.row)];
         }
         const uint32_t align = table->align == TableAlign::Center ? 1 : table->align == TableAlign::Right ? 2 : 0;
-        const uint32_t attributes = kRelativeToParagraph | kTableNumbering | (align << 10) |
+        const uint32_t attributes = kTablePlacement | kTableNumbering | (align << 10) |
                                     (table->wrap == TableWrap::OverText ? kWrapInFront : kWrapTopAndBottom);
         ByteString records = Record(hwp5::kTagCtrlHeader, level,
                                     ObjectCommon(hwp5::kCtrlTable, attributes, static_cast<int32_t>(Units(table->verticalOffset)),
@@ -579,8 +587,10 @@ private:
                 Put16(header, Units(side));
             Put16(header, 1u + IndexOf(m_borderFills, CBorderFillKey{cell.left, cell.right, cell.top, cell.bottom, cell.fill}));
             Put32(header, Units(cell.width - cell.margins.left - cell.margins.right)); // text width
-            ByteString cellRecords = Join({Record(hwp5::kTagListHeader, level + 1, header),
-                                           WriteParagraphs(cellParagraphs[k], level + 1)});
+            auto cellParagraphRecords = WriteParagraphs(cellParagraphs[k], level + 1);
+            if (!cellParagraphRecords)
+                return cellParagraphRecords.GetError();
+            ByteString cellRecords = Join({Record(hwp5::kTagListHeader, level + 1, header), *cellParagraphRecords});
             records.insert(records.end(), cellRecords.begin(), cellRecords.end());
         }
         return CControl{kCharObject, hwp5::kCtrlTable, std::move(records)};
