@@ -54,8 +54,10 @@ private:
 
 namespace {
 
-// The word processor's previews are 1024 pixels high for an upright page.
-constexpr double kPreviewHeightPixels = 1024;
+// The preview is a thumbnail of the first page, 512 pixels on its longer side. (The word
+// processor's are twice as large; drawing and encoding such a picture with every save took a
+// sixth of the time of building a book.)
+constexpr double kPreviewHeightPixels = 512;
 
 // What every laid-out page shows in its headers and footers: each field's text for the
 // page, or the field's own content where the page has none.
