@@ -46,7 +46,8 @@ CBorderSide Border(BorderStyle style, double millimetres, uint32_t color)
 }
 
 // Everything the sample content uses, and more: char shapes of every feature, paragraph
-// shapes with indents, spacing, tab stops, numbers and bullets, a column break, fields and bookmarks in the body, in headers
+// shapes with indents, spacing, tab stops, numbers and bullets, a column break, a page
+// that hides its footer, page number and border, fields and bookmarks in the body, in headers
 // and in table cells, page numbers, line breaks and tabs, a floating picture, an equation, a table
 // with a spanned header row, borders and fills, and two sections with their own pages,
 // columns with a divider line, page border, first page number, headers and footers.
@@ -194,6 +195,7 @@ CDocumentModel RichModel()
     CParagraph bulleted;
     bulleted.shape.heading = {HeadingKind::Bullet, 0, 0};
     bulleted.shape.columnBreakBefore = true;
+    bulleted.pageHiding = CFirstPageHiding{false, true, true, true};
     AddText(bulleted, U"bulleted in the next column");
 
     CParagraph afterTable;

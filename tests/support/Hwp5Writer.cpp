@@ -160,6 +160,7 @@ constexpr char16_t kCharObject = 11; // tables, drawing objects and equations
 constexpr char16_t kCharParagraphEnd = 13;
 constexpr char16_t kCharHeaderFooter = 16;
 constexpr char16_t kCharAutoNumber = 18;
+constexpr char16_t kCharPageControl = 21; // hiding parts of a page, a new page number
 constexpr char16_t kCharBookmark = 22;
 
 constexpr uint8_t kBreakPage = 0x04;
@@ -611,6 +612,15 @@ private:
             text += units;
             shapes.insert(shapes.end(), units.size(), shape);
         };
+        // What the page that the paragraph begins on hides: header, footer, border and fill,
+        // page number.
+        if (const auto& hiding = paragraph.pageHiding) {
+            ByteString data;
+            Put32(data, hwp5::kCtrlPageHide);
+            Put32(data, (hiding->header ? 0x01 : 0) | (hiding->footer ? 0x02 : 0) | (hiding->border ? 0x18 : 0) |
+                            (hiding->pageNumber ? 0x20 : 0));
+            leading.push_back({kCharPageControl, hwp5::kCtrlPageHide, Record(hwp5::kTagCtrlHeader, level + 1, data)});
+        }
         for (CControl& control : leading) {
             add(ControlChars(control.code, control.id), leadingShape);
             controls.push_back(std::move(control));

@@ -107,7 +107,7 @@ private:
                  std::to_string(page.columnCount) +
                  (page.columnCount > 1 ? " gap " + Length(page.columnGap) + " line " + Side(page.columnLine) : "") +
                  ColumnShares(page) +
-                 " first page " + std::to_string(section.firstPageNumber) + "\n";
+                 " first page " + std::to_string(section.firstPageNumber) + Hiding(section.firstPageHiding) + "\n";
         if (const auto& border = section.pageBorder)
             m_out += " page border " + Side(border->left) + " " + Side(border->right) + " " + Side(border->top) + " " +
                      Side(border->bottom) + (border->fill ? " fill " + Hex(*border->fill) : "") + " from " +
@@ -118,6 +118,12 @@ private:
             for (const CParagraph& paragraph : area.paragraphs)
                 Paragraph(paragraph, "  ");
         }
+    }
+
+    static std::string Hiding(const CFirstPageHiding& hiding)
+    {
+        return std::string(hiding.header ? " hides header" : "") + (hiding.footer ? " hides footer" : "") +
+               (hiding.pageNumber ? " hides page number" : "") + (hiding.border ? " hides border" : "");
     }
 
     static std::string ColumnShares(const CPageGeometry& page)
@@ -144,6 +150,8 @@ private:
         m_out += indent + "paragraph [" + ParaShape(paragraph.shape) + "] end " + std::to_string(paragraph.endShape);
         if (paragraph.tableCell)
             m_out += " in " + Object(paragraph.tableCell->table) + " cell " + std::to_string(paragraph.tableCell->cell);
+        if (paragraph.pageHiding)
+            m_out += " its page" + Hiding(*paragraph.pageHiding);
         m_out += "\n" + indent + " ";
         int shape = -1;
         for (const CCell& cell : paragraph.cells) {
