@@ -266,6 +266,9 @@ void CDocumentLayout::UpdateThrough(int lastPage)
         return;
     // Numbers count through the whole body: an edit anywhere may change those after it.
     m_numbers = ResolveParagraphNumbers(*m_model);
+    // A paragraph kept with the next one is placed by what follows it as well.
+    while (from > 0 && from < count && paragraphs[from - 1].shape.keepWithNext)
+        --from;
     // A table is placed again as a whole: an edit in one of its cells starts at its first.
     while (from > 0 && InSameTable(from - 1, from))
         --from;
@@ -337,6 +340,27 @@ void CDocumentLayout::PlaceParagraph(size_t i, CFlowState& state)
     // paragraph starts in.
     const double width = ColumnWidth(geometry, state.column);
     const CParagraphLines& lines = LinesFor(i, width, pageNumber);
+    // Keep rules: what the paragraph keeps together (its lines, and with the next paragraph
+    // that one's first line) starts in the next column when it does not fit where the
+    // paragraph would start but fits in a column of its own.
+    if (state.lineInColumn > 0 && (paragraph.shape.keepLines || paragraph.shape.keepWithNext)) {
+        double kept = 0;
+        for (const CLineMetrics& line : lines.lines)
+            kept += line.height;
+        if (paragraph.shape.keepWithNext) {
+            const size_t next = i + 1;
+            if (next < m_model->paragraphs.size() && !m_model->paragraphs[next].sectionStart &&
+                !m_model->paragraphs[next].tableCell && !m_model->paragraphs[next].shape.pageBreakBefore &&
+                !m_model->paragraphs[next].shape.columnBreakBefore) {
+                const CParagraphLines& following = LinesFor(next, width, 0);
+                if (!following.lines.empty())
+                    kept += paragraph.shape.spaceAfter + m_model->paragraphs[next].shape.spaceBefore +
+                            following.lines.front().height;
+            }
+        }
+        if (state.y + kept > bottom + kFitTolerance && kept <= bottom - BodyTop(geometry))
+            NextColumn(state, section, i);
+    }
     placement.width = width;
     placement.table.reset();
     placement.slots.clear();

@@ -118,6 +118,8 @@ struct CParaShape {
     double spaceAfter = 0;
     bool pageBreakBefore = false;
     bool columnBreakBefore = false; // the paragraph starts the next column (the next page after the last)
+    bool keepLines = false;         // its lines stay in one column when they fit in one
+    bool keepWithNext = false;      // it stays in one column with the next paragraph's first line
     std::vector<CTabStop> tabStops;
     CParaHeading heading; // a number or bullet before the text
 

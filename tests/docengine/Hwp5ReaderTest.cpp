@@ -102,7 +102,8 @@ ByteString MakeDocInfo()
     // Numbering 1: level 1 "^1." in digits, level 2 written with the control code of level 1
     // and its own number in circled digits, starting at 4; the other levels empty. Bullet 1 is
     // a check mark. Paragraph shapes 3 to 5 put level 2 of numbering 1, bullet 1, and a
-    // numbering that does not exist before their text.
+    // numbering that does not exist before their text; shape 5 also keeps its lines together
+    // and with the next paragraph.
     ByteString numbering;
     const std::u16string levelTexts[] = {u"^1.", std::u16string(1, u'\0') + u"-^2", u"", u"", u"", u"", u""};
     const uint32_t levelStyles[] = {0, 1, 0, 0, 0, 0, 0};
@@ -149,7 +150,7 @@ ByteString MakeDocInfo()
                  Record(hwp5::kTagBegin + 7, 1, numbering), Record(hwp5::kTagBegin + 8, 1, bullet),
                  Record(hwp5::kTagParaShape, 1, headingShape(2u << 23 | 1u << 25, 1)),
                  Record(hwp5::kTagParaShape, 1, headingShape(3u << 23, 1)),
-                 Record(hwp5::kTagParaShape, 1, headingShape(2u << 23, 9))});
+                 Record(hwp5::kTagParaShape, 1, headingShape(2u << 23 | 1u << 17 | 1u << 18, 9))});
 }
 
 // A control character of the text with its control id, eight code units in all.
@@ -564,6 +565,8 @@ TEST(Hwp5Reader, NumberingsBulletsAndHeadingsMapOntoTheModel)
     EXPECT_EQ(model.paragraphs[1].shape.heading, (CParaHeading{HeadingKind::Bullet, 0, 0}));
     EXPECT_EQ(model.paragraphs[2].shape.heading, CParaHeading{}) << "numbering 9 does not exist";
     EXPECT_TRUE(model.paragraphs[2].shape.columnBreakBefore) << "the paragraph header's column break";
+    EXPECT_TRUE(model.paragraphs[2].shape.keepWithNext && model.paragraphs[2].shape.keepLines);
+    EXPECT_FALSE(model.paragraphs[1].shape.keepWithNext || model.paragraphs[1].shape.keepLines);
     EXPECT_FALSE(model.paragraphs[1].shape.columnBreakBefore);
 }
 

@@ -242,7 +242,8 @@ TEST(HwpxReader, MapsPackagesOntoTheModel)
                  "<hh:paraPr id=\"1\"><hh:heading type=\"NUMBER\" idRef=\"7\" level=\"1\"/></hh:paraPr>"
                  "<hh:paraPr id=\"2\"><hh:heading type=\"BULLET\" idRef=\"2\" level=\"0\"/></hh:paraPr>"
                  "<hh:paraPr id=\"3\"><hh:heading type=\"OUTLINE\" idRef=\"0\" level=\"2\"/></hh:paraPr>"
-                 "<hh:paraPr id=\"4\"><hh:heading type=\"NUMBER\" idRef=\"99\" level=\"0\"/></hh:paraPr>");
+                 "<hh:paraPr id=\"4\"><hh:heading type=\"NUMBER\" idRef=\"99\" level=\"0\"/>"
+                 "<hh:breakSetting keepWithNext=\"1\" keepLines=\"1\"/></hh:paraPr>");
              header.replace(header.find("<hh:paraProperties>"), 0,
                             "<hh:numberings><hh:numbering id=\"1\"><hh:paraHead level=\"1\" numFormat=\"DIGIT\">^1.</hh:paraHead>"
                             "<hh:paraHead level=\"3\" start=\"3\" numFormat=\"HANGUL_SYLLABLE\">^3)</hh:paraHead></hh:numbering>"
@@ -268,6 +269,8 @@ TEST(HwpxReader, MapsPackagesOntoTheModel)
              EXPECT_EQ(model.paragraphs[2].shape.heading, (CParaHeading{HeadingKind::Number, 0, 2}))
                  << "the outline counts in numbering 1";
              EXPECT_EQ(model.paragraphs[3].shape.heading, CParaHeading{});
+             EXPECT_TRUE(model.paragraphs[3].shape.keepWithNext && model.paragraphs[3].shape.keepLines);
+             EXPECT_FALSE(model.paragraphs[0].shape.keepWithNext || model.paragraphs[0].shape.keepLines);
              EXPECT_TRUE(Skipped(document, "paragraph number or bullet the header does not hold"));
          }},
         {"columns of their own widths keep their shares; a column break starts the next column",

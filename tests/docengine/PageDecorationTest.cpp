@@ -207,3 +207,32 @@ TEST(PageDecoration, TheFirstPageHidesWhatTheSectionSays)
     EXPECT_EQ(shown(1), std::make_pair(std::string("two|head|foot|2|"), size_t{1}));
     EXPECT_EQ(shown(2), std::make_pair(std::string("three|head|"), size_t{1}));
 }
+
+// A paragraph that keeps its lines together, or keeps with the next paragraph, starts in the
+// next column when what it keeps together would not fit where it starts.
+TEST(PageDecoration, KeepRulesMoveParagraphsOnWhole)
+{
+    CDocumentModel model;
+    auto section = std::make_shared<CSection>();
+    section->geometry.height = 300; // a body of about 130 points
+    std::u32string longText;
+    for (int k = 0; k < 40; ++k)
+        longText += U"word ";
+    auto layOut = [&](bool keepLines, bool keepWithNext) {
+        model.paragraphs.clear();
+        model.paragraphs.push_back(TextParagraph(U"first"));
+        model.paragraphs.back().sectionStart = section;
+        model.paragraphs.back().shape.lineSpacingType = LineSpacingType::Fixed;
+        model.paragraphs.back().shape.lineSpacing = 110; // leaves room for about one line
+        model.paragraphs.push_back(TextParagraph(keepWithNext ? U"heading" : longText));
+        model.paragraphs.back().shape.keepLines = keepLines;
+        model.paragraphs.back().shape.keepWithNext = keepWithNext;
+        model.paragraphs.push_back(TextParagraph(longText));
+        CLayoutChanges changes;
+        CDocumentLayout layout(model, changes);
+        return std::make_pair(layout.GetPlacement(1).slots.front().page, layout.GetPlacement(2).slots.front().page);
+    };
+    EXPECT_EQ(layOut(false, false).first, 0) << "without a keep rule the paragraph begins where there is room";
+    EXPECT_EQ(layOut(true, false).first, 1);
+    EXPECT_EQ(layOut(false, true), std::make_pair(1, 1)) << "the heading goes on with the paragraph it keeps with";
+}

@@ -257,6 +257,8 @@ private:
         shape.spaceBefore = length(before);
         shape.spaceAfter = length(after);
         shape.pageBreakBefore = attributes & (1u << 19);
+        shape.keepWithNext = attributes & (1u << 17);
+        shape.keepLines = attributes & (1u << 18);
         switch (spacingKind) {
         case 1: shape.lineSpacingType = LineSpacingType::Fixed; break;
         case 2: shape.lineSpacingType = LineSpacingType::BetweenLines; break;

@@ -317,8 +317,10 @@ void ReadBreakRules(pugi::xml_node paraPr, CParaShape& shape, HwpxSkippedKinds& 
     pugi::xml_node rules = ChildNamed(paraPr, "breakSetting");
     auto isOn = [&rules](const char* name) { return std::string_view(rules.attribute(name).value()) == "1"; };
     shape.pageBreakBefore = isOn("pageBreakBefore");
-    if (isOn("keepWithNext") || isOn("keepLines") || isOn("widowOrphan"))
-        skipped.insert("keep rules");
+    shape.keepLines = isOn("keepLines");
+    shape.keepWithNext = isOn("keepWithNext");
+    if (isOn("widowOrphan"))
+        skipped.insert("widow and orphan control");
 }
 
 Result<CParaShape> ReadParaShape(pugi::xml_node paraPr, const TabTable& tabs, const CHwpxHeadings& headings,

@@ -270,8 +270,8 @@ void WriteParaShape(pugi::xml_node list, size_t id, const CParaShape& shape, siz
     rules.append_attribute("breakLatinWord") = "KEEP_WORD";
     rules.append_attribute("breakNonLatinWord") = "KEEP_WORD";
     rules.append_attribute("widowOrphan") = "0";
-    rules.append_attribute("keepWithNext") = "0";
-    rules.append_attribute("keepLines") = "0";
+    rules.append_attribute("keepWithNext") = shape.keepWithNext ? "1" : "0";
+    rules.append_attribute("keepLines") = shape.keepLines ? "1" : "0";
     rules.append_attribute("pageBreakBefore") = "0";
     rules.append_attribute("lineWrap") = "BREAK";
     pugi::xml_node spacing = paraPr.append_child("hh:autoSpacing");
