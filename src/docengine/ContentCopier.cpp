@@ -25,6 +25,33 @@ uint16_t CContentCopier::MapShape(uint16_t shape)
     return mapped;
 }
 
+namespace {
+
+template <typename T> uint16_t FindOrAdd(std::vector<T>& list, const T& item)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == item)
+            return static_cast<uint16_t>(i);
+    }
+    list.push_back(item);
+    return static_cast<uint16_t>(list.size() - 1);
+}
+
+} // namespace
+
+CParaShape CContentCopier::MapParaShape(const CParaShape& shape)
+{
+    CParaShape copy = shape;
+    CParaHeading& heading = copy.heading;
+    if (heading.kind == HeadingKind::Number && heading.list < m_source.numberings.size())
+        heading.list = FindOrAdd(m_target.numberings, m_source.numberings[heading.list]);
+    else if (heading.kind == HeadingKind::Bullet && heading.list < m_source.bullets.size())
+        heading.list = FindOrAdd(m_target.bullets, m_source.bullets[heading.list]);
+    else
+        heading = CParaHeading{};
+    return copy;
+}
+
 void CContentCopier::MapCaptionShapes(CShape& shape)
 {
     shape.captionShape = MapShape(shape.captionShape);
@@ -71,8 +98,9 @@ CParagraph CContentCopier::CopyParagraph(const CParagraph& paragraph, SectionSta
 {
     CParagraph copy;
     copy.cells = CopyCells(paragraph.cells, 0, paragraph.cells.size());
-    copy.shape = paragraph.shape;
+    copy.shape = MapParaShape(paragraph.shape);
     copy.endShape = MapShape(paragraph.endShape);
+    copy.pageHiding = paragraph.pageHiding;
     // A table cell's paragraph stands in the copy of its table.
     if (paragraph.tableCell)
         copy.tableCell = CTableCellRef{MapObject(paragraph.tableCell->table), paragraph.tableCell->cell};
@@ -86,6 +114,9 @@ std::shared_ptr<CSection> CContentCopier::CopySection(const CSection& section)
 {
     auto copy = std::make_shared<CSection>();
     copy->geometry = section.geometry;
+    copy->pageBorder = section.pageBorder;
+    copy->firstPageNumber = section.firstPageNumber;
+    copy->firstPageHiding = section.firstPageHiding;
     for (const CPageArea& area : section.areas)
         copy->areas.push_back(CopyArea(area));
     return copy;

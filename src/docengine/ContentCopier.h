@@ -36,6 +36,9 @@ public:
     // (copied into the target the first time it is asked for).
     uint16_t MapShape(uint16_t shape);
     uint32_t MapObject(uint32_t id);
+    // A source paragraph shape whose number or bullet names the target's copy of it (the
+    // same numbering or bullet when the target has it already).
+    CParaShape MapParaShape(const CParaShape& shape);
     void MapCaptionShapes(CShape& shape);
     // Cells [begin, end), leaving out the boundaries of the fields in `dropBoundaries`.
     std::vector<CCell> CopyCells(const std::vector<CCell>& cells, size_t begin, size_t end,

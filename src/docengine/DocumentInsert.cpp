@@ -82,6 +82,10 @@ Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOpt
         MoveCaretPastTable(hostShape);
         const CSection& hostSection = GetSectionOf(m_caret.paragraph);
         auto continuation = CContentCopier(m_model, m_model, 0, CContentCopier::DefaultShape::Keep).CopySection(hostSection);
+        // The rest of the host section goes on counting its pages and hides nothing on the
+        // first page it starts.
+        continuation->firstPageNumber = 0;
+        continuation->firstPageHiding = {};
         if (m_caret.offset > 0)
             SplitParagraphAtCaret();
         size_t at = m_caret.paragraph;
@@ -187,7 +191,7 @@ CDocument CDocument::CopySelection() const
         size_t end = p == to.paragraph ? to.offset : source.cells.size();
         CParagraph copy;
         copy.cells = copier.CopyCells(source.cells, begin, end, &drop);
-        copy.shape = source.shape;
+        copy.shape = copier.MapParaShape(source.shape);
         if (p == from.paragraph)
             copy.shape.pageBreakBefore = false;
         copy.endShape = copier.MapShape(source.endShape);

@@ -1,3 +1,4 @@
+#include "docengine/Document.h"
 #include "docengine/DocumentLayout.h"
 #include "docengine/PageFrame.h"
 #include "docengine/ParagraphNumbers.h"
@@ -150,4 +151,40 @@ TEST(ParagraphNumbers, TheLayoutDrawsNumbersAndCountsThemAgainAfterAnEdit)
     drawn = texts();
     ASSERT_EQ(drawn.size(), 4u);
     EXPECT_EQ(Utf32(drawn[3].first), U"■");
+}
+
+// A document inserted into another brings its numberings, bullets and page border along: its
+// paragraphs name the target's copies, which a numbering the target already has is.
+TEST(ParagraphNumbers, InsertedDocumentsBringTheirNumberingsAlong)
+{
+    CDocumentModel targetModel = ModelWithHeadings();
+    targetModel.numberings.erase(targetModel.numberings.begin()); // the target has only "(^1)"
+    targetModel.paragraphs.push_back(Numbered(U"target", HeadingKind::Number, 0, 0));
+    targetModel.paragraphs.back().sectionStart = std::make_shared<CSection>();
+    auto target = CDocument::CreateFromModel(std::move(targetModel));
+    ASSERT_TRUE(target);
+
+    CDocumentModel sourceModel = ModelWithHeadings();
+    auto section = std::make_shared<CSection>();
+    section->pageBorder = CPageBorder{.top = {BorderStyle::Solid, 1, 0}};
+    sourceModel.paragraphs.push_back(Numbered(U"one", HeadingKind::Number, 1, 0));
+    sourceModel.paragraphs.back().sectionStart = section;
+    sourceModel.paragraphs.push_back(Numbered(U"two", HeadingKind::Number, 0, 1));
+    sourceModel.paragraphs.push_back(Numbered(U"three", HeadingKind::Bullet, 0, 0));
+    auto source = CDocument::CreateFromModel(std::move(sourceModel));
+    ASSERT_TRUE(source);
+
+    target->MoveDocEnd();
+    ASSERT_TRUE(target->InsertDocument(source.Value(), {true, true, true}));
+    const CDocumentModel& model = target->GetModel();
+    ASSERT_EQ(model.numberings.size(), 2u);
+    EXPECT_EQ(model.numberings[1], ModelWithHeadings().numberings[0]);
+    ASSERT_EQ(model.bullets.size(), 1u);
+    ASSERT_EQ(model.paragraphs.size(), 4u);
+    EXPECT_EQ(model.paragraphs[1].shape.heading, (CParaHeading{HeadingKind::Number, 0, 0})) << "the same numbering";
+    EXPECT_EQ(model.paragraphs[2].shape.heading, (CParaHeading{HeadingKind::Number, 1, 1}));
+    EXPECT_EQ(model.paragraphs[3].shape.heading, (CParaHeading{HeadingKind::Bullet, 0, 0}));
+    ASSERT_TRUE(model.paragraphs[1].sectionStart);
+    EXPECT_EQ(model.paragraphs[1].sectionStart->pageBorder, section->pageBorder);
+    EXPECT_EQ(ResolveParagraphNumbers(model), (std::vector<std::u32string>{U"(⑤)", U"(⑥)", U"1.1.", U"■"}));
 }
