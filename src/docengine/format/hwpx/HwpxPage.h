@@ -16,8 +16,9 @@
 // secPr into the geometry's page size and margins.
 Result<void> ReadPageDefinition(pugi::xml_node secPr, CPageGeometry& geometry);
 
-// secPr's page border that applies to every page (type BOTH) and its first page number
-// (startNum page, 0 to go on counting), after the page definition.
+// secPr's page border that applies to every page (type BOTH), its first page number
+// (startNum page, 0 to go on counting) and what its first page hides (visibility), after the
+// page definition.
 Result<void> ReadPageBorderAndNumber(pugi::xml_node secPr, const CHwpxHeader& header, CSection& section,
                                      HwpxSkippedKinds& skipped);
 

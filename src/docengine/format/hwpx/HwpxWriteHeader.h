@@ -33,8 +33,8 @@ struct CHwpxCellBorders {
     bool operator==(const CHwpxCellBorders&) const = default;
 };
 
-// Border fills of table cells, one id for each distinct set, after the two the header always
-// holds (1: none, for the page; 2: the text's own).
+// Border fills of table cells and page borders, one id for each distinct set, after the two
+// the header always holds (1: none, for pages without a border; 2: the text's own).
 class CHwpxBorderFills {
 public:
     uint32_t IdOf(const CTableCell& cell);
