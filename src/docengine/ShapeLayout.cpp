@@ -95,8 +95,13 @@ std::optional<CInlineBox> InlineObjectBox(const CDocumentModel& model, const CCe
     } else {
         return std::nullopt;
     }
-    if (placement->flow == ObjectFlow::Floating)
+    if (placement->flow == ObjectFlow::Floating) {
+        // An object placed from its paragraph that text goes above and below makes the
+        // line it is anchored in reach below it, so that the text moves down past it.
+        if (placement->wrap == ObjectWrap::TopAndBottom && placement->verticalFrom == ObjectReference::Paragraph)
+            return CInlineBox{0, std::max(placement->y + box.height, 0.0)};
         return CInlineBox{};
+    }
     return box;
 }
 

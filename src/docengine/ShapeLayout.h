@@ -10,7 +10,9 @@
 #include <optional>
 
 // The box a picture or drawing object cell stands in on its line: its size when it stands
-// in the line like a character, 0 x 0 when it floats. None for other cells.
+// in the line like a character; when it floats, no width and no height, except that one
+// placed from its paragraph with text above and below it reaches to its bottom (the text
+// of the line goes below it). None for other cells.
 struct CInlineBox {
     double width = 0;
     double height = 0;

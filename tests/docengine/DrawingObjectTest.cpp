@@ -110,6 +110,32 @@ TEST(DrawingObject, FloatingRectangleIsDrawnAtItsOffsetAndTakesNoRoom)
     EXPECT_EQ(PixelAt(*frame, 290, 530), 0xFFFFFFu) << "nothing outside";
 }
 
+// Text goes above and below an object that wraps so and is placed from its paragraph: the
+// text of its line and what follows move down past the object; placed from the paper, it
+// still takes no room.
+TEST(DrawingObject, TopAndBottomObjectFromItsParagraphPushesTheTextBelowIt)
+{
+    CDocument plain = PlainDocument();
+    auto plainFrame = plain.BuildPageFrame(0);
+    CShape shape = Rectangle(ObjectFlow::Floating);
+    shape.placement.wrap = ObjectWrap::TopAndBottom;
+    shape.placement.verticalFrom = ObjectReference::Paragraph;
+    shape.placement.y = 10;
+    CDocument document = DocumentWith(shape, InlineKind::Shape);
+    auto frame = document.BuildPageFrame(0);
+    ASSERT_TRUE(frame && plainFrame);
+    ASSERT_EQ(frame->shapes.size(), 1u);
+    const double objectBottom = frame->shapes[0].y + frame->shapes[0].height;
+    EXPECT_GE(frame->texts.front().baseline, objectBottom - 0.01) << "the anchor's line stands below the object";
+    EXPECT_GT(BaselineOf(*frame, "next"), objectBottom);
+
+    shape.placement.verticalFrom = ObjectReference::Paper;
+    CDocument fromPaper = DocumentWith(shape, InlineKind::Shape);
+    auto paperFrame = fromPaper.BuildPageFrame(0);
+    ASSERT_TRUE(paperFrame);
+    EXPECT_DOUBLE_EQ(BaselineOf(*paperFrame, "next"), BaselineOf(*plainFrame, "next"));
+}
+
 // The same object in the line: the first line grows to hold it, the text after it moves
 // right by its width, and it stands on the baseline.
 TEST(DrawingObject, ObjectInTheLineIsABoxOnTheBaseline)
