@@ -261,8 +261,8 @@ enum class ObjectReference : uint8_t { Paper, Page, Column, Paragraph };
 // Where within the reference the object goes before its offset: its start (left, top),
 // centred, or its end (right, bottom).
 enum class ObjectAlign : uint8_t { Start, Center, End };
-// How the body's text goes around a floating object. Only TopAndBottom would move text;
-// the layout lets every floating object take no room in the flow.
+// How the body's text goes around a floating object. The layout moves text below a
+// TopAndBottom object placed from its paragraph; other floating objects take no room.
 enum class ObjectWrap : uint8_t { Square, TopAndBottom, BehindText, InFrontOfText };
 
 struct CObjectPlacement {
