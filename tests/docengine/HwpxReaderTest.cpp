@@ -809,18 +809,26 @@ TEST(HwpxReader, DrawingObjectsKeepTheirGeometry)
     std::string alone = rect;
     alone.replace(alone.find("안쪽"), std::string("안쪽").size(), "홀로");
     auto document = ReadHwpxDocument(
-        Zip(MakePackage(Para(kA4 + "<hp:t>앞</hp:t>" + rect + line + group + button) + Para(alone))));
+        Zip(MakePackage(Para(kA4 + "<hp:t>앞</hp:t>" + rect + line + group + button) + Para(alone) + Para(absurd))));
     ASSERT_TRUE(document) << document.GetError().message;
     const CDocumentModel& model = document->model;
-    EXPECT_EQ(model.GetPlainText(), "앞\n안쪽\n\n홀로")
+    // A damaged object whose drawn size is far larger than its original one still reads,
+    // its points kept to what a page can hold.
+    const std::string absurd =
+        "<hp:curve id=\"9\" textWrap=\"BEHIND_TEXT\"><hp:orgSz width=\"1\" height=\"1\"/>"
+        "<hp:rotationInfo angle=\"45\"/><hp:seg type=\"CURVE\" x1=\"0\" y1=\"0\" x2=\"1440000\" y2=\"1\"/>"
+        "<hp:seg type=\"CURVE\" x1=\"1440000\" y1=\"1\" x2=\"-1440000\" y2=\"1440000\"/>"
+        "<hp:sz width=\"1440000\" height=\"1440000\"/><hp:pos treatAsChar=\"0\" vertOffset=\"1440000\"/></hp:curve>";
+    EXPECT_EQ(model.GetPlainText(), "앞\n안쪽\n\n홀로\n")
         << "the text in a rectangle stays a paragraph; a rectangle alone adds no empty line";
-    EXPECT_EQ(model.paragraphs.back().cells.front().kind, InlineKind::Shape) << "it is anchored in its text";
+    EXPECT_EQ(model.paragraphs[model.paragraphs.size() - 2].cells.front().kind, InlineKind::Shape)
+        << "it is anchored in its text";
     std::vector<const CShape*> shapes;
     for (const CParagraph& paragraph : model.paragraphs)
         for (const CCell& cell : paragraph.cells)
             if (cell.kind == InlineKind::Shape)
                 shapes.push_back(&std::get<CShape>(model.objects.at(cell.value)));
-    ASSERT_EQ(shapes.size(), 5u);
+    ASSERT_EQ(shapes.size(), 6u);
 
     const CShape& box = *shapes[0];
     EXPECT_EQ(box.kind, ShapeKind::Rectangle);

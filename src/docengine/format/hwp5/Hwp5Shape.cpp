@@ -212,8 +212,8 @@ Result<std::optional<CShape>> CHwp5SectionReader::ReadShapeComponent(size_t comp
         const CShapePoint c = point(values[0], values[1]), a = point(values[2], values[3]), b = point(values[4], values[5]);
         for (int s = 0; s <= kArcSteps; ++s) {
             double t = (M_PI / 2) * s / kArcSteps;
-            shape.points.push_back({c.x + (a.x - c.x) * std::cos(t) + (b.x - c.x) * std::sin(t),
-                                    c.y + (a.y - c.y) * std::cos(t) + (b.y - c.y) * std::sin(t)});
+            shape.points.push_back({std::clamp(c.x + (a.x - c.x) * std::cos(t) + (b.x - c.x) * std::sin(t), -kMaxSide, kMaxSide),
+                                    std::clamp(c.y + (a.y - c.y) * std::cos(t) + (b.y - c.y) * std::sin(t), -kMaxSide, kMaxSide)});
         }
         if (type == 1) // a pie closes through the centre
             shape.points.push_back(c);

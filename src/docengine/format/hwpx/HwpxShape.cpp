@@ -210,8 +210,8 @@ public:
             // A child of a group is drawn at its original size times the scales its
             // rendering matrices give (one per group level).
             const auto [scaleX, scaleY] = depth > 0 ? RenderingScale(node) : std::pair<double, double>{1.0, 1.0};
-            size = {static_cast<int64_t>(std::llround(double(original->width) * scaleX)),
-                    static_cast<int64_t>(std::llround(double(original->height) * scaleY))};
+            size = {std::min<int64_t>(std::llround(double(original->width) * scaleX), kMaxHwpLength),
+                    std::min<int64_t>(std::llround(double(original->height) * scaleY), kMaxHwpLength)};
         }
         if (size.width == 0 && size.height == 0)
             size = *outer;
@@ -297,8 +297,8 @@ public:
                 auto offset = ReadPoint(ChildNamed(node, "offset"));
                 if (!offset)
                     return offset.GetError();
-                shape.placement.x += HwpUnitsToPoints(static_cast<int64_t>(offset->x));
-                shape.placement.y += HwpUnitsToPoints(static_cast<int64_t>(offset->y));
+                shape.placement.x = ClampLength(shape.placement.x + HwpUnitsToPoints(static_cast<int64_t>(offset->x)));
+                shape.placement.y = ClampLength(shape.placement.y + HwpUnitsToPoints(static_cast<int64_t>(offset->y)));
             }
         }
         return shape;
@@ -337,14 +337,21 @@ private:
             bottom = std::max(bottom, point.y);
         }
         for (CShapePoint& point : shape.points)
-            point = {point.x - left, point.y - top};
-        shape.width = right - left;
-        shape.height = bottom - top;
+            point = {ClampLength(point.x - left), ClampLength(point.y - top)};
+        shape.width = std::clamp(right - left, 0.0, HwpUnitsToPoints(kMaxHwpLength));
+        shape.height = std::clamp(bottom - top, 0.0, HwpUnitsToPoints(kMaxHwpLength));
     }
 
+    // A point in the drawn size, kept within what a page can hold.
     CShapePoint Scaled(CShapePoint point) const
     {
-        return {point.x * m_scaleX / kHwpUnitsPerPoint, point.y * m_scaleY / kHwpUnitsPerPoint};
+        return {ClampLength(point.x * m_scaleX / kHwpUnitsPerPoint), ClampLength(point.y * m_scaleY / kHwpUnitsPerPoint)};
+    }
+
+    static double ClampLength(double points)
+    {
+        const double limit = HwpUnitsToPoints(kMaxHwpLength);
+        return std::isfinite(points) ? std::clamp(points, -limit, limit) : 0.0;
     }
 
     Result<void> ReadPoints(pugi::xml_node node, const char* element, std::vector<CShapePoint>& points)
@@ -398,6 +405,8 @@ private:
         if (shape.closure == PathClosure::Closed)
             points.pop_back();
         shape.points = curved ? SmoothThrough(points, shape.closure) : points;
+        for (CShapePoint& point : shape.points)
+            point = {ClampLength(point.x), ClampLength(point.y)};
         return Ok();
     }
 
@@ -415,8 +424,8 @@ private:
         const CShapePoint c = Scaled(*center), a = Scaled(*first), b = Scaled(*second);
         for (int s = 0; s <= kArcSteps; ++s) {
             double t = (M_PI / 2) * s / kArcSteps;
-            shape.points.push_back({c.x + (a.x - c.x) * std::cos(t) + (b.x - c.x) * std::sin(t),
-                                    c.y + (a.y - c.y) * std::cos(t) + (b.y - c.y) * std::sin(t)});
+            shape.points.push_back({ClampLength(c.x + (a.x - c.x) * std::cos(t) + (b.x - c.x) * std::sin(t)),
+                                    ClampLength(c.y + (a.y - c.y) * std::cos(t) + (b.y - c.y) * std::sin(t))});
         }
         std::string_view type = node.attribute("type").value();
         if (type == "PIE")
