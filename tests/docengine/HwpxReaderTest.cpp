@@ -250,8 +250,10 @@ TEST(HwpxReader, MapsPackagesOntoTheModel)
                             "<hh:numbering id=\"7\"><hh:paraHead level=\"2\" numFormat=\"CIRCLED_DIGIT\">^1.^2</hh:paraHead>"
                             "</hh:numbering></hh:numberings>"
                             "<hh:bullets><hh:bullet id=\"1\" char=\"-\"/><hh:bullet id=\"2\" char=\"\xEF\x81\xAE\"/></hh:bullets>");
+             // A secPr that names numbering 7 as the outline counts the outline headings after it there.
              return MakePackage(Para("<hp:t>a</hp:t>", 1) + Para("<hp:t>b</hp:t>", 2) + Para("<hp:t>c</hp:t>", 3) +
-                                    Para("<hp:t>d</hp:t>", 4),
+                                    Para("<hp:t>d</hp:t>", 4) +
+                                    Para("<hp:secPr outlineShapeIDRef=\"7\"/><hp:t>e</hp:t>", 3) + Para("<hp:t>f</hp:t>", 3),
                                 header);
          },
          [](const CHwpxDocument& document) {
@@ -263,7 +265,9 @@ TEST(HwpxReader, MapsPackagesOntoTheModel)
              ASSERT_EQ(model.bullets.size(), 2u);
              EXPECT_EQ(model.bullets[0].symbol, static_cast<uint32_t>('-'));
              EXPECT_EQ(model.bullets[1].symbol, 0x25A0u) << "a symbol font's square becomes the Unicode square";
-             ASSERT_EQ(model.paragraphs.size(), 4u);
+             ASSERT_EQ(model.paragraphs.size(), 6u);
+             EXPECT_EQ(model.paragraphs[5].shape.heading, (CParaHeading{HeadingKind::Number, 1, 2}))
+                 << "the outline counts in the numbering its section names";
              EXPECT_EQ(model.paragraphs[0].shape.heading, (CParaHeading{HeadingKind::Number, 1, 1}));
              EXPECT_EQ(model.paragraphs[1].shape.heading, (CParaHeading{HeadingKind::Bullet, 1, 0}));
              EXPECT_EQ(model.paragraphs[2].shape.heading, (CParaHeading{HeadingKind::Number, 0, 2}))

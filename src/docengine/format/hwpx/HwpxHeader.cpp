@@ -448,6 +448,8 @@ Result<CHwpxHeader> ReadHwpxHeader(std::span<const uint8_t> bytes)
         auto shape = ReadParaShape(paraPr, *tabs, header.headings, header.paraShapeSkips[*id]);
         if (!shape)
             return shape.GetError();
+        if (std::string_view(ChildNamed(paraPr, "heading").attribute("type").value()) == "OUTLINE")
+            header.outlineParaShapes.insert(*id);
         header.paraShapes[*id] = std::move(*shape);
     }
     auto borderItems = ListItems(refList, "borderFills", "borderFill");

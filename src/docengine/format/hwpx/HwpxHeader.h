@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 
 // A border fill that table cells name: the four sides of the border and the fill colour.
@@ -26,6 +27,9 @@ struct CHwpxHeader {
     std::map<uint32_t, CParaShape> paraShapes;
     std::map<uint32_t, CHwpxBorderFill> borderFills;
     CHwpxHeadings headings; // the numberings and bullets that paragraph shapes' headings name
+    // Paragraph shapes whose heading is the outline: they count in the numbering that their
+    // section names as its outline.
+    std::set<uint32_t> outlineParaShapes;
     // What a shape holds that the model cannot, by shape id: noted as skipped only when a
     // run or paragraph uses the shape, since headers define many shapes nothing uses.
     std::map<uint32_t, HwpxSkippedKinds> charShapeSkips;

@@ -162,7 +162,11 @@ private:
         if (found == m_context.header.paraShapes.end())
             return MakeXmlError(paragraph, "names a paragraph shape that the header does not hold");
         NoteShapeSkips(m_context.header.paraShapeSkips, static_cast<uint32_t>(*id));
-        return found->second;
+        CParaShape shape = found->second;
+        if (m_outlineList && shape.heading.kind == HeadingKind::Number &&
+            m_context.header.outlineParaShapes.count(static_cast<uint32_t>(*id)))
+            shape.heading.list = *m_outlineList;
+        return shape;
     }
 
     Result<void> ReadParagraphs(pugi::xml_node parent, CStory& story)
@@ -216,6 +220,11 @@ private:
                 return Ok();
             if (auto read = ReadPageDefinition(item, m_section->geometry); !read)
                 return read;
+            // The numbering the section's outline headings count in.
+            const auto& numberings = m_context.header.headings.numberingIndex;
+            auto outline = numberings.find(static_cast<uint32_t>(item.attribute("outlineShapeIDRef").as_uint(1)));
+            if (outline != numberings.end())
+                m_outlineList = outline->second;
             return ReadPageBorderAndNumber(item, m_context.header, *m_section, m_context.skipped);
         }
         if (name == "ctrl") {
@@ -679,6 +688,7 @@ private:
     CHwpxReadContext& m_context;
     std::shared_ptr<CSection> m_section;
     bool m_sectionPlaced = false;
+    std::optional<uint16_t> m_outlineList; // the model's index of the section's outline numbering
     bool m_columnsRead = false;
     size_t m_depth = 0;
     std::optional<CTableCellRef> m_cell; // the table cell whose paragraphs are being read
