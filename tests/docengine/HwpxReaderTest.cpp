@@ -812,10 +812,6 @@ TEST(HwpxReader, DrawingObjectsKeepTheirGeometry)
                                "<hp:sz width=\"7087\" height=\"1984\"/><hp:pos treatAsChar=\"1\"/></hp:btn>";
     std::string alone = rect;
     alone.replace(alone.find("안쪽"), std::string("안쪽").size(), "홀로");
-    auto document = ReadHwpxDocument(
-        Zip(MakePackage(Para(kA4 + "<hp:t>앞</hp:t>" + rect + line + group + button) + Para(alone) + Para(absurd))));
-    ASSERT_TRUE(document) << document.GetError().message;
-    const CDocumentModel& model = document->model;
     // A damaged object whose drawn size is far larger than its original one still reads,
     // its points kept to what a page can hold.
     const std::string absurd =
@@ -823,6 +819,10 @@ TEST(HwpxReader, DrawingObjectsKeepTheirGeometry)
         "<hp:rotationInfo angle=\"45\"/><hp:seg type=\"CURVE\" x1=\"0\" y1=\"0\" x2=\"1440000\" y2=\"1\"/>"
         "<hp:seg type=\"CURVE\" x1=\"1440000\" y1=\"1\" x2=\"-1440000\" y2=\"1440000\"/>"
         "<hp:sz width=\"1440000\" height=\"1440000\"/><hp:pos treatAsChar=\"0\" vertOffset=\"1440000\"/></hp:curve>";
+    auto document = ReadHwpxDocument(
+        Zip(MakePackage(Para(kA4 + "<hp:t>앞</hp:t>" + rect + line + group + button) + Para(alone) + Para(absurd))));
+    ASSERT_TRUE(document) << document.GetError().message;
+    const CDocumentModel& model = document->model;
     EXPECT_EQ(model.GetPlainText(), "앞\n안쪽\n\n홀로\n")
         << "the text in a rectangle stays a paragraph; a rectangle alone adds no empty line";
     EXPECT_EQ(model.paragraphs[model.paragraphs.size() - 2].cells.front().kind, InlineKind::Shape)
