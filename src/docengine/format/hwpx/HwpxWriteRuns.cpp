@@ -60,26 +60,6 @@ void WriteObjectAttributes(pugi::xml_node object, uint32_t id, const char* numbe
     object.append_attribute("dropcapstyle") = "None";
 }
 
-// The object's size and its place: in the line, like a character.
-void WriteInlinePlacement(pugi::xml_node object, int64_t width, int64_t height)
-{
-    pugi::xml_node size = object.append_child("hp:sz");
-    size.append_attribute("width") = static_cast<long long>(width);
-    size.append_attribute("widthRelTo") = "ABSOLUTE";
-    size.append_attribute("height") = static_cast<long long>(height);
-    size.append_attribute("heightRelTo") = "ABSOLUTE";
-    size.append_attribute("protect") = "0";
-    pugi::xml_node position = object.append_child("hp:pos");
-    const std::pair<const char*, const char*> placing[] = {
-        {"treatAsChar", "1"},   {"affectLSpacing", "0"}, {"flowWithText", "1"}, {"allowOverlap", "0"},
-        {"holdAnchorAndSO", "0"}, {"vertRelTo", "PARA"}, {"horzRelTo", "PARA"}, {"vertAlign", "TOP"},
-        {"horzAlign", "LEFT"},  {"vertOffset", "0"},     {"horzOffset", "0"},
-    };
-    for (const auto& [name, value] : placing)
-        position.append_attribute(name) = value;
-    WriteMargins(object, "hp:outMargin");
-}
-
 } // namespace
 
 const std::string& CHwpxBinaryItems::IdOf(const CPicture& picture)
@@ -289,6 +269,7 @@ void CHwpxRunWriter::WriteEquation(pugi::xml_node run, const CEquation& equation
     node.append_attribute("baseUnit") = static_cast<long long>(PointsToHwpUnits(equation.size));
     node.append_attribute("lineMode") = "CHAR";
     node.append_attribute("font") = "HYhwpEQ";
-    WriteInlinePlacement(node, PointsToHwpUnits(equation.width), PointsToHwpUnits(equation.height));
+    // Equations stand in the line like characters.
+    WriteHwpxPlacement(node, PointsToHwpUnits(equation.width), PointsToHwpUnits(equation.height), CObjectPlacement{});
     node.append_child("hp:script").text() = equation.script.c_str();
 }
