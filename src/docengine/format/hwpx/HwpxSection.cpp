@@ -389,12 +389,10 @@ private:
         return Ok();
     }
 
-    // An object whose own paragraphs the model cannot place: they go into the story as
-    // paragraphs of their own, between the pieces of the paragraph that holds the object.
-    Result<void> ReadBlock(pugi::xml_node object, CParagraph& piece, CStory& story, bool& split)
+    // Ends the piece before an object whose paragraphs go between the pieces of its
+    // paragraph, and gives the piece that the rest of the paragraph goes on in.
+    CParagraph SplitAroundObject(CParagraph& piece, CStory& story, bool& split)
     {
-        if (m_depth == kMaxNesting)
-            return MakeXmlError(object, "objects are nested too deeply");
         CParagraph rest;
         rest.shape = piece.shape;
         rest.shape.pageBreakBefore = false;
@@ -402,6 +400,16 @@ private:
         rest.endShape = piece.endShape;
         FinishPiece(piece, story, PieceKind::PartOfParagraph);
         split = true;
+        return rest;
+    }
+
+    // An object whose own paragraphs the model cannot place: they go into the story as
+    // paragraphs of their own, between the pieces of the paragraph that holds the object.
+    Result<void> ReadBlock(pugi::xml_node object, CParagraph& piece, CStory& story, bool& split)
+    {
+        if (m_depth == kMaxNesting)
+            return MakeXmlError(object, "objects are nested too deeply");
+        CParagraph rest = SplitAroundObject(piece, story, split);
         ++m_depth;
         for (pugi::xml_node subList : CollectSubLists(object)) {
             if (auto read = ReadParagraphs(subList, story); !read)
@@ -432,13 +440,7 @@ private:
             Skip("table whose grid cannot be read (cells kept as paragraphs)");
             return ReadBlock(tbl, piece, story, split);
         }
-        CParagraph rest;
-        rest.shape = piece.shape;
-        rest.shape.pageBreakBefore = false;
-        rest.shape.columnBreakBefore = false;
-        rest.endShape = piece.endShape;
-        FinishPiece(piece, story, PieceKind::PartOfParagraph);
-        split = true;
+        CParagraph rest = SplitAroundObject(piece, story, split);
         const uint32_t id = NewObjectId();
         m_context.model.objects[id] = std::move(read->table);
         ++m_depth;
