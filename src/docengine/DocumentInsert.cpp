@@ -90,8 +90,10 @@ Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOpt
             SplitParagraphAtCaret();
         size_t at = m_caret.paragraph;
         size_t count = inserted.size();
-        if (!inserted.front().sectionStart)
-            inserted.front().sectionStart = std::make_shared<CSection>(CSection{hostSection.geometry, {}});
+        if (!inserted.front().sectionStart) {
+            inserted.front().sectionStart = std::make_shared<CSection>();
+            inserted.front().sectionStart->geometry = hostSection.geometry;
+        }
         m_model.paragraphs.insert(m_model.paragraphs.begin() + static_cast<ptrdiff_t>(at),
                             std::make_move_iterator(inserted.begin()), std::make_move_iterator(inserted.end()));
         size_t after = at + count;

@@ -184,9 +184,9 @@ Result<void> CHwp5SectionReader::ReadPageStartAndBorder(size_t index)
     if (!fill.fill && fill.left.style == BorderStyle::None && fill.right.style == BorderStyle::None &&
         fill.top.style == BorderStyle::None && fill.bottom.style == BorderStyle::None)
         return Ok();
-    CPageBorder border{fill.left, fill.right, fill.top, fill.bottom, fill.fill};
-    border.base = (attributes & 0x01) ? PageBorderBase::Paper : PageBorderBase::Body;
-    border.offsets = {offsets[0], offsets[1], offsets[2], offsets[3]};
+    CPageBorder border{fill.left, fill.right, fill.top, fill.bottom, fill.fill,
+                       (attributes & 0x01) ? PageBorderBase::Paper : PageBorderBase::Body,
+                       {offsets[0], offsets[1], offsets[2], offsets[3]}};
     m_section->pageBorder = border;
     return Ok();
 }

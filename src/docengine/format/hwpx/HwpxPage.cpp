@@ -150,7 +150,7 @@ Result<void> ReadPageBorderAndNumber(pugi::xml_node secPr, const CHwpxHeader& he
             skipped.insert("page border of odd or even pages only");
             continue;
         }
-        CPageBorder pageBorder{found.left, found.right, found.top, found.bottom, found.fill};
+        CPageBorder pageBorder{found.left, found.right, found.top, found.bottom, found.fill, PageBorderBase::Paper, {}};
         // With "PAPER" the word processor measures the offsets outwards from the body's
         // edges (its own pictures of such pages show the border there), otherwise from the
         // paper's.

@@ -341,7 +341,9 @@ void CHwpxSectionWriter::WriteSectionDefinition(pugi::xml_node run, const CSecti
     for (const auto& [name, points] : margins)
         margin.append_attribute(name) = static_cast<long long>(PointsToHwpUnits(points));
     // The page border applies to every page; the odd and even page entries draw none.
-    const CPageBorder plain{.base = PageBorderBase::Body, .offsets = {14.17, 14.17, 14.17, 14.17}};
+    CPageBorder plain;
+    plain.base = PageBorderBase::Body;
+    plain.offsets = {14.17, 14.17, 14.17, 14.17};
     for (const char* type : {"BOTH", "EVEN", "ODD"}) {
         const bool both = std::string_view(type) == "BOTH";
         const CPageBorder& written = both && section.pageBorder ? *section.pageBorder : plain;
