@@ -106,9 +106,11 @@ void ExpectSoundPackage(const std::string& path)
         {"hangul", "HANGUL"}, {"latin", "LATIN"},   {"hanja", "HANJA"}, {"japanese", "JAPANESE"},
         {"other", "OTHER"},   {"symbol", "SYMBOL"}, {"user", "USER"},
     };
-    for (auto& [name, document] : xml) {
+    for (auto& part : xml) {
+        // A plain reference: clang 14 cannot capture a structured binding in a lambda.
+        const std::string& name = part.first;
         std::set<std::string> fieldBegins;
-        VisitElements(document, [&](pugi::xml_node node) {
+        VisitElements(part.second, [&](pugi::xml_node node) {
             for (const auto& [attribute, kind] : kReferences) {
                 if (node.attribute(attribute))
                     EXPECT_EQ(defined[kind].count(node.attribute(attribute).value()), 1u)
