@@ -232,11 +232,8 @@ bool CDocumentLayout::EarlierFlowHolds(size_t paragraph, const CFlowState& state
     if (earlier.version != m_model->paragraphs[paragraph].version || !(earlier.start == state))
         return false;
     // The paragraphs after it keep their lines only where their numbers stayed the same.
-    for (size_t p = paragraph; p < m_numbers.size(); ++p) {
-        const auto& lines = m_placements[p].lines;
-        if (lines ? lines->number != m_numbers[p] : !m_numbers[p].empty())
-            return false;
-    }
+    if (paragraph < m_numbersSettledFrom)
+        return false;
     // A table is placed as a unit: all of it must be as it was.
     if (!IsTableStart(paragraph))
         return true;
@@ -264,8 +261,18 @@ void CDocumentLayout::UpdateThrough(int lastPage)
     size_t from = TakeChanges();
     if (from == count)
         return;
-    // Numbers count through the whole body: an edit anywhere may change those after it.
+    // Numbers count through the whole body: an edit anywhere may change those after it. The
+    // earlier placement can hold only past the last paragraph whose number is not the one
+    // its lines were shaped with; found once here rather than at every paragraph placed.
     m_numbers = ResolveParagraphNumbers(*m_model);
+    m_numbersSettledFrom = 0;
+    for (size_t p = m_numbers.size(); p-- > from;) {
+        const auto& lines = m_placements[p].lines;
+        if (lines ? lines->number != m_numbers[p] : !m_numbers[p].empty()) {
+            m_numbersSettledFrom = p + 1;
+            break;
+        }
+    }
     // A paragraph kept with the next one is placed by what follows it as well.
     while (from > 0 && from < count && paragraphs[from - 1].shape.keepWithNext)
         --from;

@@ -251,6 +251,9 @@ private:
     CLayoutChanges* m_changes;
     // Every body paragraph's number or bullet as last counted; empty without any.
     std::vector<std::u32string> m_numbers;
+    // The first paragraph from which on every placed paragraph's lines show its number as
+    // counted now: an earlier placement before it cannot hold.
+    size_t m_numbersSettledFrom = 0;
     std::vector<CPlacement> m_placements;
     size_t m_laidOut = 0; // paragraphs from the first whose placements are up to date
     std::vector<CPageInfo> m_pages;
