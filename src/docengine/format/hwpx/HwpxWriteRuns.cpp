@@ -64,13 +64,15 @@ void WriteObjectAttributes(pugi::xml_node object, uint32_t id, const char* numbe
 
 const std::string& CHwpxBinaryItems::IdOf(const CPicture& picture)
 {
-    for (const CItem& item : m_items) {
-        if (item.bytes == picture.bytes || (item.bytes && picture.bytes && *item.bytes == *picture.bytes))
-            return item.id;
+    const std::string_view content = picture.bytes ? std::string_view(reinterpret_cast<const char*>(picture.bytes->data()),
+                                                                       picture.bytes->size())
+                                                    : std::string_view();
+    auto [found, added] = m_byContent.try_emplace(content, m_items.size());
+    if (added) {
+        std::string id = "image" + std::to_string(m_items.size() + 1);
+        m_items.push_back(CItem{id, "BinData/" + id + "." + picture.format, MediaTypeOf(picture.format), picture.bytes});
     }
-    std::string id = "image" + std::to_string(m_items.size() + 1);
-    m_items.push_back(CItem{id, "BinData/" + id + "." + picture.format, MediaTypeOf(picture.format), picture.bytes});
-    return m_items.back().id;
+    return m_items[found->second].id;
 }
 
 CHwpxRunWriter::CHwpxRunWriter(const CDocumentModel& model, CHwpxBinaryItems& binaryItems)

@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The pictures of a package, one binary item per distinct picture file.
@@ -30,6 +32,9 @@ public:
 
 private:
     std::vector<CItem> m_items;
+    // Item index by file content (views into the items' own bytes), so that a book of
+    // thousands of pictures finds each one's item without comparing it with all before it.
+    std::unordered_map<std::string_view, size_t> m_byContent;
 };
 
 // The fields open in one story (the body of a section, one header or footer): a field's end
