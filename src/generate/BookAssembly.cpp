@@ -84,6 +84,11 @@ void SaveWholeBook(CBuildContext& context)
     const std::string bookFolder = context.run.bookFolder;
     const std::string bookDocumentName = context.run.launch.bookCode + ".hwp";
     const std::string bookDocumentPath = bookFolder + "/" + bookDocumentName;
+    // The view's layout follows one changed stretch of the document at a time. Laying out
+    // the chapters appended last before the contents lines go in near the start keeps the
+    // set lines of every page after the contents for the save, which lays the book out for
+    // its running texts; otherwise the whole book would be set again.
+    view.DocumentPageCount();
     if (view.GoToField(kContentsField, kIntoField, kFieldEnd, kKeepFieldText))
         PutText(context.state.contentsText, view);
     if (!view.SaveDocument(bookDocumentPath, kDocumentFormat))
