@@ -1,4 +1,6 @@
-// PNG encoding with libpng: opaque pictures as 8-bit RGB, others as RGBA. No time stamp or
+// PNG encoding with libpng: opaque pictures as 8-bit RGB, others as RGBA; the fast encoding
+// (thumbnails) writes an opaque picture whose every pixel is a gray, such as a page of black
+// text, as 8-bit gray: a third of the bytes to compress. No time stamp or
 // other varying chunk is written, so the same picture always gives the same bytes.
 
 #include "platform/imaging/Image.h"
@@ -22,7 +24,9 @@ void WritePngBytes(png_structp png, png_bytep data, png_size_t length)
 void FlushPngBytes(png_structp) {}
 
 // Kept free of objects with destructors between setjmp and the calls that may jump back.
-bool EncodeRows(const CImage& image, bool opaque, CImage::PngCompression compression, std::vector<uint8_t>& out,
+enum class PngPixels { Gray, Rgb, Rgba };
+
+bool EncodeRows(const CImage& image, PngPixels pixels, CImage::PngCompression compression, std::vector<uint8_t>& out,
                 std::vector<uint8_t>& row)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -48,18 +52,26 @@ bool EncodeRows(const CImage& image, bool opaque, CImage::PngCompression compres
         png_set_compression_level(png, 3);
     }
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.GetWidth()), static_cast<png_uint_32>(image.GetHeight()),
-                 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 8,
+                 pixels == PngPixels::Gray  ? PNG_COLOR_TYPE_GRAY
+                 : pixels == PngPixels::Rgb ? PNG_COLOR_TYPE_RGB
+                                            : PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    int channels = opaque ? 3 : 4;
+    const int channels = pixels == PngPixels::Gray ? 1 : pixels == PngPixels::Rgb ? 3 : 4;
     for (int y = 0; y < image.GetHeight(); ++y) {
         const uint32_t* source = image.GetRow(y);
         uint8_t* target = row.data();
         for (int x = 0; x < image.GetWidth(); ++x, target += channels) {
+            if (pixels == PngPixels::Gray) {
+                target[0] = static_cast<uint8_t>(source[x]);
+                continue;
+            }
             target[0] = static_cast<uint8_t>(source[x] >> 16);
             target[1] = static_cast<uint8_t>(source[x] >> 8);
             target[2] = static_cast<uint8_t>(source[x]);
-            if (!opaque)
+            if (pixels == PngPixels::Rgba)
                 target[3] = static_cast<uint8_t>(source[x] >> 24);
         }
         png_write_row(png, row.data());
@@ -73,15 +85,19 @@ bool EncodeRows(const CImage& image, bool opaque, CImage::PngCompression compres
 
 Result<std::vector<uint8_t>> CImage::EncodePng(PngCompression compression) const
 {
-    bool opaque = true;
-    for (uint32_t pixel : m_pixels)
+    PngPixels pixels = compression == PngCompression::Fast ? PngPixels::Gray : PngPixels::Rgb;
+    for (uint32_t pixel : m_pixels) {
         if ((pixel >> 24) != 0xFF) {
-            opaque = false;
+            pixels = PngPixels::Rgba;
             break;
         }
+        const uint32_t blue = pixel & 0xFF;
+        if (pixels == PngPixels::Gray && (((pixel >> 8) & 0xFF) != blue || ((pixel >> 16) & 0xFF) != blue))
+            pixels = PngPixels::Rgb;
+    }
     std::vector<uint8_t> out;
     std::vector<uint8_t> row(static_cast<size_t>(m_width) * 4);
-    if (!EncodeRows(*this, opaque, compression, out, row))
+    if (!EncodeRows(*this, pixels, compression, out, row))
         return MakeError(ErrorKind::Io, "PNG encoding failed");
     return out;
 }

@@ -158,11 +158,32 @@ TEST(Png, DecodesToTheSamePixels)
     auto opaque = CImage::CreateFromBmpBytes(MakeBmp(9, 6, 24, false, 0, {}, Gradient));
     auto translucent = CImage::CreateFromBmpBytes(MakeBmp(4, 3, 32, false, 0, {},
         [](int x, int y) { return (static_cast<uint32_t>(x * 60 + y * 20) << 24) | 0xFFFFFFu; }));
+    auto gray = CImage::CreateFromBmpBytes(MakeBmp(5, 4, 24, false, 0, {},
+        [](int x, int y) { return static_cast<uint32_t>(x * 40 + y * 9) * 0x010101u; }));
     ASSERT_TRUE(opaque);
     ASSERT_TRUE(translucent);
-    for (const CImage* image : {&*opaque, &*translucent}) {
+    ASSERT_TRUE(gray);
+    // The PNG colour type (byte 25 of the file): 0 gray, 2 RGB, 6 RGBA. Only the fast encoding
+    // of thumbnails writes a gray picture as gray.
+    struct Case {
+        const CImage* image;
+        CImage::PngCompression compression;
+        uint8_t colorType;
+    };
+    const Case cases[] = {
+        {&*opaque, CImage::PngCompression::Small, 2},     {&*translucent, CImage::PngCompression::Small, 6},
+        {&*gray, CImage::PngCompression::Small, 2},       {&*opaque, CImage::PngCompression::Fast, 2},
+        {&*translucent, CImage::PngCompression::Fast, 6}, {&*gray, CImage::PngCompression::Fast, 0},
+    };
+    for (const Case& test : cases) {
+        const CImage* image = test.image;
+        SCOPED_TRACE(static_cast<int>(test.colorType));
         const std::string path = folder / "picture.png";
-        ASSERT_TRUE(image->SavePng(path));
+        auto bytes = image->EncodePng(test.compression);
+        ASSERT_TRUE(bytes);
+        ASSERT_GT(bytes->size(), 25u);
+        EXPECT_EQ((*bytes)[25], test.colorType);
+        ASSERT_TRUE(WriteFileReplacing(path, *bytes));
         cairo_surface_t* decoded = cairo_image_surface_create_from_png(path.c_str());
         ASSERT_EQ(cairo_surface_status(decoded), CAIRO_STATUS_SUCCESS);
         ASSERT_EQ(cairo_image_surface_get_width(decoded), image->GetWidth());
@@ -180,6 +201,7 @@ TEST(Png, DecodesToTheSamePixels)
         }
         cairo_surface_destroy(decoded);
     }
+    ASSERT_TRUE(opaque->SavePng(folder / "picture.png"));
     EXPECT_EQ(ListFolder(folder.Path()), std::vector<std::string>{"picture.png"});
     Result<void> nowhere = opaque->SavePng(folder / "missing/picture.png");
     ASSERT_FALSE(nowhere);
