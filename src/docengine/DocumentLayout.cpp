@@ -18,6 +18,19 @@ constexpr double kFitTolerance = 0.01;
 // paragraphs that a few undo steps bring back.
 constexpr size_t kMaxSpareLines = 512;
 
+// A pass over a long document is bound by fetching each paragraph and its placement from
+// memory, not by the work on them: the pass asks for those of the paragraph this far ahead
+// while it places the current one.
+constexpr size_t kFetchAhead = 6;
+
+template <class T>
+void FetchAhead(const T& object)
+{
+    const char* bytes = reinterpret_cast<const char*>(&object);
+    for (size_t offset = 0; offset < sizeof(T); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
 size_t LineOfOffset(const CParagraphLines& lines, size_t offset)
 {
     for (size_t k = 0; k < lines.lines.size(); ++k) {
@@ -25,6 +38,21 @@ size_t LineOfOffset(const CParagraphLines& lines, size_t offset)
             return k;
     }
     return lines.lines.empty() ? 0 : lines.lines.size() - 1;
+}
+
+CDocumentLayout::CLinesDigest DigestOf(const CParagraphLines& lines, const CParagraph& paragraph)
+{
+    CDocumentLayout::CLinesDigest digest;
+    digest.version = lines.version;
+    digest.width = lines.width;
+    digest.pageNumber = lines.pageNumber;
+    digest.numbered = !lines.number.empty();
+    digest.pageNumberCells = HasPageNumber(paragraph.cells);
+    digest.lineCount = lines.lines.size();
+    digest.lineHeight = lines.lines.empty() ? 0 : lines.lines.front().height;
+    digest.evenLines = std::all_of(lines.lines.begin(), lines.lines.end(),
+                                   [&](const CLineMetrics& line) { return line.height == digest.lineHeight; });
+    return digest;
 }
 
 } // namespace
@@ -112,8 +140,12 @@ const CParagraphLines& CDocumentLayout::LinesFor(size_t index, double width, int
         return lines && lines->version == paragraph.version && lines->width == width &&
                lines->pageNumber == pageNumber && lines->number == number;
     };
-    if (fits(cached))
+    CLinesDigest& digest = m_placements[index].digest;
+    if (fits(cached)) {
+        if (digest.version != cached->version || digest.width != width || digest.pageNumber != pageNumber)
+            digest = DigestOf(*cached, paragraph);
         return *cached;
+    }
     std::shared_ptr<const CParagraphLines> lines;
     if (auto spare = m_spareLines.find(paragraph.version); spare != m_spareLines.end() && fits(spare->second)) {
         lines = spare->second;
@@ -123,6 +155,7 @@ const CParagraphLines& CDocumentLayout::LinesFor(size_t index, double width, int
     if (cached && cached->version != paragraph.version)
         KeepSpareLines(std::move(cached));
     cached = std::move(lines);
+    digest = DigestOf(*cached, paragraph);
     return *cached;
 }
 
@@ -204,13 +237,11 @@ size_t CDocumentLayout::TakeChanges()
     // end move along with their paragraphs, and so do the pages that begin with them.
     const size_t tailBefore = placed - std::min({m_unchangedTail, count - from, placed - from});
     if (count > placed) {
-        m_placements.insert(m_placements.begin() + static_cast<ptrdiff_t>(from), count - placed, CPlacement{});
+        m_placements.Insert(from, count - placed);
     } else {
-        const auto first = m_placements.begin() + static_cast<ptrdiff_t>(from);
-        const auto last = m_placements.begin() + static_cast<ptrdiff_t>(from + placed - count);
-        for (auto gone = first; gone != last; ++gone)
-            KeepSpareLines(std::move(gone->lines));
-        m_placements.erase(first, last);
+        for (size_t gone = from; gone < from + placed - count; ++gone)
+            KeepSpareLines(std::move(m_placements[gone].lines));
+        m_placements.Erase(from, placed - count);
     }
     for (CPageInfo& page : m_pages) {
         if (page.firstParagraph >= tailBefore)
@@ -282,6 +313,8 @@ void CDocumentLayout::UpdateThrough(int lastPage)
     m_laidOut = std::min(m_laidOut, from);
     if (from > 0 && m_placements[from - 1].end.page > lastPage)
         return;
+    // Sections may have changed since the last pass.
+    m_columnBox = {};
     CFlowState state;
     if (from == 0)
         StartPage(state, paragraphs[0].sectionStart, 0, PageStart::FirstPage);
@@ -289,7 +322,11 @@ void CDocumentLayout::UpdateThrough(int lastPage)
         state = m_placements[from - 1].end;
     bool complete = true;
     for (size_t i = from; i < count; i = m_laidOut) {
-        if (EarlierFlowHolds(i, state)) {
+        if (i + kFetchAhead < count) {
+            FetchAhead(m_placements[i + kFetchAhead]);
+            FetchAhead(paragraphs[i + kFetchAhead]);
+        }
+        if (m_placements.size() - i <= m_unchangedTail && EarlierFlowHolds(i, state)) {
             m_laidOut = count;
             break;
         }
@@ -306,7 +343,7 @@ void CDocumentLayout::UpdateThrough(int lastPage)
         } else if (i > 0 && paragraph.shape.columnBreakBefore && !paragraph.tableCell) {
             NextColumn(state, state.definition, i);
         }
-        if (IsTableStart(i)) {
+        if (paragraph.tableCell && IsTableStart(i)) {
             m_laidOut = PlaceTable(i, state);
         } else {
             PlaceParagraph(i, state);
@@ -333,27 +370,50 @@ void CDocumentLayout::UpdateThrough(int lastPage)
     m_sectionCount = m_placements.back().end.section + 1;
 }
 
+const CDocumentLayout::CColumnBox& CDocumentLayout::ColumnBoxOf(const CFlowState& state)
+{
+    if (m_columnBox.section != state.definition.get() || m_columnBox.column != state.column) {
+        const CPageGeometry& geometry = state.definition->geometry;
+        m_columnBox = {state.definition.get(), state.column, ColumnLeft(geometry, state.column),
+                       ColumnWidth(geometry, state.column), BodyBottom(geometry)};
+    }
+    return m_columnBox;
+}
+
 void CDocumentLayout::PlaceParagraph(size_t i, CFlowState& state)
 {
     const CParagraph& paragraph = m_model->paragraphs[i];
     CPlacement& placement = m_placements[i];
-    const std::shared_ptr<const CSection> section = state.definition;
+    // Held by the state for as long as the paragraph is placed: a new page of the same
+    // section assigns it to itself.
+    const std::shared_ptr<const CSection>& section = state.definition;
     const CPageGeometry& geometry = section->geometry;
-    const double bottom = BodyBottom(geometry);
     if (state.lineInColumn > 0)
         state.y += paragraph.shape.spaceBefore;
-    const int pageNumber = HasPageNumber(paragraph.cells) ? PageNumberOf(state.page) : 0;
+    // The digest tells what the paragraph's lines are without reading them or its cells,
+    // as long as they are of the paragraph as it is.
+    const CLinesDigest& digest = placement.digest;
+    const bool digestHolds = placement.lines && digest.version == paragraph.version;
+    const bool pageNumberCells = digestHolds ? digest.pageNumberCells : HasPageNumber(paragraph.cells);
+    const int pageNumber = pageNumberCells ? PageNumberOf(state.page) : 0;
     // Columns of their own widths: the lines are set at the width of the column the
     // paragraph starts in.
-    const double width = ColumnWidth(geometry, state.column);
-    const CParagraphLines& lines = LinesFor(i, width, pageNumber);
+    const double width = ColumnBoxOf(state).width;
+    const double bottom = m_columnBox.bottom;
+    const bool linesHold = digestHolds && digest.width == width && digest.pageNumber == pageNumber &&
+                           !digest.numbered && (i >= m_numbers.size() || m_numbers[i].empty());
+    if (!linesHold)
+        LinesFor(i, width, pageNumber);
+    auto heightOf = [&](size_t line) {
+        return digest.evenLines ? digest.lineHeight : placement.lines->lines[line].height;
+    };
     // Keep rules: what the paragraph keeps together (its lines, and with the next paragraph
     // that one's first line) starts in the next column when it does not fit where the
     // paragraph would start but fits in a column of its own.
     if (state.lineInColumn > 0 && (paragraph.shape.keepLines || paragraph.shape.keepWithNext)) {
         double kept = 0;
-        for (const CLineMetrics& line : lines.lines)
-            kept += line.height;
+        for (size_t k = 0; k < digest.lineCount; ++k)
+            kept += heightOf(k);
         if (paragraph.shape.keepWithNext) {
             const size_t next = i + 1;
             if (next < m_model->paragraphs.size() && !m_model->paragraphs[next].sectionStart &&
@@ -368,16 +428,20 @@ void CDocumentLayout::PlaceParagraph(size_t i, CFlowState& state)
         if (state.y + kept > bottom + kFitTolerance && kept <= bottom - BodyTop(geometry))
             NextColumn(state, section, i);
     }
+    ColumnBoxOf(state);
     placement.width = width;
     placement.table.reset();
     placement.slots.clear();
-    placement.slots.reserve(lines.lines.size());
-    for (const CLineMetrics& line : lines.lines) {
-        if (state.lineInColumn > 0 && state.y + line.height > bottom + kFitTolerance)
+    const double limit = bottom + kFitTolerance;
+    double left = m_columnBox.left;
+    for (size_t k = 0; k < digest.lineCount; ++k) {
+        const double height = heightOf(k);
+        if (state.lineInColumn > 0 && state.y + height > limit) {
             NextColumn(state, section, i);
-        placement.slots.push_back(
-            {state.page, state.column, state.y, state.lineInColumn + 1, ColumnLeft(geometry, state.column), width});
-        state.y += line.height;
+            left = ColumnBoxOf(state).left;
+        }
+        placement.slots.push_back({state.page, state.column, state.y, state.lineInColumn + 1, left, width}, height);
+        state.y += height;
         ++state.lineInColumn;
     }
     state.y += paragraph.shape.spaceAfter;

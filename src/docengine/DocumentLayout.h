@@ -9,6 +9,8 @@
 // the stamp or the width changed.
 
 #include "docengine/DocumentModel.h"
+#include "docengine/IndirectVector.h"
+#include "docengine/LineSlots.h"
 #include "docengine/PageFrame.h"
 #include "docengine/TextShaper.h"
 #include "platform/Result.h"
@@ -135,17 +137,8 @@ public:
     CPosition LineEnd(CPosition position);
     std::vector<CPageBox> GetSelectionBoxes(int page, CPosition from, CPosition to);
 
-    // Where each line of a paragraph went.
-    struct CLineSlot {
-        int page = 0;
-        int column = 0;
-        double top = 0;
-        int lineInColumn = 1;
-        // The left edge on the page and the width of the box the line stands in: the
-        // column, or the inside of a table cell.
-        double left = 0;
-        double width = 0;
-    };
+    // Where each line of a paragraph went (LineSlots.h).
+    using CLineSlot = ::CLineSlot;
     // Everything that the placement of the next paragraph depends on besides the paragraph.
     struct CFlowState {
         int page = 0;
@@ -164,8 +157,22 @@ public:
         int sectionFirstPage = 0;
         int number = 1; // the page number it shows
     };
+    // What placing a paragraph again needs of its shaped lines, kept with its placement so
+    // that placing it again, when nothing but its position changed, reads neither its cells
+    // nor its lines. LinesFor keeps it in step with the placement's lines.
+    struct CLinesDigest {
+        uint64_t version = 0; // of the lines and of the paragraph they were shaped from
+        double width = 0;
+        int pageNumber = 0;
+        bool numbered = false;        // the lines show a number or a bullet
+        bool pageNumberCells = false; // the paragraph shows the page number
+        bool evenLines = false;       // every line is lineHeight high
+        size_t lineCount = 0;
+        double lineHeight = 0;
+    };
     struct CPlacement {
-        std::vector<CLineSlot> slots;
+        CLineSlots slots;
+        CLinesDigest digest;
         CFlowState start;
         CFlowState end;
         int section = 0;
@@ -224,6 +231,15 @@ private:
     bool IsTableStart(size_t paragraph) const;
     // Places a paragraph outside tables line by line from `state` on.
     void PlaceParagraph(size_t paragraph, CFlowState& state);
+    // The box of the column that `state` is in, worked out once per column a pass enters.
+    struct CColumnBox {
+        const CSection* section = nullptr;
+        int column = -1;
+        double left = 0;
+        double width = 0;
+        double bottom = 0; // of the body
+    };
+    const CColumnBox& ColumnBoxOf(const CFlowState& state);
     // The lines of paragraph `paragraph` at the width, from its placement or the spare
     // lines when they fit, shaped anew otherwise; they become the placement's lines.
     const CParagraphLines& LinesFor(size_t paragraph, double width, int pageNumber);
@@ -254,7 +270,9 @@ private:
     // The first paragraph from which on every placed paragraph's lines show its number as
     // counted now: an earlier placement before it cannot hold.
     size_t m_numbersSettledFrom = 0;
-    std::vector<CPlacement> m_placements;
+    // By paragraph; an edit that adds or removes paragraphs moves pointers, not placements.
+    CIndirectVector<CPlacement> m_placements;
+    CColumnBox m_columnBox; // of the column the pass last placed lines in
     size_t m_laidOut = 0; // paragraphs from the first whose placements are up to date
     std::vector<CPageInfo> m_pages;
     int m_sectionCount = 1;

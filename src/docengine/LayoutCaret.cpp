@@ -225,11 +225,11 @@ std::optional<CDocumentLayout::CLineRef> CDocumentLayout::StepLine(const CLineRe
         return a.page < b.page || (a.page == b.page && a.top < b.top - kSameTop);
     };
     std::optional<CLineRef> best;
-    const CLineSlot* bestSlot = nullptr;
+    std::optional<CLineSlot> bestSlot;
     for (size_t p = first; p < end; ++p) {
-        const std::vector<CLineSlot>& slots = m_placements[p].slots;
+        const CLineSlots& slots = m_placements[p].slots;
         for (size_t k = 0; k < slots.size(); ++k) {
-            const CLineSlot& slot = slots[k];
+            const CLineSlot slot = slots[k];
             const double x = ColumnLeft(m_pages[slot.page].section->geometry, slot.column) + columnX;
             if (x < slot.left - 1 || x > slot.left + slot.width + 1)
                 continue;
@@ -239,7 +239,7 @@ std::optional<CDocumentLayout::CLineRef> CDocumentLayout::StepLine(const CLineRe
                 continue;
             if (!bestSlot || (direction > 0 ? before(slot, *bestSlot) : before(*bestSlot, slot))) {
                 best = CLineRef{p, k};
-                bestSlot = &slot;
+                bestSlot = slot;
             }
         }
     }

@@ -297,7 +297,8 @@ size_t CDocumentLayout::PlaceTable(size_t first, CFlowState& state)
                         }
                         const CPiece& in = pieces[piece];
                         const double left = ColumnLeft(geometry, in.column) + xOffset + edges[a] + cell.margins.left;
-                        placement.slots.push_back({in.page, in.column, in.top + (y - in.start), in.line, left, innerWidths[k]});
+                        placement.slots.push_back({in.page, in.column, in.top + (y - in.start), in.line, left, innerWidths[k]},
+                                              line.height);
                         y += line.height;
                     }
                     y += paragraph.shape.spaceAfter;
@@ -346,9 +347,9 @@ size_t CDocumentLayout::PlaceTable(size_t first, CFlowState& state)
                 continue;
             tablePlacement->boxes.push_back({repeat.page, box.x + dx, box.y + dy, box.width, box.height, box.cell});
             for (size_t p : cellParagraphs[box.cell]) {
-                const std::vector<CLineSlot>& slots = m_placements[p].slots;
-                for (size_t line = 0; line < slots.size(); ++line)
-                    tablePlacement->repeatedLines.push_back({repeat.page, p, line, slots[line].left + dx, slots[line].top + dy});
+                size_t line = 0;
+                for (const CLineSlot& slot : m_placements[p].slots)
+                    tablePlacement->repeatedLines.push_back({repeat.page, p, line++, slot.left + dx, slot.top + dy});
             }
         }
     }
