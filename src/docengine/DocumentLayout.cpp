@@ -150,7 +150,7 @@ const CParagraphLines& CDocumentLayout::LinesFor(size_t index, double width, int
     if (auto spare = m_spareLines.find(paragraph.version); spare != m_spareLines.end() && fits(spare->second)) {
         lines = spare->second;
     } else {
-        lines = ShapeParagraphLines(*m_model, paragraph, width, pageNumber, number);
+        lines = ShapeLinesFor(index, width, pageNumber);
     }
     if (cached && cached->version != paragraph.version)
         KeepSpareLines(std::move(cached));
@@ -212,11 +212,6 @@ void CDocumentLayout::NextColumn(CFlowState& state, const std::shared_ptr<const 
         return;
     }
     StartPage(state, section, paragraph, PageStart::SameSection);
-}
-
-void CDocumentLayout::Update()
-{
-    UpdateThrough(INT_MAX);
 }
 
 size_t CDocumentLayout::TakeChanges()
