@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
 
 namespace {
 
@@ -94,10 +95,13 @@ void SaveWholeBook(CBuildContext& context)
     if (!view.SaveDocument(bookDocumentPath, kDocumentFormat))
         WriteActionLog(bookDocumentPath + Utf8ToAnsi(" 파일 저장 실패"));
     view.ResetDocument(1);
-    // A book that could not be packed (a full disk, say) would otherwise leave no trace.
-    if (!PackBook(bookFolder, bookDocumentName))
-        WriteActionLog(bookFolder + "/" + context.run.launch.bookCode + ".qxb" + Utf8ToAnsi("압축 실패"));
+    // The saved book is packed on a second thread while the view opens it again: both only
+    // read it, and nothing else uses the shared archive meanwhile.
+    std::future<bool> packed = std::async(std::launch::async, PackBook, bookFolder, bookDocumentName);
     view.OpenDocument(bookDocumentPath, "", kDocumentOptions);
+    // A book that could not be packed (a full disk, say) would otherwise leave no trace.
+    if (!packed.get())
+        WriteActionLog(bookFolder + "/" + context.run.launch.bookCode + ".qxb" + Utf8ToAnsi("압축 실패"));
 }
 
 void FinishAssembly(CBuildContext& context)
