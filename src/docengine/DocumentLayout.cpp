@@ -21,7 +21,7 @@ constexpr size_t kMaxSpareLines = 512;
 // A pass over a long document is bound by fetching each paragraph and its placement from
 // memory, not by the work on them: the pass asks for those of the paragraph this far ahead
 // while it places the current one.
-constexpr size_t kFetchAhead = 6;
+constexpr size_t kFetchAhead = 24;
 
 template <class T>
 void FetchAhead(const T& object)
@@ -29,6 +29,36 @@ void FetchAhead(const T& object)
     const char* bytes = reinterpret_cast<const char*>(&object);
     for (size_t offset = 0; offset < sizeof(T); offset += 64)
         __builtin_prefetch(bytes + offset);
+}
+
+// Whether `count` lines `height` high, the first at `top` below `lineInColumn` lines of the
+// column, all stand above `limit`: the same sums and tests as placing them line by line,
+// so that they end where they would end there. Gives the top of the last line and the
+// height under it.
+bool LinesFit(double top, int lineInColumn, size_t count, double height, double limit, double& lastTop, double& end)
+{
+    double y = top;
+    for (size_t k = 0; k < count; ++k) {
+        if ((lineInColumn > 0 || k > 0) && y + height > limit)
+            return false;
+        lastTop = y;
+        y += height;
+    }
+    end = y;
+    return true;
+}
+
+// `target` becomes `state` at height `y` after `lineInColumn` lines of its column.
+void SetFlowState(CDocumentLayout::CFlowState& target, const CDocumentLayout::CFlowState& state, double y, int lineInColumn)
+{
+    target.page = state.page;
+    target.column = state.column;
+    target.y = y;
+    target.lineInColumn = lineInColumn;
+    target.section = state.section;
+    target.sectionFirstPage = state.sectionFirstPage;
+    if (target.definition != state.definition)
+        target.definition = state.definition;
 }
 
 size_t LineOfOffset(const CParagraphLines& lines, size_t offset)
@@ -321,6 +351,14 @@ void CDocumentLayout::UpdateThrough(int lastPage)
             FetchAhead(m_placements[i + kFetchAhead]);
             FetchAhead(paragraphs[i + kFetchAhead]);
         }
+        if (const size_t along = PlaceAlong(i, state); along > i) {
+            m_laidOut = along;
+            if (m_laidOut == count) {
+                m_pages.resize(static_cast<size_t>(state.page) + 1);
+                break;
+            }
+            continue;
+        }
         if (m_placements.size() - i <= m_unchangedTail && EarlierFlowHolds(i, state)) {
             m_laidOut = count;
             break;
@@ -375,6 +413,86 @@ const CDocumentLayout::CColumnBox& CDocumentLayout::ColumnBoxOf(const CFlowState
     return m_columnBox;
 }
 
+size_t CDocumentLayout::PlaceAlong(size_t first, CFlowState& state)
+{
+    const auto& paragraphs = m_model->paragraphs;
+    const size_t count = paragraphs.size();
+    // The lines must have been set at the width of the column the flow is in, which the
+    // pass has worked out before.
+    if (m_columnBox.section != state.definition.get() || m_columnBox.column != state.column)
+        return first;
+    const CColumnBox box = m_columnBox;
+    const double limit = box.bottom + kFitTolerance;
+    // Only the height and the line count in the column change from one paragraph to the
+    // next here: they stay out of `state` until the run ends.
+    double y = state.y;
+    int line = state.lineInColumn;
+    size_t i = first;
+    for (; i < count; ++i) {
+        if (i + kFetchAhead < count) {
+            FetchAhead(m_placements[i + kFetchAhead]);
+            FetchAhead(paragraphs[i + kFetchAhead]);
+        }
+        const CParagraph& paragraph = paragraphs[i];
+        const CParaShape& shape = paragraph.shape;
+        CPlacement& placement = m_placements[i];
+        const CLinesDigest& digest = placement.digest;
+        if (digest.version != paragraph.version || !placement.lines || digest.numbered || digest.pageNumberCells ||
+            !digest.evenLines || digest.lineCount == 0 || digest.width != box.width || digest.pageNumber != 0 ||
+            paragraph.sectionStart || paragraph.tableCell || shape.pageBreakBefore || shape.columnBreakBefore ||
+            shape.keepLines || shape.keepWithNext || (i < m_numbers.size() && !m_numbers[i].empty()))
+            break;
+        // Where the paragraph starts as it started before, the earlier flow may hold from
+        // here on: the general path looks.
+        CFlowState& start = placement.start;
+        if (placement.version == paragraph.version && start.page == state.page && start.column == state.column &&
+            start.y == y && start.lineInColumn == line && start.section == state.section &&
+            start.sectionFirstPage == state.sectionFirstPage && start.definition == state.definition)
+            break;
+        const double top = line > 0 ? y + shape.spaceBefore : y;
+        double lastTop = top;
+        double end = top;
+        if (!LinesFit(top, line, digest.lineCount, digest.lineHeight, limit, lastTop, end))
+            break;
+        placement.slots.AssignColumn({state.page, state.column, top, line + 1, box.left, box.width}, digest.lineCount,
+                                     digest.lineHeight, lastTop);
+        SetFlowState(start, state, y, line);
+        y = end + shape.spaceAfter;
+        line += static_cast<int>(digest.lineCount);
+        SetFlowState(placement.end, state, y, line);
+        placement.version = paragraph.version;
+        placement.width = box.width;
+        if (placement.table)
+            placement.table.reset();
+        placement.section = state.section;
+        ++m_placingCount;
+    }
+    state.y = y;
+    state.lineInColumn = line;
+    return i;
+}
+
+bool CDocumentLayout::PlaceInColumn(const CParagraph& paragraph, CPlacement& placement, CFlowState& state)
+{
+    const CLinesDigest& digest = placement.digest;
+    if (!digest.evenLines || digest.lineCount == 0 || paragraph.shape.keepLines || paragraph.shape.keepWithNext)
+        return false;
+    const double height = digest.lineHeight;
+    double lastTop = state.y;
+    double y = state.y;
+    if (!LinesFit(state.y, state.lineInColumn, digest.lineCount, height, m_columnBox.bottom + kFitTolerance, lastTop, y))
+        return false;
+    placement.slots.AssignColumn({state.page, state.column, state.y, state.lineInColumn + 1, m_columnBox.left, m_columnBox.width},
+                                 digest.lineCount, height, lastTop);
+    state.y = y + paragraph.shape.spaceAfter;
+    state.lineInColumn += static_cast<int>(digest.lineCount);
+    placement.width = m_columnBox.width;
+    placement.table.reset();
+    placement.end = state;
+    placement.section = state.section;
+    return true;
+}
+
 void CDocumentLayout::PlaceParagraph(size_t i, CFlowState& state)
 {
     const CParagraph& paragraph = m_model->paragraphs[i];
@@ -397,6 +515,8 @@ void CDocumentLayout::PlaceParagraph(size_t i, CFlowState& state)
     const double bottom = m_columnBox.bottom;
     const bool linesHold = digestHolds && digest.width == width && digest.pageNumber == pageNumber &&
                            !digest.numbered && (i >= m_numbers.size() || m_numbers[i].empty());
+    if (linesHold && PlaceInColumn(paragraph, placement, state))
+        return;
     if (!linesHold)
         LinesFor(i, width, pageNumber);
     auto heightOf = [&](size_t line) {

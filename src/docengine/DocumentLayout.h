@@ -232,6 +232,16 @@ private:
     bool IsTableStart(size_t paragraph) const;
     // Places a paragraph outside tables line by line from `state` on.
     void PlaceParagraph(size_t paragraph, CFlowState& state);
+    // Places the paragraphs from `first` on, one after the other, for as long as nothing but
+    // where each starts changed since it was last placed, it starts no page, column or
+    // section, stands outside tables and its lines stand whole in the column the pass has
+    // reached; returns the paragraph after the last one placed. The general path does the
+    // same with more asked, one paragraph at a time.
+    size_t PlaceAlong(size_t first, CFlowState& state);
+    // Places a paragraph whose lines are those of its digest, all of one height, when they
+    // all fit in the column that `state` is in and no keep rule holds; false, with nothing
+    // changed, otherwise.
+    bool PlaceInColumn(const CParagraph& paragraph, CPlacement& placement, CFlowState& state);
     // The box of the column that `state` is in, worked out once per column a pass enters.
     struct CColumnBox {
         const CSection* section = nullptr;

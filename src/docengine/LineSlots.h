@@ -87,6 +87,17 @@ public:
         m_listed.clear();
         m_count = 0;
     }
+    // `count` lines from `first` on, one under the other `pitch` apart in one column, the
+    // last at `lastTop`: first.top with the pitch added count - 1 times.
+    void AssignColumn(const CLineSlot& first, size_t count, double pitch, double lastTop)
+    {
+        m_listed.clear();
+        m_first = first;
+        m_count = count;
+        m_pitch = pitch;
+        m_lastTop = lastTop;
+        m_lastHeight = pitch;
+    }
     // Adds the slot of the next line, which is `height` high: the next line of the same
     // column starts that much lower.
     void push_back(const CLineSlot& slot, double height)
