@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <unistd.h>
 
@@ -91,13 +92,15 @@ std::vector<CHwpxShownPage> ShownPages(CDocument& document)
     return pages;
 }
 
-std::vector<uint8_t> PreviewPicture(CDocument& document)
+std::optional<CImage> PreviewPicture(CDocument& document)
 {
     auto frame = document.Layout().BuildPageFrame(0);
     if (!frame || frame->height <= 0)
-        return {};
-    auto png = PageFramePngBytes(*frame, kPreviewHeightPixels * 72.0 / std::max(frame->width, frame->height));
-    return png ? std::move(*png) : std::vector<uint8_t>();
+        return std::nullopt;
+    auto picture = PageFramePicture(*frame, kPreviewHeightPixels * 72.0 / std::max(frame->width, frame->height));
+    if (!picture)
+        return std::nullopt;
+    return std::move(*picture);
 }
 
 } // namespace
@@ -109,7 +112,16 @@ Result<void> SaveDocumentFile(CDocument& document, const std::string& path)
     // they are, and the pages need no laying out for the writer.
     if (!document.GetModel().areaTexts.empty())
         options.pages = ShownPages(document);
-    options.previewPng = PreviewPicture(document);
+    // The preview is drawn here, with the text as the document shaped it, and encoded on a
+    // second thread while the writer makes and compresses the parts before it.
+    std::future<std::vector<uint8_t>> preview;
+    if (std::optional<CImage> picture = PreviewPicture(document)) {
+        preview = std::async(std::launch::async, [picture = std::move(*picture)] {
+            auto png = picture.EncodePng(CImage::PngCompression::Fast);
+            return png ? std::move(*png) : std::vector<uint8_t>();
+        });
+        options.previewPng = [&preview] { return preview.get(); };
+    }
     return WriteHwpxFile(document.GetModel(), options, path);
 }
 

@@ -6,6 +6,7 @@
 // points from the page's top left corner.
 
 #include "docengine/TextShaper.h"
+#include "platform/imaging/Image.h"
 #include "platform/Result.h"
 
 #include <cstdint>
@@ -73,6 +74,6 @@ void DrawPageFrame(cairo_t* cairo, const CPageFrame& frame);
 
 // A debugging and test aid: the frame as a PNG at the resolution given.
 Result<void> SavePageFramePng(const CPageFrame& frame, const std::string& path, double dotsPerInch);
-// The same picture as PNG bytes, encoded for speed (a document's preview, made with every
-// save).
-Result<std::vector<uint8_t>> PageFramePngBytes(const CPageFrame& frame, double dotsPerInch);
+// The same picture as an image, for encoding elsewhere (a document's preview, encoded on
+// another thread: the image holds no Pango or Cairo object).
+Result<CImage> PageFramePicture(const CPageFrame& frame, double dotsPerInch);

@@ -267,17 +267,14 @@ Result<void> SavePageFramePng(const CPageFrame& frame, const std::string& path, 
     return Ok();
 }
 
-Result<std::vector<uint8_t>> PageFramePngBytes(const CPageFrame& frame, double dotsPerInch)
+Result<CImage> PageFramePicture(const CPageFrame& frame, double dotsPerInch)
 {
     auto surface = DrawPageFramePicture(frame, dotsPerInch);
     if (!surface)
         return surface.GetError();
     cairo_surface_flush(surface->get());
-    auto image = CImage::CreateFromPixels(cairo_image_surface_get_width(surface->get()),
-                                          cairo_image_surface_get_height(surface->get()),
-                                          cairo_image_surface_get_data(surface->get()),
-                                          cairo_image_surface_get_stride(surface->get()), CImage::PixelAlpha::Ignored);
-    if (!image)
-        return image.GetError();
-    return image->EncodePng(CImage::PngCompression::Fast);
+    return CImage::CreateFromPixels(cairo_image_surface_get_width(surface->get()),
+                                    cairo_image_surface_get_height(surface->get()),
+                                    cairo_image_surface_get_data(surface->get()),
+                                    cairo_image_surface_get_stride(surface->get()), CImage::PixelAlpha::Ignored);
 }

@@ -24,6 +24,9 @@ struct CPart {
     std::string entry;
     std::vector<uint8_t> bytes;
     int level = kZipDefaultLevel;
+    // Gives the bytes when the part is written, for a part made meanwhile; a part that then
+    // comes out empty is left out.
+    std::function<std::vector<uint8_t>()> later;
 };
 
 std::vector<uint8_t> Bytes(std::string_view text)
@@ -171,8 +174,8 @@ std::vector<CPart> MakeParts(const CDocumentModel& model, const CHwpxWriteOption
         parts.push_back(CPart{SectionEntry(number), std::move(sections[number])});
     parts.push_back(CPart{kPreviewTextEntry, PreviewText(model)});
     parts.push_back(CPart{"settings.xml", SettingsPart()});
-    if (!options.previewPng.empty())
-        parts.push_back(CPart{kPreviewImageEntry, options.previewPng, 0});
+    if (options.previewPng)
+        parts.push_back(CPart{kPreviewImageEntry, {}, 0, options.previewPng});
     if (!runningTexts.empty())
         parts.push_back(CPart{kHwpxRunningTextsEntry, std::move(runningTexts)});
     parts.push_back(CPart{"META-INF/container.xml", ContainerPart()});
@@ -189,7 +192,12 @@ Result<void> WriteHwpxFile(const CDocumentModel& model, const CHwpxWriteOptions&
     CZipArchive archive;
     if (auto opened = archive.Open(path, ZipOpenMode::Create); !opened)
         return opened.GetError();
-    for (const CPart& part : parts) {
+    for (CPart& part : parts) {
+        if (part.later) {
+            part.bytes = part.later();
+            if (part.bytes.empty())
+                continue;
+        }
         if (auto added = archive.AddData(part.entry, part.bytes, part.level); !added)
             return added.GetError();
     }

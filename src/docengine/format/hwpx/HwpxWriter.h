@@ -12,6 +12,7 @@
 #include "platform/Result.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,8 +30,10 @@ struct CHwpxShownPage {
 };
 
 struct CHwpxWriteOptions {
-    // The first page as a PNG picture; none is written when empty.
-    std::vector<uint8_t> previewPng;
+    // Gives the first page as a PNG picture, asked for when the writer comes to it, so that
+    // the picture may be made while the parts before it are written; none is written when
+    // it is empty or there is no function.
+    std::function<std::vector<uint8_t>()> previewPng;
     // Every page, in order, as laid out; without them every header and footer shows its own
     // content on every page.
     std::vector<CHwpxShownPage> pages;
