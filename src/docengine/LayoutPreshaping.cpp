@@ -11,7 +11,7 @@
 namespace {
 
 // Fewer paragraphs to shape than this are shaped faster than the worker starts on them.
-constexpr size_t kMinimumPreshapeJobs = 32;
+constexpr size_t kMinimumPreshapeJobs = 8;
 // The look-ahead ends after this many paragraphs in a row whose lines are already known:
 // an edit in a long document does not pay for a walk to its end.
 constexpr size_t kKnownRunThatEndsTheLookAhead = 256;
