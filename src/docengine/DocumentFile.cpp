@@ -5,12 +5,16 @@
 #include "docengine/format/hwpx/HwpxPackage.h"
 #include "docengine/format/hwpx/HwpxReader.h"
 #include "docengine/format/hwpx/HwpxWriter.h"
+#include "docengine/ReadDocumentCache.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <future>
 #include <optional>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -144,52 +148,82 @@ DocumentFileFormat SniffDocumentFormat(std::span<const uint8_t> bytes)
 
 namespace {
 
-// The document a reader of the word processor's formats read.
+// The model a reader of the word processor's formats read.
 template <typename Read>
-Result<CDocument> DocumentOfRead(Read read)
+Result<CDocumentModel> ModelOfRead(Read read)
 {
     if (!read)
         return read.GetError();
     read->model.unshownContent = std::move(read->skipped);
-    return CreateDocumentFromRead(CReadModel{std::move(read->model)});
+    return std::move(read->model);
 }
 
 // The word processor's documents are read from memory; our own format (and anything not
 // recognised, which its reader refuses) from a file.
-std::optional<Result<CDocument>> LoadWordProcessorDocument(std::span<const uint8_t> bytes)
+std::optional<Result<CDocumentModel>> ReadWordProcessorDocument(std::span<const uint8_t> bytes)
 {
     switch (SniffDocumentFormat(bytes)) {
     case DocumentFileFormat::Hwpx:
-        return DocumentOfRead(ReadHwpxDocument(bytes));
+        return ModelOfRead(ReadHwpxDocument(bytes));
     case DocumentFileFormat::Hwp5:
-        return DocumentOfRead(ReadHwp5Document(bytes));
+        return ModelOfRead(ReadHwp5Document(bytes));
     case DocumentFileFormat::Native:
         break;
     }
     return std::nullopt;
 }
 
+// The whole file behind `fd`, from its start.
+std::optional<std::vector<uint8_t>> ReadWholeFile(int fd)
+{
+    std::vector<uint8_t> bytes;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && status.st_size > 0)
+        bytes.reserve(static_cast<size_t>(status.st_size));
+    uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return bytes;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+}
+
+Result<CDocument> DocumentOfModel(Result<CDocumentModel> model)
+{
+    if (!model)
+        return model.GetError();
+    return CreateDocumentFromRead(CReadModel{std::move(*model)});
+}
+
 } // namespace
 
 Result<CDocument> LoadDocumentFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file)
+    CUniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsValid())
         return MakeError(ErrorKind::NotFound, "cannot open " + path);
-    const std::streamoff size = file.tellg();
-    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    auto bytes = ReadWholeFile(fd.Get());
+    if (!bytes)
         return MakeError(ErrorKind::Io, "cannot read " + path);
-    if (auto document = LoadWordProcessorDocument(bytes))
-        return std::move(*document);
+    if (std::optional<CDocumentModel> read = FindReadDocument(path, *bytes))
+        return DocumentOfModel(std::move(*read));
+    if (auto model = ReadWordProcessorDocument(*bytes)) {
+        if (*model)
+            KeepReadDocument(path, *bytes, **model);
+        return DocumentOfModel(std::move(*model));
+    }
     return CreateDocumentFromRead(ReadNativeFile(path));
 }
 
 Result<CDocument> LoadDocumentBytes(std::span<const uint8_t> bytes)
 {
-    if (auto document = LoadWordProcessorDocument(bytes))
-        return std::move(*document);
+    if (auto model = ReadWordProcessorDocument(bytes))
+        return DocumentOfModel(std::move(*model));
     auto file = CTemporaryFile::Create(bytes);
     if (!file)
         return file.GetError();
