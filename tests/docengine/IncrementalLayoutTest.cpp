@@ -196,6 +196,8 @@ TEST(IncrementalLayout, EveryEditGivesThePagesOfALayoutFromScratch)
         {"lines added at the end of the first section", {TypeAt({41, 3}, longText)}},
         {"paragraphs joined", {DeleteBackwardAt({3, 0})}},
         {"a paragraph broken", {TypeAt({3, 5}, "\r\n")}},
+        {"a paragraph broken and joined again", {TypeAt({3, 5}, "\r\n"), kLayout, DeleteBackwardAt({4, 0})}},
+        {"a paragraph broken in the section of two columns", {TypeAt({50, 5}, "\r\n")}},
         {"a page break near the start",
          {[](CDocument& d) {
              ASSERT_TRUE(d.MoveCaretTo({1, 0}));

@@ -8,6 +8,9 @@
 #include <pango/pango.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 // fontconfig keeps allocations for the font patterns it resolves and never frees them; in
 // the sanitizer build they would fail this program at exit although nothing here leaks.
 extern "C" const char* __lsan_default_suppressions()
@@ -150,6 +153,65 @@ TEST(Layout, LineSpacingChangesTheLinePitch)
         ASSERT_EQ(placement.slots.size(), 2u);
         EXPECT_NEAR(placement.slots[1].top - placement.slots[0].top, test.pitch, 0.01) << test.value;
     }
+}
+
+// Slots kept as a first line and a pitch give back exactly the slots that were added,
+// tops summed line after line as the layout sums the line heights, and so do the ones that
+// had to be listed.
+TEST(Layout, LineSlotsGiveBackWhatWasAdded)
+{
+    struct Line {
+        int column;
+        double height;
+    };
+    const struct {
+        const char* name;
+        std::vector<Line> lines;
+    } cases[] = {
+        {"one column at one pitch", {{0, 15.96}, {0, 15.96}, {0, 15.96}, {0, 15.96}, {0, 15.96}}},
+        {"into the next column", {{0, 15.96}, {0, 15.96}, {1, 15.96}, {1, 15.96}}},
+        {"a taller line among them", {{0, 15.96}, {0, 22.4}, {0, 15.96}}},
+        {"a taller last line", {{0, 15.96}, {0, 15.96}, {0, 22.4}}},
+        {"one line", {{0, 15.96}}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<CLineSlot> added;
+        CLineSlots slots;
+        double top = 85.04;
+        int lineInColumn = 36;
+        for (const Line& line : test.lines) {
+            if (!added.empty() && line.column != added.back().column) {
+                top = 85.04;
+                lineInColumn = 0;
+            }
+            added.push_back({2, line.column, top, ++lineInColumn, 56.7 + line.column * 250.1, 240.3});
+            slots.push_back(added.back(), line.height);
+            top += line.height;
+        }
+        ASSERT_EQ(slots.size(), added.size());
+        for (size_t k = 0; k < added.size(); ++k)
+            EXPECT_EQ(slots[k], added[k]) << "line " << k;
+        EXPECT_EQ(slots.front(), added.front());
+        EXPECT_EQ(slots.back(), added.back());
+        EXPECT_EQ(std::vector<CLineSlot>(slots.begin(), slots.end()), added);
+        EXPECT_THROW(slots.at(added.size()), std::out_of_range);
+        slots.clear();
+        EXPECT_TRUE(slots.empty());
+    }
+    // A column's worth of lines set at once is the same as the lines added one by one.
+    CLineSlots byLine;
+    double top = 101.04;
+    double lastTop = top;
+    for (int k = 0; k < 4; ++k) {
+        lastTop = top;
+        byLine.push_back({1, 0, top, 3 + k, 56.7, 481.9}, 16.0);
+        top += 16.0;
+    }
+    CLineSlots atOnce;
+    atOnce.AssignColumn({1, 0, 101.04, 3, 56.7, 481.9}, 4, 16.0, lastTop);
+    EXPECT_EQ(std::vector<CLineSlot>(atOnce.begin(), atOnce.end()), std::vector<CLineSlot>(byLine.begin(), byLine.end()));
+    EXPECT_EQ(atOnce.back(), byLine.back());
 }
 
 TEST(Layout, IncrementalLayoutMatchesAFreshOne)
