@@ -5,6 +5,10 @@
 #include "docengine/format/hwpx/HwpxPackage.h"
 #include "docengine/format/hwpx/HwpxRunningTexts.h"
 #include "docengine/format/hwpx/HwpxSection.h"
+#include "docengine/format/hwpx/HwpxXml.h"
+
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -26,6 +30,15 @@ Result<std::map<uint32_t, uint16_t>> AddCharShapes(const CHwpxHeader& header, CD
     }
     return index;
 }
+
+} // namespace
+
+namespace {
+
+struct CParsedSection {
+    Result<void> result = Ok();
+    pugi::xml_document document;
+};
 
 } // namespace
 
@@ -51,11 +64,28 @@ Result<CHwpxDocument> ReadHwpxDocument(std::span<const uint8_t> bytes)
     if (!charShapeIndex)
         return charShapeIndex.GetError();
     CHwpxReadContext context{*package, *header, std::move(*charShapeIndex), model, skipped};
-    for (const std::string& part : package->GetSectionEntries()) {
-        auto sectionBytes = package->ReadEntry(part, kMaxHwpxXmlSize);
-        if (!sectionBytes)
-            return MakeError(sectionBytes.GetError().kind, part + ": " + sectionBytes.GetError().message);
-        if (auto read = ReadHwpxSection(*sectionBytes, part, context); !read)
+    // The sections of a package of many (a book) are inflated and parsed one ahead, on a
+    // second thread, while the one before is read into the model.
+    const std::vector<std::string>& parts = package->GetSectionEntries();
+    const CHwpxPackage& source = *package;
+    auto parse = [&source](const std::string& part) {
+        auto parsed = std::make_unique<CParsedSection>();
+        if (auto bytes = source.ReadEntry(part, kMaxHwpxXmlSize); !bytes)
+            parsed->result = MakeError(bytes.GetError().kind, part + ": " + bytes.GetError().message);
+        else
+            parsed->result = ParseXmlPart(parsed->document, *bytes, part);
+        return parsed;
+    };
+    std::future<std::unique_ptr<CParsedSection>> ahead;
+    if (!parts.empty())
+        ahead = std::async(std::launch::deferred, parse, parts.front());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::unique_ptr<CParsedSection> current = ahead.get();
+        if (i + 1 < parts.size())
+            ahead = std::async(std::launch::async, parse, parts[i + 1]);
+        if (!current->result)
+            return current->result.GetError();
+        if (auto read = ReadHwpxSection(current->document, parts[i], context); !read)
             return read.GetError();
     }
     // Our own packages say exactly what each page shows in its headers and footers; the

@@ -704,6 +704,11 @@ Result<void> ReadHwpxSection(std::span<const uint8_t> bytes, const std::string& 
     pugi::xml_document document;
     if (auto parsed = ParseXmlPart(document, bytes, part); !parsed)
         return parsed;
+    return ReadHwpxSection(document, part, context);
+}
+
+Result<void> ReadHwpxSection(const pugi::xml_document& document, const std::string& part, CHwpxReadContext& context)
+{
     // A section without a page definition of its own keeps the one before it.
     auto section = std::make_shared<CSection>();
     if (!context.model.paragraphs.empty())

@@ -11,6 +11,8 @@
 #include "docengine/format/hwpx/HwpxSkipped.h"
 #include "platform/Result.h"
 
+#include <pugixml.hpp>
+
 #include <cstdint>
 #include <map>
 #include <span>
@@ -27,3 +29,5 @@ struct CHwpxReadContext {
 
 // Appends the section to the model; `part` names it in errors.
 Result<void> ReadHwpxSection(std::span<const uint8_t> bytes, const std::string& part, CHwpxReadContext& context);
+// The same for a section part parsed already.
+Result<void> ReadHwpxSection(const pugi::xml_document& document, const std::string& part, CHwpxReadContext& context);
