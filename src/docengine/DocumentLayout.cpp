@@ -78,6 +78,10 @@ CDocumentLayout::CLinesDigest DigestOf(const CParagraphLines& lines, const CPara
     digest.pageNumber = lines.pageNumber;
     digest.numbered = !lines.number.empty();
     digest.pageNumberCells = HasPageNumber(paragraph.cells);
+    const CParaShape& shape = paragraph.shape;
+    digest.plain = !shape.pageBreakBefore && !shape.columnBreakBefore && !shape.keepLines && !shape.keepWithNext;
+    digest.spaceBefore = shape.spaceBefore;
+    digest.spaceAfter = shape.spaceAfter;
     digest.lineCount = lines.lines.size();
     digest.lineHeight = lines.lines.empty() ? 0 : lines.lines.front().height;
     digest.evenLines = std::all_of(lines.lines.begin(), lines.lines.end(),
@@ -351,10 +355,14 @@ void CDocumentLayout::UpdateThrough(int lastPage)
             FetchAhead(m_placements[i + kFetchAhead]);
             FetchAhead(paragraphs[i + kFetchAhead]);
         }
-        if (const size_t along = PlaceAlong(i, state); along > i) {
+        if (const size_t along = PlaceAlong(i, state, lastPage); along > i) {
             m_laidOut = along;
             if (m_laidOut == count) {
                 m_pages.resize(static_cast<size_t>(state.page) + 1);
+                break;
+            }
+            if (state.page > lastPage) {
+                complete = false;
                 break;
             }
             continue;
@@ -413,7 +421,7 @@ const CDocumentLayout::CColumnBox& CDocumentLayout::ColumnBoxOf(const CFlowState
     return m_columnBox;
 }
 
-size_t CDocumentLayout::PlaceAlong(size_t first, CFlowState& state)
+size_t CDocumentLayout::PlaceAlong(size_t first, CFlowState& state, int lastPage)
 {
     const auto& paragraphs = m_model->paragraphs;
     const size_t count = paragraphs.size();
@@ -421,8 +429,8 @@ size_t CDocumentLayout::PlaceAlong(size_t first, CFlowState& state)
     // pass has worked out before.
     if (m_columnBox.section != state.definition.get() || m_columnBox.column != state.column)
         return first;
-    const CColumnBox box = m_columnBox;
-    const double limit = box.bottom + kFitTolerance;
+    CColumnBox box = m_columnBox;
+    double limit = box.bottom + kFitTolerance;
     // Only the height and the line count in the column change from one paragraph to the
     // next here: they stay out of `state` until the run ends.
     double y = state.y;
@@ -431,16 +439,20 @@ size_t CDocumentLayout::PlaceAlong(size_t first, CFlowState& state)
     for (; i < count; ++i) {
         if (i + kFetchAhead < count) {
             FetchAhead(m_placements[i + kFetchAhead]);
-            FetchAhead(paragraphs[i + kFetchAhead]);
+            // Of the paragraph only its stamp and what lies around it are read here.
+            __builtin_prefetch(&paragraphs[i + kFetchAhead].sectionStart);
+            __builtin_prefetch(&paragraphs[i + kFetchAhead].tableCell);
         }
+        // The digest stands for the paragraph's shape as well while its change stamp is the
+        // paragraph's: of the paragraph itself only the stamp and what is not its shape are
+        // read.
         const CParagraph& paragraph = paragraphs[i];
-        const CParaShape& shape = paragraph.shape;
         CPlacement& placement = m_placements[i];
         const CLinesDigest& digest = placement.digest;
-        if (digest.version != paragraph.version || !placement.lines || digest.numbered || digest.pageNumberCells ||
-            !digest.evenLines || digest.lineCount == 0 || digest.width != box.width || digest.pageNumber != 0 ||
-            paragraph.sectionStart || paragraph.tableCell || shape.pageBreakBefore || shape.columnBreakBefore ||
-            shape.keepLines || shape.keepWithNext || (i < m_numbers.size() && !m_numbers[i].empty()))
+        if (digest.version != paragraph.version || !placement.lines || !digest.plain || digest.numbered ||
+            digest.pageNumberCells || !digest.evenLines || digest.lineCount == 0 || digest.width != box.width ||
+            digest.pageNumber != 0 || paragraph.sectionStart || paragraph.tableCell ||
+            (i < m_numbers.size() && !m_numbers[i].empty()))
             break;
         // Where the paragraph starts as it started before, the earlier flow may hold from
         // here on: the general path looks.
@@ -449,15 +461,50 @@ size_t CDocumentLayout::PlaceAlong(size_t first, CFlowState& state)
             start.y == y && start.lineInColumn == line && start.section == state.section &&
             start.sectionFirstPage == state.sectionFirstPage && start.definition == state.definition)
             break;
-        const double top = line > 0 ? y + shape.spaceBefore : y;
+        const double top = line > 0 ? y + digest.spaceBefore : y;
         double lastTop = top;
         double end = top;
-        if (!LinesFit(top, line, digest.lineCount, digest.lineHeight, limit, lastTop, end))
-            break;
+        if (!LinesFit(top, line, digest.lineCount, digest.lineHeight, limit, lastTop, end)) {
+            // The paragraph goes on in the next column or on the next page: line by line as
+            // the general path places it, and the run goes on from where it ends.
+            SetFlowState(start, state, y, line);
+            state.y = top;
+            state.lineInColumn = line;
+            double left = box.left;
+            placement.slots.clear();
+            for (size_t k = 0; k < digest.lineCount; ++k) {
+                if (state.lineInColumn > 0 && state.y + digest.lineHeight > limit) {
+                    NextColumn(state, state.definition, i);
+                    left = ColumnBoxOf(state).left;
+                }
+                placement.slots.push_back({state.page, state.column, state.y, state.lineInColumn + 1, left, box.width},
+                                          digest.lineHeight);
+                state.y += digest.lineHeight;
+                ++state.lineInColumn;
+            }
+            state.y += digest.spaceAfter;
+            placement.end = state;
+            placement.version = paragraph.version;
+            placement.width = box.width;
+            if (placement.table)
+                placement.table.reset();
+            placement.section = state.section;
+            ++m_placingCount;
+            y = state.y;
+            line = state.lineInColumn;
+            box = m_columnBox;
+            limit = box.bottom + kFitTolerance;
+            // Later paragraphs only start on later pages: the page asked for is complete.
+            if (state.page > lastPage) {
+                ++i;
+                break;
+            }
+            continue;
+        }
         placement.slots.AssignColumn({state.page, state.column, top, line + 1, box.left, box.width}, digest.lineCount,
                                      digest.lineHeight, lastTop);
         SetFlowState(start, state, y, line);
-        y = end + shape.spaceAfter;
+        y = end + digest.spaceAfter;
         line += static_cast<int>(digest.lineCount);
         SetFlowState(placement.end, state, y, line);
         placement.version = paragraph.version;

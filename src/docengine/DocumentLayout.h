@@ -168,8 +168,13 @@ public:
         bool numbered = false;        // the lines show a number or a bullet
         bool pageNumberCells = false; // the paragraph shows the page number
         bool evenLines = false;       // every line is lineHeight high
+        // No break before the paragraph and no keep rule: its placement depends on nothing
+        // but where it starts.
+        bool plain = false;
         size_t lineCount = 0;
         double lineHeight = 0;
+        double spaceBefore = 0; // of the paragraph's shape
+        double spaceAfter = 0;
     };
     struct CPlacement {
         CLineSlots slots;
@@ -233,11 +238,12 @@ private:
     // Places a paragraph outside tables line by line from `state` on.
     void PlaceParagraph(size_t paragraph, CFlowState& state);
     // Places the paragraphs from `first` on, one after the other, for as long as nothing but
-    // where each starts changed since it was last placed, it starts no page, column or
-    // section, stands outside tables and its lines stand whole in the column the pass has
-    // reached; returns the paragraph after the last one placed. The general path does the
-    // same with more asked, one paragraph at a time.
-    size_t PlaceAlong(size_t first, CFlowState& state);
+    // where each starts changed since it was last placed, no break comes before it, no keep
+    // rule holds, it stands outside tables and its lines all have one height and were set at
+    // the width of the column the flow is in; stops after a paragraph that reaches beyond
+    // page `lastPage`. Returns the paragraph after the last one placed. The general path
+    // does the same with more asked, one paragraph at a time.
+    size_t PlaceAlong(size_t first, CFlowState& state, int lastPage);
     // Places a paragraph whose lines are those of its digest, all of one height, when they
     // all fit in the column that `state` is in and no keep rule holds; false, with nothing
     // changed, otherwise.

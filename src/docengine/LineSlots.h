@@ -7,6 +7,7 @@
 // a column or a page, or whose lines differ in height, are kept as a list.
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -66,7 +67,7 @@ public:
     {
         if (!m_listed.empty())
             return m_listed[line];
-        CLineSlot slot = m_first;
+        CLineSlot slot = First();
         for (size_t k = 0; k < line; ++k)
             Step(slot);
         return slot;
@@ -92,11 +93,11 @@ public:
     void AssignColumn(const CLineSlot& first, size_t count, double pitch, double lastTop)
     {
         m_listed.clear();
-        m_first = first;
-        m_count = count;
+        SetFirst(first);
+        m_count = static_cast<uint32_t>(count);
         m_pitch = pitch;
         m_lastTop = lastTop;
-        m_lastHeight = pitch;
+        m_lastPitched = true;
     }
     // Adds the slot of the next line, which is `height` high: the next line of the same
     // column starts that much lower.
@@ -110,30 +111,25 @@ public:
             return;
         }
         if (m_count == 0) {
-            m_first.page = slot.page;
-            m_first.column = slot.column;
-            m_first.top = slot.top;
-            m_first.lineInColumn = slot.lineInColumn;
-            m_first.left = slot.left;
-            m_first.width = slot.width;
+            SetFirst(slot);
             m_pitch = height;
             m_lastTop = slot.top;
-            m_lastHeight = height;
+            m_lastPitched = true;
             m_count = 1;
             return;
         }
         // The pitch must give back each top exactly, added up line after line as the
         // layout adds the line heights.
-        if (slot.page == m_first.page && slot.column == m_first.column && slot.left == m_first.left &&
-            slot.width == m_first.width && slot.lineInColumn == m_first.lineInColumn + static_cast<int>(m_count) &&
-            m_lastHeight == m_pitch && m_lastTop + m_pitch == slot.top) {
+        if (slot.page == m_page && slot.column == m_column && slot.left == m_left && slot.width == m_width &&
+            slot.lineInColumn == m_firstLine + static_cast<int>(m_count) && m_lastPitched &&
+            m_lastTop + m_pitch == slot.top && m_count < kMaxCount) {
             m_lastTop = slot.top;
-            m_lastHeight = height;
+            m_lastPitched = height == m_pitch;
             ++m_count;
             return;
         }
         // Listed from here on, in the list's room from before.
-        CLineSlot earlier = m_first;
+        CLineSlot earlier = First();
         for (size_t k = 0; k < m_count; ++k, Step(earlier))
             m_listed.push_back(earlier);
         m_listed.push_back(CLineSlot{slot.page, slot.column, slot.top, slot.lineInColumn, slot.left, slot.width});
@@ -141,24 +137,42 @@ public:
     }
 
 private:
+    static constexpr uint32_t kMaxCount = 0x7fffffff;
+
     void Step(CLineSlot& slot) const
     {
         slot.top += m_pitch;
         ++slot.lineInColumn;
     }
+    CLineSlot First() const { return {m_page, m_column, m_top, m_firstLine, m_left, m_width}; }
+    void SetFirst(const CLineSlot& slot)
+    {
+        m_page = slot.page;
+        m_column = slot.column;
+        m_top = slot.top;
+        m_firstLine = slot.lineInColumn;
+        m_left = slot.left;
+        m_width = slot.width;
+    }
     CLineSlot Last() const
     {
-        CLineSlot slot = m_first;
+        CLineSlot slot = First();
         slot.top = m_lastTop;
-        slot.lineInColumn = m_first.lineInColumn + static_cast<int>(m_count) - 1;
+        slot.lineInColumn = m_firstLine + static_cast<int>(m_count) - 1;
         return slot;
     }
 
-    // Listed slots; when there are none, m_count slots from m_first on, m_pitch apart.
+    // Listed slots; when there are none, m_count slots from the first on, m_pitch apart.
+    // The first is kept field by field, packed with the count.
     std::vector<CLineSlot> m_listed;
-    CLineSlot m_first;
-    size_t m_count = 0;
+    int m_page = 0;
+    int m_column = 0;
+    int m_firstLine = 1;
+    uint32_t m_count : 31 = 0;
+    uint32_t m_lastPitched : 1 = 0; // the last line is m_pitch high
+    double m_top = 0;
+    double m_left = 0;
+    double m_width = 0;
     double m_pitch = 0;
-    double m_lastTop = 0;    // of the last of the m_count slots
-    double m_lastHeight = 0; // of the last line
+    double m_lastTop = 0; // of the last of the m_count slots
 };
