@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <vector>
 
 namespace {
 
@@ -53,7 +54,21 @@ void JoinStoredChapters(CBuildContext& context, int32_t progressFlag, int32_t co
     const std::string bookFolder = context.run.bookFolder;
     auto sectionName = state.sectionNames.begin();
     bool opened = false;
-    for (const std::string& fileName : state.storedChapters) {
+    // The next chapter is unpacked on a second thread while this one goes into the view, one
+    // at a time (unpacking uses the shared archive). With the fixed pauses restored, each
+    // unpack and its pause stay where they were, on this thread.
+    const std::vector<std::string> chapters(state.storedChapters.begin(), state.storedChapters.end());
+    const std::launch unpacking =
+        GetPauseTiming() == PauseTiming::ConditionsOnly ? std::launch::async : std::launch::deferred;
+    auto unpack = [&](size_t chapter) {
+        return std::async(unpacking,
+                          [&bookFolder, &chapters, chapter] { return UnpackChapter(bookFolder, chapters[chapter]); });
+    };
+    std::future<std::string> unpacked;
+    if (!chapters.empty())
+        unpacked = unpack(0);
+    for (size_t chapter = 0; chapter < chapters.size(); ++chapter) {
+        const std::string& fileName = chapters[chapter];
         TakeFixedPause(kPageCountPause);
         const int32_t pagesBefore = opened ? view.DocumentPageCount() : 0;
         if (IsItemSection(fileName)) {
@@ -64,7 +79,9 @@ void JoinStoredChapters(CBuildContext& context, int32_t progressFlag, int32_t co
                 ++sectionName;
             }
         }
-        const std::string document = UnpackChapter(bookFolder, fileName);
+        const std::string document = unpacked.get();
+        if (chapter + 1 < chapters.size())
+            unpacked = unpack(chapter + 1);
         if (!document.empty()) {
             if (!opened) {
                 opened = view.OpenDocument(document, "", kDocumentOptions);
