@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 
 namespace {
 
@@ -70,17 +71,68 @@ CSurfacePtr DecodeWithPixbuf(const std::vector<uint8_t>& bytes)
     return surface;
 }
 
-void DrawPicture(cairo_t* cairo, const CFramePicture& picture)
+CSurfacePtr DecodePicture(const std::vector<uint8_t>& bytes)
 {
     CSurfacePtr image;
-    if (picture.bytes && picture.bytes->size() > 8 && (*picture.bytes)[0] == 0x89 && (*picture.bytes)[1] == 'P') {
-        CByteReader reader{picture.bytes.get()};
+    if (bytes.size() > 8 && bytes[0] == 0x89 && bytes[1] == 'P') {
+        CByteReader reader{&bytes};
         image.reset(cairo_image_surface_create_from_png_stream(ReadPng, &reader));
         if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
             image.reset();
-    } else if (picture.bytes && !picture.bytes->empty()) {
-        image = DecodeWithPixbuf(*picture.bytes);
+    } else if (!bytes.empty()) {
+        image = DecodeWithPixbuf(bytes);
     }
+    return image;
+}
+
+// Pictures decoded lately, by their bytes, per thread (surfaces are not shared between
+// threads): a page drawn again, in the view or as the preview of every chapter made from the
+// same template, decodes its pictures once. The decoded pixels kept are bounded.
+constexpr size_t kRecentPictures = 8;
+constexpr size_t kRecentPictureBytes = 64u << 20;
+
+CSurfacePtr DecodedPicture(const std::shared_ptr<const std::vector<uint8_t>>& bytes)
+{
+    struct CDecoded {
+        std::shared_ptr<const std::vector<uint8_t>> bytes; // kept, so that the key stays unique
+        CSurfacePtr surface;
+        size_t size = 0;
+    };
+    thread_local std::list<CDecoded> recent;
+    auto shared = [](const CSurfacePtr& surface) { return CSurfacePtr(cairo_surface_reference(surface.get())); };
+    for (auto entry = recent.begin(); entry != recent.end(); ++entry) {
+        if (entry->bytes == bytes) {
+            recent.splice(recent.begin(), recent, entry);
+            return shared(recent.front().surface);
+        }
+    }
+    CSurfacePtr image = DecodePicture(*bytes);
+    if (!image)
+        return image;
+    const size_t size = static_cast<size_t>(cairo_image_surface_get_stride(image.get())) *
+                        static_cast<size_t>(cairo_image_surface_get_height(image.get()));
+    if (size > kRecentPictureBytes)
+        return image;
+    recent.push_front(CDecoded{bytes, shared(image), size});
+    size_t keptBytes = 0;
+    size_t kept = 0;
+    for (auto entry = recent.begin(); entry != recent.end();) {
+        if (kept == kRecentPictures || keptBytes + entry->size > kRecentPictureBytes) {
+            entry = recent.erase(entry);
+            continue;
+        }
+        keptBytes += entry->size;
+        ++kept;
+        ++entry;
+    }
+    return image;
+}
+
+void DrawPicture(cairo_t* cairo, const CFramePicture& picture)
+{
+    CSurfacePtr image;
+    if (picture.bytes)
+        image = DecodedPicture(picture.bytes);
     cairo_save(cairo);
     if (image && cairo_image_surface_get_width(image.get()) > 0 && cairo_image_surface_get_height(image.get()) > 0) {
         cairo_translate(cairo, picture.x, picture.y);
