@@ -21,11 +21,20 @@ constexpr char kPreviewTextEntry[] = "Preview/PrvText.txt";
 constexpr char kPreviewImageEntry[] = "Preview/PrvImage.png";
 
 struct CPart {
+    CPart(std::string name, std::vector<uint8_t> content, int compression = kZipDefaultLevel)
+        : entry(std::move(name)), bytes(std::move(content)), level(compression)
+    {
+    }
+    // A part made meanwhile: its bytes are asked for when it is written, and a part that then
+    // comes out empty is left out.
+    CPart(std::string name, std::function<std::vector<uint8_t>()> made, int compression)
+        : entry(std::move(name)), level(compression), later(std::move(made))
+    {
+    }
+
     std::string entry;
     std::vector<uint8_t> bytes;
     int level = kZipDefaultLevel;
-    // Gives the bytes when the part is written, for a part made meanwhile; a part that then
-    // comes out empty is left out.
     std::function<std::vector<uint8_t>()> later;
 };
 
@@ -175,7 +184,7 @@ std::vector<CPart> MakeParts(const CDocumentModel& model, const CHwpxWriteOption
     parts.push_back(CPart{kPreviewTextEntry, PreviewText(model)});
     parts.push_back(CPart{"settings.xml", SettingsPart()});
     if (options.previewPng)
-        parts.push_back(CPart{kPreviewImageEntry, {}, 0, options.previewPng});
+        parts.push_back(CPart{kPreviewImageEntry, options.previewPng, 0});
     if (!runningTexts.empty())
         parts.push_back(CPart{kHwpxRunningTextsEntry, std::move(runningTexts)});
     parts.push_back(CPart{"META-INF/container.xml", ContainerPart()});
