@@ -89,6 +89,12 @@ Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOpt
         if (m_caret.offset > 0)
             SplitParagraphAtCaret();
         size_t at = m_caret.paragraph;
+        // An empty last paragraph that begins a section of its own (a blank page with its
+        // headers and footers; not a new document's only paragraph) keeps its section: the
+        // inserted sections follow it instead of taking its place.
+        const CParagraph& atCaret = m_model.paragraphs[at];
+        if (at > 0 && at + 1 == m_model.paragraphs.size() && atCaret.cells.empty() && atCaret.sectionStart)
+            ++at;
         size_t count = inserted.size();
         if (!inserted.front().sectionStart) {
             inserted.front().sectionStart = std::make_shared<CSection>();
@@ -97,11 +103,12 @@ Result<void> CDocument::InsertDocument(const CDocument& source, const CInsertOpt
         m_model.paragraphs.insert(m_model.paragraphs.begin() + static_cast<ptrdiff_t>(at),
                             std::make_move_iterator(inserted.begin()), std::make_move_iterator(inserted.end()));
         size_t after = at + count;
-        bool trailingEmpty = after + 1 == m_model.paragraphs.size() && m_model.paragraphs[after].cells.empty() &&
-                             !m_model.paragraphs[after].shape.pageBreakBefore;
+        const bool followed = after < m_model.paragraphs.size();
+        bool trailingEmpty = followed && after + 1 == m_model.paragraphs.size() &&
+                             m_model.paragraphs[after].cells.empty() && !m_model.paragraphs[after].shape.pageBreakBefore;
         if (trailingEmpty) {
             m_model.paragraphs.erase(m_model.paragraphs.begin() + static_cast<ptrdiff_t>(after));
-        } else if (!m_model.paragraphs[after].sectionStart) {
+        } else if (followed && !m_model.paragraphs[after].sectionStart) {
             m_model.paragraphs[after].sectionStart = continuation;
         }
         m_caret = {after - 1, m_model.paragraphs[after - 1].cells.size()};

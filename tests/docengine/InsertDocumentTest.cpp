@@ -116,6 +116,28 @@ TEST(InsertDocument, AppendingChaptersWithSectionsStartsEachOnANewPage)
     EXPECT_EQ(book.GetPlainText(), "표지\n장 0\n장 1\n장 2");
 }
 
+TEST(InsertDocument, ASectionThatIsOneEmptyParagraphStaysWhenAChapterFollowsIt)
+{
+    // A blank page of its own (a section of one empty paragraph, here on a narrower page) at
+    // the end of the book keeps its section and page when the next chapter is appended.
+    CDocument book = MakeTextDocument("표지");
+    CDocument blank;
+    CPageGeometry narrow;
+    narrow.width = 400;
+    blank.SetPageGeometry(narrow);
+    book.MoveDocEnd();
+    ASSERT_TRUE(book.InsertDocument(blank, {true, true, true}));
+    ASSERT_EQ(book.GetSectionCount(), 2);
+    ASSERT_EQ(book.GetPageCount(), 2);
+    book.MoveDocEnd();
+    ASSERT_TRUE(book.InsertDocument(MakeTextDocument("장"), {true, true, true}));
+    EXPECT_EQ(book.GetSectionCount(), 3);
+    EXPECT_EQ(book.GetPageCount(), 3);
+    EXPECT_EQ(book.GetPlainText(), "표지\n\n장");
+    EXPECT_EQ(book.GetSectionOf(1).geometry.width, 400);
+    EXPECT_EQ(book.GetSectionOf(2).geometry.width, CPageGeometry{}.width);
+}
+
 TEST(InsertDocument, SelectedBlockIsCopiedAsADocument)
 {
     CDocument document = MakeTextDocument("abc ");
