@@ -323,10 +323,6 @@ void CDocumentLayout::ReleaseShapedTextOfPage(int page)
         // A paragraph that goes on to the next page keeps its text for that page.
         if (placement.slots.back().page > page || !placement.lines || placement.lines->segments.empty())
             continue;
-        auto released = std::make_shared<CParagraphLines>(*placement.lines);
-        released->segments.clear();
-        released->segments.shrink_to_fit();
-        released->equations.clear();
-        placement.lines = std::move(released);
+        placement.lines = LinesWithoutShapedText(*placement.lines);
     }
 }

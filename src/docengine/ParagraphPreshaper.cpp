@@ -16,18 +16,6 @@ enum JobState : uint8_t {
     kCallerShapes,  // the layout, itself
 };
 
-// The lines without their Pango layouts, which stay with (and are freed by) the thread that
-// made them; a page drawn from such lines shapes its paragraphs again.
-std::shared_ptr<const CParagraphLines> MetricsOnly(const CParagraphLines& shaped)
-{
-    auto lines = std::make_shared<CParagraphLines>(shaped);
-    lines->segments.clear();
-    lines->segments.shrink_to_fit();
-    lines->numberLayout.reset();
-    lines->equations.clear();
-    return lines;
-}
-
 } // namespace
 
 struct CParagraphPreshaper::CBatch {
@@ -71,7 +59,7 @@ struct CParagraphPreshaper::CBatch {
             {
                 const CPreshapeJob& job = jobs[j];
                 auto shaped = ShapeParagraphLines(model, paragraphs[j], job.width, 0, job.number);
-                lines[j] = MetricsOnly(*shaped);
+                lines[j] = LinesWithoutShapedText(*shaped);
             }
             states[j].store(kShaped, std::memory_order_release);
         }

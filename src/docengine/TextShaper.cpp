@@ -103,6 +103,16 @@ std::string ResolveFontFamily(const std::string& requested)
     return family;
 }
 
+std::shared_ptr<const CParagraphLines> LinesWithoutShapedText(const CParagraphLines& shaped)
+{
+    auto lines = std::make_shared<CParagraphLines>(shaped);
+    lines->segments.clear();
+    lines->segments.shrink_to_fit();
+    lines->numberLayout.reset();
+    lines->equations.clear();
+    return lines;
+}
+
 bool HasPageNumber(const std::vector<CCell>& cells)
 {
     return std::any_of(cells.begin(), cells.end(), [](const CCell& cell) { return cell.kind == InlineKind::PageNumber; });

@@ -74,6 +74,11 @@ std::shared_ptr<const CParagraphLines> ShapeParagraphLines(const CDocumentModel&
                                                            double width, int pageNumber,
                                                            const std::u32string& number = {});
 
+// The lines with their metrics only: without the Pango layouts, which stay with (and are
+// freed by) the lines they came from. A page drawn from such lines shapes its paragraphs
+// again; lines let go of a page drawn, and lines shaped on another thread, are kept so.
+std::shared_ptr<const CParagraphLines> LinesWithoutShapedText(const CParagraphLines& shaped);
+
 // The installed family for a requested face (CFaceTable::Resolve): the "font_faces" setting's
 // family for it, the family itself when fontconfig has it, its stand-in from the faces' table,
 // otherwise Nanum Gothic for gothic and sans-serif names and Nanum Myeongjo for the rest.
