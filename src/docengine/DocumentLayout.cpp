@@ -248,6 +248,16 @@ void CDocumentLayout::NextColumn(CFlowState& state, const std::shared_ptr<const 
     StartPage(state, section, paragraph, PageStart::SameSection);
 }
 
+void CDocumentLayout::Update()
+{
+    m_wholeBodyPass = true;
+    m_preshapeLookedAhead = false;
+    UpdateThrough(INT_MAX);
+    m_wholeBodyPass = false;
+    // What the worker shaping ahead did not hand over by the end of the pass is of no more use.
+    m_preshaper.Finish();
+}
+
 size_t CDocumentLayout::TakeChanges()
 {
     const size_t count = m_model->paragraphs.size();
@@ -355,41 +365,15 @@ void CDocumentLayout::UpdateThrough(int lastPage)
             FetchAhead(m_placements[i + kFetchAhead]);
             FetchAhead(paragraphs[i + kFetchAhead]);
         }
-        if (const size_t along = PlaceAlong(i, state, lastPage); along > i) {
-            m_laidOut = along;
-            if (m_laidOut == count) {
-                m_pages.resize(static_cast<size_t>(state.page) + 1);
+        size_t next = PlaceAlong(i, state, lastPage);
+        if (next == i) {
+            if (m_placements.size() - i <= m_unchangedTail && EarlierFlowHolds(i, state)) {
+                m_laidOut = count;
                 break;
             }
-            if (state.page > lastPage) {
-                complete = false;
-                break;
-            }
-            continue;
+            next = PlaceNext(i, state);
         }
-        if (m_placements.size() - i <= m_unchangedTail && EarlierFlowHolds(i, state)) {
-            m_laidOut = count;
-            break;
-        }
-        const CParagraph& paragraph = paragraphs[i];
-        ++m_placingCount;
-        CPlacement& placement = m_placements[i];
-        placement.start = state;
-        placement.version = paragraph.version;
-        if (i > 0 && paragraph.sectionStart) {
-            ++state.section;
-            StartPage(state, paragraph.sectionStart, i, PageStart::NewSection);
-        } else if (i > 0 && paragraph.shape.pageBreakBefore) {
-            StartPage(state, state.definition, i, PageStart::SameSection);
-        } else if (i > 0 && paragraph.shape.columnBreakBefore && !paragraph.tableCell) {
-            NextColumn(state, state.definition, i);
-        }
-        if (paragraph.tableCell && IsTableStart(i)) {
-            m_laidOut = PlaceTable(i, state);
-        } else {
-            PlaceParagraph(i, state);
-            m_laidOut = i + 1;
-        }
+        m_laidOut = next;
         if (m_laidOut == count) {
             // The flow ended here: pages left over from a longer earlier layout go.
             m_pages.resize(static_cast<size_t>(state.page) + 1);
@@ -409,6 +393,27 @@ void CDocumentLayout::UpdateThrough(int lastPage)
     m_earlierPagesFrom = 0;
     m_unchangedTail = SIZE_MAX;
     m_sectionCount = m_placements.back().end.section + 1;
+}
+
+size_t CDocumentLayout::PlaceNext(size_t i, CFlowState& state)
+{
+    const CParagraph& paragraph = m_model->paragraphs[i];
+    ++m_placingCount;
+    CPlacement& placement = m_placements[i];
+    placement.start = state;
+    placement.version = paragraph.version;
+    if (i > 0 && paragraph.sectionStart) {
+        ++state.section;
+        StartPage(state, paragraph.sectionStart, i, PageStart::NewSection);
+    } else if (i > 0 && paragraph.shape.pageBreakBefore) {
+        StartPage(state, state.definition, i, PageStart::SameSection);
+    } else if (i > 0 && paragraph.shape.columnBreakBefore && !paragraph.tableCell) {
+        NextColumn(state, state.definition, i);
+    }
+    if (paragraph.tableCell && IsTableStart(i))
+        return PlaceTable(i, state);
+    PlaceParagraph(i, state);
+    return i + 1;
 }
 
 const CDocumentLayout::CColumnBox& CDocumentLayout::ColumnBoxOf(const CFlowState& state)

@@ -235,6 +235,9 @@ private:
     size_t PlaceTable(size_t first, CFlowState& state);
     // Whether paragraph `paragraph` is the first of a table that the layout can place.
     bool IsTableStart(size_t paragraph) const;
+    // Places paragraph `i`, or the table it begins, from `state` on, after the page or column
+    // break it starts with; returns the paragraph after it.
+    size_t PlaceNext(size_t i, CFlowState& state);
     // Places a paragraph outside tables line by line from `state` on.
     void PlaceParagraph(size_t paragraph, CFlowState& state);
     // Places the paragraphs from `first` on, one after the other, for as long as nothing but

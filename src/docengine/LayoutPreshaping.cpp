@@ -6,7 +6,6 @@
 #include "docengine/DocumentLayout.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -64,14 +63,4 @@ std::shared_ptr<const CParagraphLines> CDocumentLayout::ShapeLinesFor(size_t par
             return ahead;
     }
     return ShapeParagraphLines(*m_model, source, width, pageNumber, number);
-}
-
-void CDocumentLayout::Update()
-{
-    m_wholeBodyPass = true;
-    m_preshapeLookedAhead = false;
-    UpdateThrough(INT_MAX);
-    m_wholeBodyPass = false;
-    // What the worker did not hand over by the end of the pass is of no more use.
-    m_preshaper.Finish();
 }
