@@ -3,13 +3,11 @@
 
 #include "docengine/Document.h"
 #include "docengine/DocumentLayout.h"
-#include "docengine/PageFrame.h"
+
+#include "LayoutDescription.h"
 
 #include <gtest/gtest.h>
-#include <pango/pango.h>
 
-#include <iomanip>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,34 +60,6 @@ CDocument MakeLongDocument()
     return document;
 }
 
-// Where every line went, and what every page draws where.
-std::vector<std::string> DescribePages(CDocument& document)
-{
-    std::vector<std::string> lines;
-    const int pages = document.GetPageCount();
-    lines.push_back("pages " + std::to_string(pages));
-    CDocumentLayout& layout = document.Layout();
-    for (size_t p = 0; p < document.GetParagraphCount(); ++p) {
-        std::ostringstream line;
-        line << std::setprecision(12) << "paragraph " << p << ':';
-        for (const auto& slot : layout.GetPlacement(p).slots)
-            line << ' ' << slot.page << '/' << slot.column << '/' << slot.top;
-        lines.push_back(line.str());
-    }
-    for (int page = 0; page < pages; ++page) {
-        auto frame = document.BuildPageFrame(page);
-        EXPECT_TRUE(frame);
-        if (!frame)
-            continue;
-        std::ostringstream line;
-        line << std::setprecision(12) << "page " << page;
-        for (const CFrameText& text : frame->texts)
-            line << " [" << text.x << ',' << text.baseline << ' ' << pango_layout_get_text(text.layout.get()) << ']';
-        lines.push_back(line.str());
-    }
-    return lines;
-}
-
 // How many paragraphs have lines without their shaped text: the ones the second thread set.
 size_t LinesShapedAhead(CDocument& document)
 {
@@ -111,7 +81,7 @@ TEST(LayoutPreshaping, PagesAreThoseOfALayoutThatShapesEveryParagraphItself)
     for (int page = 0; byPage.Layout().HasPage(page); ++page)
         ASSERT_TRUE(byPage.BuildPageFrame(page));
     EXPECT_EQ(LinesShapedAhead(byPage), 0u);
-    const std::vector<std::string> expected = DescribePages(byPage);
+    const std::vector<std::string> expected = DescribeLayout(byPage);
 
     // Counting the pages lays out the whole body at once, with shaping ahead. The second
     // thread takes paragraphs only once it runs, so a busy machine may keep it out of a pass:
@@ -120,7 +90,7 @@ TEST(LayoutPreshaping, PagesAreThoseOfALayoutThatShapesEveryParagraphItself)
         CDocument whole = MakeLongDocument();
         ASSERT_GT(whole.GetPageCount(), 20);
         const size_t ahead = LinesShapedAhead(whole);
-        EXPECT_EQ(DescribePages(whole), expected);
+        EXPECT_EQ(DescribeLayout(whole), expected);
         if (ahead > 0)
             return;
     }
@@ -145,7 +115,7 @@ TEST(LayoutPreshaping, EditsAfterALongPassKeepThePages)
     scratch.InsertText("가나다라마바사 ");
     ASSERT_TRUE(scratch.MoveCaretTo({100, 0}));
     scratch.InsertText("\r\n");
-    EXPECT_EQ(DescribePages(edited), DescribePages(scratch));
+    EXPECT_EQ(DescribeLayout(edited), DescribeLayout(scratch));
     auto scratchBox = scratch.Layout().GetCaretBox({600, 3});
     ASSERT_TRUE(scratchBox);
     if (caretBox) {
