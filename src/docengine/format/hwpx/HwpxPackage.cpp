@@ -4,6 +4,7 @@
 #include "platform/zip/ZipArchive.h"
 #include "platform/zip/ZipDirectory.h"
 #include "platform/zip/ZipEntryReader.h"
+#include "platform/zip/ZipFormat.h"
 #include "platform/zip/ZipIo.h"
 
 #include <algorithm>
@@ -197,32 +198,20 @@ Result<std::string> CHwpxPackage::FindBinaryItem(const std::string& id) const
 
 namespace {
 
-uint16_t ReadLittle16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t ReadLittle32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 // Whether the package begins as the standard has it begin: the mimetype entry first, stored,
 // naming HWPX. Read from the first local header alone, without opening the archive.
 bool BeginsWithHwpxMimeType(std::span<const uint8_t> bytes)
 {
-    constexpr size_t kLocalHeaderSize = 30;
     const std::string_view name = kMimeEntry;
     const std::string_view mime = kHwpxMimeType;
-    if (bytes.size() < kLocalHeaderSize || ReadLittle32(bytes.data()) != 0x04034b50)
+    if (bytes.size() < kLocalHeaderSize || ReadLe32(bytes.data()) != kLocalHeaderSignature)
         return false;
     const uint8_t* header = bytes.data();
-    const size_t nameSize = ReadLittle16(header + 26);
-    const size_t extraSize = ReadLittle16(header + 28);
+    const size_t nameSize = ReadLe16(header + 26);
+    const size_t extraSize = ReadLe16(header + 28);
     const size_t dataStart = kLocalHeaderSize + nameSize + extraSize;
-    if (ReadLittle16(header + 8) != 0 || ReadLittle32(header + 18) != mime.size() ||
-        ReadLittle32(header + 22) != mime.size() || nameSize != name.size() || dataStart + mime.size() > bytes.size())
+    if (ReadLe16(header + 8) != kMethodStored || ReadLe32(header + 18) != mime.size() ||
+        ReadLe32(header + 22) != mime.size() || nameSize != name.size() || dataStart + mime.size() > bytes.size())
         return false;
     const auto* text = reinterpret_cast<const char*>(header);
     return std::string_view(text + kLocalHeaderSize, nameSize) == name &&
