@@ -100,7 +100,7 @@ CPicture PngPicture(const std::string& path, double size)
 {
     std::ifstream in(path, std::ios::binary);
     auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return CPicture{bytes, "png", size, size};
+    return CPicture{bytes, "png", size, size, {}};
 }
 
 } // namespace
@@ -245,7 +245,7 @@ Result<CDocument> ComposeCover(const CPreviewSources& sources, const std::string
     FillText(document, "book_code", FieldCaret::Start, FieldSelect::Content, bookCode);
     auto png = MakeQrPng(bookCode);
     if (png && document.GoToField("book_qr_code", FieldCaret::Start, FieldSelect::Content))
-        document.InsertPicture(CPicture{std::make_shared<std::vector<uint8_t>>(*png), "png", kQrSize, kQrSize});
+        document.InsertPicture(CPicture{std::make_shared<std::vector<uint8_t>>(*png), "png", kQrSize, kQrSize, {}});
     return document;
 }
 

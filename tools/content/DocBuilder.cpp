@@ -80,7 +80,7 @@ void CDocBuilder::Field(std::string_view name, const CCharShape& shape, std::str
 void CDocBuilder::Picture(const CPictureBytes& png, double width, double height)
 {
     m_started = true;
-    m_document.InsertPicture(CPicture{png, "png", width, height});
+    m_document.InsertPicture(CPicture{png, "png", width, height, {}});
 }
 
 Result<void> CDocBuilder::Save(const std::string& path)
