@@ -248,7 +248,8 @@ Result<CPageFrame> CDocumentLayout::BuildPageFrame(int page)
         hiding.border = hiding.border || hides->border;
     }
     if (hiding.border) {
-        CSection withoutBorder{info.section->geometry, {}, std::nullopt};
+        CSection withoutBorder;
+        withoutBorder.geometry = info.section->geometry;
         AddPageDecoration(withoutBorder, contentBottom, frame);
     } else {
         AddPageDecoration(*info.section, contentBottom, frame);
