@@ -162,6 +162,7 @@ def run_book(build, work, description, service, label, fixed_pauses=False):
     environment.update({
         "KESTRIN_ROAMING": str(work / "roaming"), "KESTRIN_PROGRAM_FILES": str(build / "share/kestrin"),
         "XDG_CONFIG_HOME": str(work / "config"), "XDG_RUNTIME_DIR": str(work / "runtime"),
+        "XDG_CACHE_HOME": str(work / "cache"),
         "KESTRIN_HEADLESS": "1", "KESTRIN_AUTOMATION": str(script),
         "KESTRIN_WEB_HOST": "127.0.0.1:%d" % service.ports["web"],
         "KESTRIN_CONTENT_HOST": "127.0.0.1:%d" % service.ports["content"],

@@ -4,11 +4,13 @@
 #include "app/KestrinResources.h"
 #include "app/LaunchBlock.h"
 #include "docengine/Document.h"
+#include "docengine/ShapedLineStore.h"
 #include "hwp/HwpPrimitives.h"
 #include "net/ServiceRequests.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/text/Text.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/UiBackend.h"
@@ -118,6 +120,15 @@ void RegisterSteps(CKestrinDlg& dialog)
     });
 }
 
+// Lines shaped in earlier runs are read back rather than shaped again (ShapedLineStore.h).
+void UseShapedLinesOfEarlierRuns()
+{
+    const std::optional<CShapingKey> fingerprint = ShapingFingerprint();
+    const std::string cache = GetUserCacheFolder();
+    if (fingerprint && !cache.empty())
+        UseShapedLineStore(CShapedLineStore::Open(cache + "/kestrin/shaped-lines", *fingerprint));
+}
+
 } // namespace
 
 int CKestrinApp::Run()
@@ -151,6 +162,8 @@ int CKestrinApp::Run()
         WriteActionLog(Utf8ToAnsi("이미 실행 중인 창을 앞으로 가져옵니다."));
         BringToForeground(GetForegroundWindow());
     });
+    UseShapedLinesOfEarlierRuns();
     const int result = dialog.DoModal();
+    SaveShapedLines();
     return dialog.IsQuitEnded() ? result : 0;
 }

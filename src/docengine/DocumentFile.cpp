@@ -6,6 +6,7 @@
 #include "docengine/format/hwpx/HwpxReader.h"
 #include "docengine/format/hwpx/HwpxWriter.h"
 #include "docengine/ReadDocumentCache.h"
+#include "docengine/ShapedLineStore.h"
 #include "platform/UniqueFd.h"
 
 #include <algorithm>
@@ -126,7 +127,10 @@ Result<void> SaveDocumentFile(CDocument& document, const std::string& path)
         });
         options.previewPng = [&preview] { return preview.get(); };
     }
-    return WriteHwpxFile(document.GetModel(), options, path);
+    Result<void> written = WriteHwpxFile(document.GetModel(), options, path);
+    // The lines shaped for the document are kept with the document's work.
+    SaveShapedLines();
+    return written;
 }
 
 Result<CDocument> CreateDocumentFromRead(Result<CReadModel> read)
@@ -202,7 +206,7 @@ Result<CDocument> DocumentOfModel(Result<CDocumentModel> model)
 
 } // namespace
 
-Result<CDocument> LoadDocumentFile(const std::string& path)
+Result<std::vector<uint8_t>> ReadDocumentFileBytes(const std::string& path)
 {
     CUniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.IsValid())
@@ -210,14 +214,40 @@ Result<CDocument> LoadDocumentFile(const std::string& path)
     auto bytes = ReadWholeFile(fd.Get());
     if (!bytes)
         return MakeError(ErrorKind::Io, "cannot read " + path);
-    if (std::optional<CDocumentModel> read = FindReadDocument(path, *bytes))
-        return DocumentOfModel(std::move(*read));
-    if (auto model = ReadWordProcessorDocument(*bytes)) {
-        if (*model)
-            KeepReadDocument(path, *bytes, **model);
+    return std::move(*bytes);
+}
+
+namespace {
+
+// The model of a word processor's document file, from the documents read lately when it is
+// one of them; none for a file of our own format.
+std::optional<Result<CDocumentModel>> ReadWordProcessorFile(const std::string& path, std::span<const uint8_t> bytes)
+{
+    if (std::optional<CDocumentModel> read = FindReadDocument(path, bytes))
+        return Result<CDocumentModel>(std::move(*read));
+    std::optional<Result<CDocumentModel>> model = ReadWordProcessorDocument(bytes);
+    if (model && *model)
+        KeepReadDocument(path, bytes, **model);
+    return model;
+}
+
+} // namespace
+
+Result<CDocument> LoadDocumentFile(const std::string& path)
+{
+    auto bytes = ReadDocumentFileBytes(path);
+    if (!bytes)
+        return bytes.GetError();
+    if (auto model = ReadWordProcessorFile(path, *bytes))
         return DocumentOfModel(std::move(*model));
-    }
     return CreateDocumentFromRead(ReadNativeFile(path));
+}
+
+Result<CDocument> LoadDocumentFileContent(const std::string& path, std::span<const uint8_t> bytes)
+{
+    if (auto model = ReadWordProcessorFile(path, bytes))
+        return DocumentOfModel(std::move(*model));
+    return LoadDocumentBytes(bytes);
 }
 
 Result<CDocument> LoadDocumentBytes(std::span<const uint8_t> bytes)

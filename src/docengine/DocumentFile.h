@@ -24,6 +24,11 @@ inline Result<void> SaveDocumentFile(CDocument&& document, const std::string& pa
 Result<CDocument> LoadDocumentFile(const std::string& path);
 // The same as LoadDocumentFile for a file that is already in memory.
 Result<CDocument> LoadDocumentBytes(std::span<const uint8_t> bytes);
+// The whole content of a document file, for LoadDocumentFileContent.
+Result<std::vector<uint8_t>> ReadDocumentFileBytes(const std::string& path);
+// LoadDocumentFile for the content of the file at `path` read before (the file may be gone
+// since): the documents read lately are looked up by that path and content.
+Result<CDocument> LoadDocumentFileContent(const std::string& path, std::span<const uint8_t> bytes);
 enum class DocumentFileFormat : uint8_t {
     Native, // our own, and anything not recognised, which its reader refuses
     Hwpx,   // a ZIP container whose mimetype names the word processor's package

@@ -1,9 +1,12 @@
-// The layout's use of the preshaper (ParagraphPreshaper.h): when a pass over the whole body
+// Where the layout's new lines come from. The lines kept from earlier runs (ShapedLineStore.h)
+// come first; then the preshaper (ParagraphPreshaper.h): when a pass over the whole body
 // meets the first paragraph whose lines it must shape, it looks ahead for the run of such
-// paragraphs and, when the run is long enough to pay for a second thread, has the worker
-// shape it from the other end.
+// paragraphs, takes the ones the store has, and, when the rest is long enough to pay for a
+// second thread, has the worker shape it from the other end. Lines shaped here or by the
+// worker go into the store.
 
 #include "docengine/DocumentLayout.h"
+#include "docengine/ShapedLineStore.h"
 
 #include <algorithm>
 
@@ -34,7 +37,7 @@ void CDocumentLayout::StartPreshaping(size_t first, double width)
         if (p > first && paragraph.sectionStart)
             width = ColumnWidth(paragraph.sectionStart->geometry, 0);
         const std::u32string& number = NumberOf(p);
-        const auto& known = m_placements[p].lines;
+        auto& known = m_placements[p].lines;
         if (known && known->version == paragraph.version && known->width == width && known->number == number) {
             ++knownRun;
             continue;
@@ -44,6 +47,12 @@ void CDocumentLayout::StartPreshaping(size_t first, double width)
         // equations keep shaped pieces for drawing: those are left to the layout.
         if (paragraph.tableCell || HasPageNumber(paragraph.cells) || HasEquation(paragraph.cells))
             continue;
+        if (auto stored = StoredLines(*m_model, paragraph, width, number)) {
+            if (known && known->version != paragraph.version)
+                KeepSpareLines(std::move(known));
+            known = std::move(stored);
+            continue;
+        }
         jobs.push_back({p, width, number});
     }
     if (jobs.size() >= kMinimumPreshapeJobs)
@@ -59,8 +68,12 @@ std::shared_ptr<const CParagraphLines> CDocumentLayout::ShapeLinesFor(size_t par
     }
     const CParagraph& source = m_model->paragraphs[paragraph];
     if (pageNumber == 0) {
+        if (auto stored = StoredLines(*m_model, source, width, number))
+            return stored;
         if (auto ahead = m_preshaper.Take(paragraph, width, number); ahead && ahead->version == source.version)
             return ahead;
     }
-    return ShapeParagraphLines(*m_model, source, width, pageNumber, number);
+    auto lines = ShapeParagraphLines(*m_model, source, width, pageNumber, number);
+    StoreLines(*m_model, source, *lines);
+    return lines;
 }

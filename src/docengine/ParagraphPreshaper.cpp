@@ -1,5 +1,7 @@
 #include "docengine/ParagraphPreshaper.h"
 
+#include "docengine/ShapedLineStore.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -60,6 +62,7 @@ struct CParagraphPreshaper::CBatch {
                 const CPreshapeJob& job = jobs[j];
                 auto shaped = ShapeParagraphLines(model, paragraphs[j], job.width, 0, job.number);
                 lines[j] = LinesWithoutShapedText(*shaped);
+                StoreLines(model, paragraphs[j], *lines[j]);
             }
             states[j].store(kShaped, std::memory_order_release);
         }

@@ -108,6 +108,8 @@ std::shared_ptr<const CParagraphLines> LinesWithoutShapedText(const CParagraphLi
     auto lines = std::make_shared<CParagraphLines>(shaped);
     lines->segments.clear();
     lines->segments.shrink_to_fit();
+    lines->cellByte.clear();
+    lines->cellByte.shrink_to_fit();
     lines->numberLayout.reset();
     lines->equations.clear();
     return lines;

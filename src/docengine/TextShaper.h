@@ -75,7 +75,8 @@ std::shared_ptr<const CParagraphLines> ShapeParagraphLines(const CDocumentModel&
                                                            const std::u32string& number = {});
 
 // The lines with their metrics only: without the Pango layouts, which stay with (and are
-// freed by) the lines they came from. A page drawn from such lines shapes its paragraphs
+// freed by) the lines they came from, nor the cells' places in their texts, which only
+// those layouts are read with. A page drawn from such lines shapes its paragraphs
 // again; lines let go of a page drawn, and lines shaped on another thread, are kept so.
 std::shared_ptr<const CParagraphLines> LinesWithoutShapedText(const CParagraphLines& shaped);
 

@@ -41,6 +41,18 @@ std::string GetUserDataFolder()
     return WithoutTrailingSeparator(folder);
 }
 
+std::string GetUserCacheFolder()
+{
+    std::string folder = EnvironmentValue("XDG_CACHE_HOME");
+    if (folder.empty()) {
+        const std::string home = EnvironmentValue("HOME");
+        if (home.empty())
+            return {};
+        folder = home + "/.cache";
+    }
+    return WithoutTrailingSeparator(folder);
+}
+
 bool IsHeadlessSession()
 {
     if (EnvironmentValue("KESTRIN_HEADLESS") == "1")

@@ -14,6 +14,10 @@
 // ~/.local/share. No trailing separator.
 std::string GetUserDataFolder();
 
+// The user's cache folder: $XDG_CACHE_HOME, else ~/.cache; empty when neither is known. No
+// trailing separator.
+std::string GetUserCacheFolder();
+
 // The folder of installed templates and programs: KESTRIN_PROGRAM_FILES, else share/kestrin
 // beside the folder of the running program (bin/../share/kestrin), which is both the build
 // tree's staging folder and an installation's data folder.
