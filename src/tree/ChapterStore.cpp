@@ -87,8 +87,10 @@ bool OpenExistingChapter(CChapterStoreTarget& target, const std::string& fileNam
     if (documentPath.empty())
         return false;
     if (IsBookMode(mode)) {
+        // Nothing reads the result, and the builder that comes next mostly opens a document
+        // of its own in the work control: the chapter is read now and opened only when used.
         if (target.workControl)
-            target.workControl->OpenDocument(documentPath, "", kDocumentOptions);
+            target.workControl->OpenDocumentWhenUsed(documentPath, "", kDocumentOptions);
         std::remove(documentPath.c_str());
         if (target.storedChapters)
             AddStoredChapter(*target.storedChapters, fileName);

@@ -135,17 +135,48 @@ bool CHwpEngine::RunAction(std::string_view actionId)
     return done;
 }
 
+namespace {
+
+// Content of the word processor's documents that is not shown yet: one line per kind.
+void ReportUnshownContent(const std::string& path, const Result<CDocument>& document)
+{
+    if (!document)
+        return;
+    for (const std::string& kind : document->GetModel().unshownContent)
+        std::fprintf(stderr, "hwpctrl: %s: not shown yet: %s\n", path.c_str(), kind.c_str());
+}
+
+} // namespace
+
 Result<CDocument> CHwpEngine::LoadFile(const std::string& path, std::string_view format) const
 {
     if (!IsDocumentFormat(format))
         return MakeError(ErrorKind::Unsupported, "documents are read in the HWP format only");
     auto document = LoadDocumentFile(path);
-    // Content of the word processor's documents that is not shown yet: one line per kind.
-    if (document) {
-        for (const std::string& kind : document->GetModel().unshownContent)
-            std::fprintf(stderr, "hwpctrl: %s: not shown yet: %s\n", path.c_str(), kind.c_str());
-    }
+    ReportUnshownContent(path, document);
     return document;
+}
+
+void CHwpEngine::TakeOpenedDocument(CDocument opened)
+{
+    deferredOpen.reset();
+    document = std::move(opened);
+    document.MoveDocBegin();
+    document.SetModified(false);
+    pictureProperties.clear();
+    NotifyChanged();
+}
+
+void CHwpEngine::OpenDeferredDocument()
+{
+    if (!deferredOpen)
+        return;
+    const CDeferredOpen taken = std::move(*deferredOpen);
+    deferredOpen.reset();
+    auto loaded = LoadDocumentFileContent(taken.path, taken.bytes);
+    ReportUnshownContent(taken.path, loaded);
+    if (loaded)
+        TakeOpenedDocument(std::move(*loaded));
 }
 
 bool CHwpEngine::InsertFile(const std::string& path, std::string_view format, const CInsertOptions& options)

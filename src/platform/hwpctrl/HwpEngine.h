@@ -33,7 +33,19 @@ public:
     // so these are kept for the callers that read them back, not laid out.
     std::map<uint32_t, CHwpSetPtr> pictureProperties;
 
+    // A document that CHwpctrl::OpenDocumentWhenUsed took, opened by the next use of the
+    // control unless an open or a reset replaces it before.
+    struct CDeferredOpen {
+        std::string path;
+        std::vector<uint8_t> bytes;
+    };
+    std::optional<CDeferredOpen> deferredOpen;
+
     void NotifyChanged();
+    // Makes a loaded document the control's, with the caret at its start and unmodified.
+    void TakeOpenedDocument(CDocument opened);
+    // Opens the deferred document, if there is one; one that does not load changes nothing.
+    void OpenDeferredDocument();
 
     bool RunAction(std::string_view actionId);
     // Loads a document file in our format ("" or "HWP").

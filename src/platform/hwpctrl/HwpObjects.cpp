@@ -13,6 +13,15 @@ constexpr std::pair<std::string_view, std::string_view> kActionSets[] = {
     {"SaveBlockAction", "FileSaveBlock"},
 };
 
+// The control's engine while the control lives, with a document still to be opened opened.
+std::shared_ptr<CHwpEngine> LockEngine(const std::weak_ptr<CHwpEngine>& weak)
+{
+    std::shared_ptr<CHwpEngine> engine = weak.lock();
+    if (engine)
+        engine->OpenDeferredDocument();
+    return engine;
+}
+
 } // namespace
 
 bool IsKnownAction(std::string_view actionId)
@@ -40,7 +49,7 @@ CHwpSetPtr CHwpAction::MakeParameterSet() const
 
 int32_t CHwpAction::FillDefaults(const CHwpSetPtr& set) const
 {
-    auto engine = m_engine.lock();
+    auto engine = LockEngine(m_engine);
     if (!engine || !set)
         return 0;
     if (m_actionId == "InsertText") {
@@ -68,7 +77,7 @@ int32_t CHwpAction::FillDefaults(const CHwpSetPtr& set) const
 
 int32_t CHwpAction::ApplyParameters(const CHwpSetPtr& set)
 {
-    auto engine = m_engine.lock();
+    auto engine = LockEngine(m_engine);
     if (!engine || !set)
         return 0;
     if (m_actionId == "InsertText")
@@ -95,7 +104,7 @@ CHwpDocumentControl::CHwpDocumentControl(std::weak_ptr<CHwpEngine> engine, CCont
 
 std::shared_ptr<CHwpDocumentControl> CHwpDocumentControl::NextControl() const
 {
-    auto engine = m_engine.lock();
+    auto engine = LockEngine(m_engine);
     if (!engine || !m_walk)
         return nullptr;
     for (size_t i = m_index + 1; i < m_walk->size(); ++i) {
@@ -107,7 +116,7 @@ std::shared_ptr<CHwpDocumentControl> CHwpDocumentControl::NextControl() const
 
 std::shared_ptr<CHwpDocumentControl> CHwpDocumentControl::PrevControl() const
 {
-    auto engine = m_engine.lock();
+    auto engine = LockEngine(m_engine);
     if (!engine || !m_walk)
         return nullptr;
     for (size_t i = m_index; i-- > 0;) {
@@ -119,7 +128,7 @@ std::shared_ptr<CHwpDocumentControl> CHwpDocumentControl::PrevControl() const
 
 CHwpSetPtr CHwpDocumentControl::ControlProperties() const
 {
-    auto engine = m_engine.lock();
+    auto engine = LockEngine(m_engine);
     if (!engine)
         return nullptr;
     const CDocumentObject* object = engine->document.FindObject(m_objectId);
@@ -144,7 +153,7 @@ CHwpSetPtr CHwpDocumentControl::ControlProperties() const
 
 bool CHwpDocumentControl::SetControlProperties(const CHwpSetPtr& set)
 {
-    auto engine = m_engine.lock();
+    auto engine = LockEngine(m_engine);
     if (!engine || !set)
         return false;
     const CDocumentObject* object = engine->document.FindObject(m_objectId);
@@ -161,7 +170,7 @@ bool CHwpDocumentControl::SetControlProperties(const CHwpSetPtr& set)
 
 CHwpPosition CHwpDocumentControl::AnchorPosition(int32_t type) const
 {
-    auto engine = m_engine.lock();
+    auto engine = LockEngine(m_engine);
     if (!engine || type != 0)
         return CHwpPosition{0, -1, 0};
     auto position = engine->document.GetControlPosition(m_objectId);

@@ -70,6 +70,12 @@ CHwpctrl::CHwpctrl()
     m_engine->self = m_engine;
 }
 
+CHwpEngine& CHwpctrl::Engine() const
+{
+    m_engine->OpenDeferredDocument();
+    return *m_engine;
+}
+
 CHwpctrl::~CHwpctrl() = default;
 
 // --- documents ---------------------------------------------------------------------------
@@ -79,21 +85,28 @@ bool CHwpctrl::OpenDocument(const std::string& path, const std::string& format, 
     // The options are understood but change nothing here: our files carry no password and
     // no lock, and a document is always opened for editing.
     (void)ParseDocumentOptions(options);
+    // A document that does not load leaves the current one, even one still to be opened.
     auto loaded = m_engine->LoadFile(path, format);
     if (!loaded)
         return false;
-    m_engine->document = std::move(*loaded);
-    m_engine->document.MoveDocBegin();
-    m_engine->document.SetModified(false);
-    m_engine->pictureProperties.clear();
-    m_engine->NotifyChanged();
+    m_engine->TakeOpenedDocument(std::move(*loaded));
     return true;
+}
+
+void CHwpctrl::OpenDocumentWhenUsed(const std::string& path, const std::string& format, const std::string& options)
+{
+    (void)ParseDocumentOptions(options);
+    if (!IsDocumentFormat(format))
+        return;
+    auto bytes = ReadDocumentFileBytes(path);
+    if (bytes)
+        m_engine->deferredOpen = CHwpEngine::CDeferredOpen{path, std::move(*bytes)};
 }
 
 bool CHwpctrl::InsertDocument(const std::string& path, const std::string& format, const std::string& options)
 {
     (void)ParseDocumentOptions(options);
-    return m_engine->InsertFile(path, format, CInsertOptions{});
+    return Engine().InsertFile(path, format, CInsertOptions{});
 }
 
 bool CHwpctrl::LoadDocument(const std::string& path, const std::string& format)
@@ -105,9 +118,9 @@ bool CHwpctrl::SaveDocument(const std::string& path, const std::string& format)
 {
     if (path.empty() || !IsDocumentFormat(format))
         return false;
-    if (!SaveDocumentFile(m_engine->document, path))
+    if (!SaveDocumentFile(Engine().document, path))
         return false;
-    m_engine->document.SetModified(false);
+    Engine().document.SetModified(false);
     return true;
 }
 
@@ -120,23 +133,25 @@ bool CHwpctrl::SaveDocumentAs(const std::string& path, const std::string& format
         return SaveDocument(path, format);
     if (format != "PDF" && format != "pdf")
         return false;
-    return RenderDocumentPdf(m_engine->document, path).IsOk();
+    return RenderDocumentPdf(Engine().document, path).IsOk();
 }
 
 void CHwpctrl::ResetDocument(int32_t option)
 {
     (void)option;
-    m_engine->document.Reset();
-    m_engine->document.SetModified(false);
-    m_engine->pictureProperties.clear();
-    m_engine->NotifyChanged();
+    // A document still to be opened is replaced unread.
+    m_engine->deferredOpen.reset();
+    Engine().document.Reset();
+    Engine().document.SetModified(false);
+    Engine().pictureProperties.clear();
+    Engine().NotifyChanged();
 }
 
 // --- actions and sets --------------------------------------------------------------------
 
 bool CHwpctrl::RunAction(std::string_view actionId)
 {
-    return m_engine->RunAction(actionId);
+    return Engine().RunAction(actionId);
 }
 
 CHwpActionPtr CHwpctrl::NewAction(std::string_view actionId)
@@ -158,16 +173,16 @@ CHwpSetPtr CHwpctrl::NewParameterSet(std::string_view setId)
 bool CHwpctrl::GoToField(const std::string& field, int32_t text, int32_t start, int32_t select)
 {
     (void)text;
-    bool found = m_engine->document.GoToField(AnsiToUtf8Text(field), start != 0 ? FieldCaret::Start : FieldCaret::End,
+    bool found = Engine().document.GoToField(AnsiToUtf8Text(field), start != 0 ? FieldCaret::Start : FieldCaret::End,
                                               select != 0 ? FieldSelect::Content : FieldSelect::None);
     if (found)
-        m_engine->NotifyChanged();
+        Engine().NotifyChanged();
     return found;
 }
 
 std::string CHwpctrl::ReadFieldText(const std::string& field)
 {
-    auto text = m_engine->document.ReadFieldText(AnsiToUtf8Text(field));
+    auto text = Engine().document.ReadFieldText(AnsiToUtf8Text(field));
     return text ? Utf8ToAnsiText(*text) : std::string();
 }
 
@@ -182,9 +197,9 @@ CHwpControlPtr CHwpctrl::PlacePicture(const std::string& path, bool embed, int32
     (void)reverse;
     (void)watermark;
     (void)effect;
-    if (path.empty() || !m_engine->pictureFetcher)
+    if (path.empty() || !Engine().pictureFetcher)
         return nullptr;
-    auto bytes = m_engine->pictureFetcher(path);
+    auto bytes = Engine().pictureFetcher(path);
     if (!bytes || bytes->empty() || bytes->size() > kMaxPictureSize)
         return nullptr;
     CPicture picture;
@@ -198,25 +213,25 @@ CHwpControlPtr CHwpctrl::PlacePicture(const std::string& path, bool embed, int32
         return nullptr;
     }
     picture.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
-    uint32_t id = m_engine->document.InsertPicture(std::move(picture));
+    uint32_t id = Engine().document.InsertPicture(std::move(picture));
     auto properties = std::make_shared<CHwpParameterSet>("ShapeObject");
     properties->PutItemValue("TreatAsChar", 1);
     properties->PutItemValue("SizeOption", sizeOption);
     properties->PutItemValue("Width", width);
     properties->PutItemValue("Height", height);
-    m_engine->pictureProperties[id] = properties;
-    m_engine->NotifyChanged();
-    CControlWalk walk = SnapshotControls(m_engine->document);
+    Engine().pictureProperties[id] = properties;
+    Engine().NotifyChanged();
+    CControlWalk walk = SnapshotControls(Engine().document);
     for (size_t i = 0; i < walk->size(); ++i) {
         if ((*walk)[i].objectId == id)
-            return m_engine->MakeControl(walk, i);
+            return Engine().MakeControl(walk, i);
     }
     return nullptr;
 }
 
 void CHwpctrl::SetPictureFetcher(CPictureFetcher fetcher)
 {
-    m_engine->pictureFetcher = std::move(fetcher);
+    Engine().pictureFetcher = std::move(fetcher);
 }
 
 // --- caret -------------------------------------------------------------------------------
@@ -224,7 +239,7 @@ void CHwpctrl::SetPictureFetcher(CPictureFetcher fetcher)
 bool CHwpctrl::QueryCaretStatus(int32_t& sectionCount, int32_t& section, int32_t& page, int32_t& column,
                                 int32_t& line, int32_t& position, int16_t& overwrite, std::string& field)
 {
-    CCaretStatus status = m_engine->document.GetCaretStatus();
+    CCaretStatus status = Engine().document.GetCaretStatus();
     sectionCount = status.sectionCount;
     section = status.section;
     page = status.page;
@@ -238,7 +253,7 @@ bool CHwpctrl::QueryCaretStatus(int32_t& sectionCount, int32_t& section, int32_t
 
 bool CHwpctrl::MoveCaret(int32_t moveId, int32_t para, int32_t pos)
 {
-    CDocument& document = m_engine->document;
+    CDocument& document = Engine().document;
     CPosition caret = document.GetCaret();
     bool moved = true;
     switch (moveId) {
@@ -262,13 +277,13 @@ bool CHwpctrl::MoveCaret(int32_t moveId, int32_t para, int32_t pos)
     default:
         return false;
     }
-    m_engine->NotifyChanged();
+    Engine().NotifyChanged();
     return moved;
 }
 
 CHwpPosition CHwpctrl::ReadCaretPosition()
 {
-    CPosition caret = m_engine->document.GetCaret();
+    CPosition caret = Engine().document.GetCaret();
     return CHwpPosition{0, static_cast<int32_t>(caret.paragraph), static_cast<int32_t>(caret.offset)};
 }
 
@@ -276,16 +291,16 @@ bool CHwpctrl::MoveCaretToPosition(const CHwpPosition& position)
 {
     if (position.list != 0 || position.paragraph < 0 || position.position < 0)
         return false;
-    bool moved = m_engine->document.MoveCaretTo(
+    bool moved = Engine().document.MoveCaretTo(
         {static_cast<size_t>(position.paragraph), static_cast<size_t>(position.position)});
     if (moved)
-        m_engine->NotifyChanged();
+        Engine().NotifyChanged();
     return moved;
 }
 
 bool CHwpctrl::SelectRange(const CHwpPosition& from, const CHwpPosition& to)
 {
-    CDocument& document = m_engine->document;
+    CDocument& document = Engine().document;
     auto valid = [&](const CHwpPosition& p) {
         return p.list == 0 && p.paragraph >= 0 && p.position >= 0 &&
                static_cast<size_t>(p.paragraph) < document.GetParagraphCount() &&
@@ -295,7 +310,7 @@ bool CHwpctrl::SelectRange(const CHwpPosition& from, const CHwpPosition& to)
         return false;
     document.Select({static_cast<size_t>(from.paragraph), static_cast<size_t>(from.position)},
                     {static_cast<size_t>(to.paragraph), static_cast<size_t>(to.position)});
-    m_engine->NotifyChanged();
+    Engine().NotifyChanged();
     return true;
 }
 
@@ -303,23 +318,23 @@ bool CHwpctrl::SelectRange(const CHwpPosition& from, const CHwpPosition& to)
 
 CHwpControlPtr CHwpctrl::FirstControl()
 {
-    return m_engine->MakeControl(SnapshotControls(m_engine->document), 0);
+    return Engine().MakeControl(SnapshotControls(Engine().document), 0);
 }
 
 CHwpControlPtr CHwpctrl::LastControl()
 {
-    CControlWalk walk = SnapshotControls(m_engine->document);
-    return walk->empty() ? nullptr : m_engine->MakeControl(walk, walk->size() - 1);
+    CControlWalk walk = SnapshotControls(Engine().document);
+    return walk->empty() ? nullptr : Engine().MakeControl(walk, walk->size() - 1);
 }
 
 bool CHwpctrl::RemoveControl(const CHwpControlPtr& control)
 {
     if (!control)
         return false;
-    bool removed = m_engine->document.RemoveControl(control->GetObjectId());
+    bool removed = Engine().document.RemoveControl(control->GetObjectId());
     if (removed) {
-        m_engine->pictureProperties.erase(control->GetObjectId());
-        m_engine->NotifyChanged();
+        Engine().pictureProperties.erase(control->GetObjectId());
+        Engine().NotifyChanged();
     }
     return removed;
 }
@@ -329,14 +344,14 @@ bool CHwpctrl::RemoveControl(const CHwpControlPtr& control)
 void CHwpctrl::SetCommandLock(const std::string& command, int32_t lock)
 {
     if (lock != 0)
-        m_engine->lockedCommands.insert(command);
+        Engine().lockedCommands.insert(command);
     else
-        m_engine->lockedCommands.erase(command);
+        Engine().lockedCommands.erase(command);
 }
 
 bool CHwpctrl::IsCommandLocked(std::string_view command) const
 {
-    return m_engine->lockedCommands.contains(command);
+    return Engine().lockedCommands.contains(command);
 }
 
 bool CHwpctrl::RunUserCommand(std::string_view command)
@@ -361,8 +376,8 @@ bool CHwpctrl::SendToPrinter()
     if (IsCommandLocked("Print"))
         return false;
     CPrintRequest request;
-    request.parentWindow = m_engine->printParentWindow;
-    return PrintDocument(m_engine->document, request).IsOk();
+    request.parentWindow = Engine().printParentWindow;
+    return PrintDocument(Engine().document, request).IsOk();
 }
 
 bool CHwpctrl::RenderPageImage(const std::string& path, int32_t page, int32_t dotsPerInch, int32_t bitsPerPixel,
@@ -370,28 +385,28 @@ bool CHwpctrl::RenderPageImage(const std::string& path, int32_t page, int32_t do
 {
     if (path.empty() || page < 0 || page >= DocumentPageCount())
         return false;
-    return ::RenderPageImage(m_engine->document, page, dotsPerInch, bitsPerPixel, format, path).IsOk();
+    return ::RenderPageImage(Engine().document, page, dotsPerInch, bitsPerPixel, format, path).IsOk();
 }
 
 bool CHwpctrl::AddToolBar(int32_t index, const std::string& toolBarId)
 {
     if (std::find(std::begin(kToolBars), std::end(kToolBars), toolBarId) == std::end(kToolBars))
         return false;
-    auto& bars = m_engine->toolBars;
+    auto& bars = Engine().toolBars;
     if (std::find(bars.begin(), bars.end(), toolBarId) != bars.end())
         return true;
     if (index < 0 || static_cast<size_t>(index) >= bars.size())
         bars.push_back(toolBarId);
     else
         bars.insert(bars.begin() + index, toolBarId);
-    m_engine->NotifyChanged();
+    Engine().NotifyChanged();
     return true;
 }
 
 bool CHwpctrl::SetToolBarVisible(int32_t visible)
 {
-    m_engine->toolBarVisible = visible != 0;
-    m_engine->NotifyChanged();
+    Engine().toolBarVisible = visible != 0;
+    Engine().NotifyChanged();
     return true;
 }
 
@@ -399,7 +414,7 @@ bool CHwpctrl::AttachPathModule(const std::string& moduleName, const std::string
 {
     if (moduleName.empty() || moduleEntry.empty())
         return false;
-    m_engine->pathModules.emplace_back(moduleName, moduleEntry);
+    Engine().pathModules.emplace_back(moduleName, moduleEntry);
     return true;
 }
 
@@ -407,32 +422,32 @@ bool CHwpctrl::AttachPathModule(const std::string& moduleName, const std::string
 
 int16_t CHwpctrl::ModifiedFlag() const
 {
-    return m_engine->document.IsModified() ? 1 : 0;
+    return Engine().document.IsModified() ? 1 : 0;
 }
 
 void CHwpctrl::SetModifiedFlag(int16_t modified)
 {
-    m_engine->document.SetModified(modified != 0);
+    Engine().document.SetModified(modified != 0);
 }
 
 int32_t CHwpctrl::DocumentPageCount()
 {
-    return m_engine->document.GetPageCount();
+    return Engine().document.GetPageCount();
 }
 
 std::optional<std::pair<double, double>> CHwpctrl::GetPageSize(int32_t page)
 {
-    return m_engine->document.Layout().GetPageSize(page);
+    return Engine().document.Layout().GetPageSize(page);
 }
 
 bool CHwpctrl::DrawPage(int32_t page, cairo_t* cairo)
 {
-    return DrawDocumentPage(cairo, m_engine->document, page).IsOk();
+    return DrawDocumentPage(cairo, Engine().document, page).IsOk();
 }
 
 int32_t CHwpctrl::GetCaretPage()
 {
-    return m_engine->document.GetCaretStatus().page - 1;
+    return Engine().document.GetCaretStatus().page - 1;
 }
 
 int32_t CHwpctrl::ControlVersion() const
@@ -445,59 +460,59 @@ int32_t CHwpctrl::ControlVersion() const
 
 CHwpSetPtr CHwpctrl::ViewSettings() const
 {
-    return m_engine->viewSettings;
+    return Engine().viewSettings;
 }
 
 void CHwpctrl::SetViewSettings(const CHwpSetPtr& set)
 {
-    m_engine->viewSettings = set ? std::make_shared<CHwpParameterSet>(*set) : nullptr;
-    m_engine->NotifyChanged();
+    Engine().viewSettings = set ? std::make_shared<CHwpParameterSet>(*set) : nullptr;
+    Engine().NotifyChanged();
 }
 
 CHwpSetPtr CHwpctrl::EngineSettings() const
 {
-    return m_engine->engineSettings;
+    return Engine().engineSettings;
 }
 
 void CHwpctrl::SetEngineSettings(const CHwpSetPtr& set)
 {
-    m_engine->engineSettings = set ? std::make_shared<CHwpParameterSet>(*set) : nullptr;
-    m_engine->NotifyChanged();
+    Engine().engineSettings = set ? std::make_shared<CHwpParameterSet>(*set) : nullptr;
+    Engine().NotifyChanged();
 }
 
 const std::vector<std::string>& CHwpctrl::GetToolBars() const
 {
-    return m_engine->toolBars;
+    return Engine().toolBars;
 }
 
 bool CHwpctrl::IsToolBarVisible() const
 {
-    return m_engine->toolBarVisible;
+    return Engine().toolBarVisible;
 }
 
 // --- for the view ------------------------------------------------------------------------
 
 CDocument& CHwpctrl::GetDocument()
 {
-    return m_engine->document;
+    return Engine().document;
 }
 
 void CHwpctrl::SetDocumentChangedCallback(std::function<void()> callback)
 {
-    m_engine->changed = std::move(callback);
+    Engine().changed = std::move(callback);
 }
 
 void CHwpctrl::NotifyDocumentChanged()
 {
-    m_engine->NotifyChanged();
+    Engine().NotifyChanged();
 }
 
 void CHwpctrl::SetPrintParentWindow(void* gtkWindow)
 {
-    m_engine->printParentWindow = gtkWindow;
+    Engine().printParentWindow = gtkWindow;
 }
 
 void CHwpctrl::SetClipboardReader(std::function<std::string()> reader)
 {
-    m_engine->clipboardReader = std::move(reader);
+    Engine().clipboardReader = std::move(reader);
 }

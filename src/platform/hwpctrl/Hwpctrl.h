@@ -181,6 +181,11 @@ public:
     // format "" or "HWP"; the document replaces the current one. On failure the current
     // document stays.
     bool OpenDocument(const std::string& path, const std::string& format, const std::string& options);
+    // OpenDocument for a caller that does not need its result and may never use the document:
+    // the file is read now (it may go at once) and opened by the first call that reads or
+    // changes the document, while an open, load or reset before that replaces it unread. A
+    // document that does not load then leaves the control as it was, as OpenDocument would.
+    void OpenDocumentWhenUsed(const std::string& path, const std::string& format, const std::string& options);
     // Inserts a document file at the caret, adopting the host's section and shapes.
     bool InsertDocument(const std::string& path, const std::string& format, const std::string& options);
     bool LoadDocument(const std::string& path, const std::string& format);
@@ -294,6 +299,9 @@ public:
     void SetClipboardReader(std::function<std::string()> reader);
 
 private:
+    // The engine, with a document still to be opened opened first.
+    CHwpEngine& Engine() const;
+
     std::shared_ptr<CHwpEngine> m_engine;
     int32_t m_editMode = 1;
 };

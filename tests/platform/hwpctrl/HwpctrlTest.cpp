@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -109,6 +110,43 @@ TEST_F(HwpctrlTest, FailedOpensKeepTheDocumentAndFailedSavesWriteNothing)
     EXPECT_FALSE(m_control.SaveDocument(Path("b.hwp"), "TXT"));
     EXPECT_FALSE(PathExists(Path("b.hwp")));
     EXPECT_EQ(m_control.ModifiedFlag(), 1);
+}
+
+TEST_F(HwpctrlTest, ADocumentOpenedWhenUsedIsTheDocumentOfTheNextUse)
+{
+    SaveFixture(MakeTextDocument("나중에 연다"), Path("later.hwp"));
+    SaveFixture(MakeTextDocument("다른 문서"), Path("other.hwp"));
+    WriteFile(Path("foreign.hwp"), "this is not a document");
+    struct CCase {
+        const char* name;
+        std::function<void()> next; // what the control is asked after the deferred open
+        std::string text;           // the document it holds then
+    };
+    const CCase cases[] = {
+        {"read", [] {}, "나중에 연다"},
+        {"typed into", [&] { InsertText("앞 "); }, "앞 나중에 연다"},
+        {"reset", [&] { m_control.ResetDocument(1); }, ""},
+        {"opened over", [&] { ASSERT_TRUE(m_control.OpenDocument(Path("other.hwp"), "", kOptions)); }, "다른 문서"},
+        {"a failed open over it", [&] { EXPECT_FALSE(m_control.OpenDocument(Path("foreign.hwp"), "", kOptions)); },
+         "나중에 연다"},
+    };
+    for (const CCase& c : cases) {
+        m_control.ResetDocument(1);
+        InsertText("그 전");
+        WriteFile(Path("taken.hwp"), ReadFile(Path("later.hwp")));
+        m_control.OpenDocumentWhenUsed(Path("taken.hwp"), "", kOptions);
+        // The file may go at once: its content was read.
+        std::remove(Path("taken.hwp").c_str());
+        c.next();
+        EXPECT_EQ(m_control.GetDocument().GetPlainText(), c.text) << c.name;
+    }
+    // A document that does not load leaves the one before, as a failed open does.
+    m_control.ResetDocument(1);
+    InsertText("그대로");
+    m_control.OpenDocumentWhenUsed(Path("foreign.hwp"), "", kOptions);
+    m_control.OpenDocumentWhenUsed(Path("missing.hwp"), "", kOptions);
+    EXPECT_EQ(m_control.GetDocument().GetPlainText(), "그대로");
+    EXPECT_EQ(m_control.DocumentPageCount(), 1);
 }
 
 TEST_F(HwpctrlTest, InsertedTextStartsParagraphsAtLineEndsAndKeepsTabs)
