@@ -90,6 +90,15 @@ Result<void> CZipArchive::AddData(const std::string& entryName, std::span<const 
     return m_impl->writer->AddData(entryName, data, level, m_impl->password);
 }
 
+Result<void> CZipArchive::AddPrepared(const std::string& entryName, const CZipPreparedEntry& prepared)
+{
+    if (!m_impl->writer)
+        return MakeError(ErrorKind::Invalid, "no archive is open for adding");
+    if (!m_impl->password.empty())
+        return MakeError(ErrorKind::Unsupported, "a prepared entry cannot be encrypted");
+    return m_impl->writer->AddPrepared(entryName, prepared);
+}
+
 size_t CZipArchive::GetCount() const
 {
     return m_impl->entries.size();

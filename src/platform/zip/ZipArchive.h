@@ -6,6 +6,7 @@
 // Extraction refuses unsafe entries and never leaves a partial file behind.
 
 #include "platform/Result.h"
+#include "platform/zip/ZipPreparedEntry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,9 @@ public:
                             int level = kZipDefaultLevel, size_t bufferSize = kZipBufferSize);
     Result<void> AddData(const std::string& entryName, std::span<const uint8_t> data,
                          int level = kZipDefaultLevel);
+    // Create mode: adds an entry made by PrepareZipEntry. Prepared entries are not encrypted,
+    // so this fails while a password is set.
+    Result<void> AddPrepared(const std::string& entryName, const CZipPreparedEntry& prepared);
 
     // Open mode: the entries in index order.
     size_t GetCount() const;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -46,6 +47,18 @@ bool NeedsUtf8Flag(const std::string& name)
         i += length;
     }
     return nonAscii;
+}
+
+bool IsValidLevel(int level)
+{
+    return level >= -1 && level <= 9;
+}
+
+// Raw deflate with the window and memory settings of the common ZIP tools.
+bool StartRawDeflate(z_stream& stream, int level)
+{
+    stream = z_stream{};
+    return deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
 }
 
 std::string NameKey(const std::string& name)
@@ -176,8 +189,36 @@ Result<void> CZipWriter::AddData(const std::string& entryName, std::span<const u
     return AddEntry(source, entryName, level, password);
 }
 
-Result<void> CZipWriter::AddEntry(CSource& source, const std::string& entryName, int level,
-                                  std::string_view password)
+Result<void> CZipWriter::AddPrepared(const std::string& entryName, const CZipPreparedEntry& prepared)
+{
+    if (auto usable = CheckNewEntry(entryName); !usable)
+        return usable;
+    if (prepared.method != kMethodStored && prepared.method != kMethodDeflated)
+        return MakeError(ErrorKind::Invalid, "unknown compression method of a prepared entry");
+    if (prepared.data.size() > kMaxZip32Value)
+        return MakeError(ErrorKind::Unsupported, "the data is too large for an archive without ZIP64");
+
+    // Everything about the entry is known, so its local header is written complete.
+    CZipEntryInfo entry = MakeEntryInfo(entryName, prepared.method, EntryEncryption::None, time(nullptr), 0644);
+    entry.crc = prepared.crc;
+    entry.compressedSize = static_cast<uint32_t>(prepared.data.size());
+    entry.uncompressedSize = prepared.uncompressedSize;
+
+    const uint64_t entryStart = WrittenSize();
+    auto written = WriteLocalHeader(entry);
+    if (written)
+        written = Append(prepared.data.data(), prepared.data.size());
+    if (written && WrittenSize() > kMaxZip32Value)
+        written = MakeError(ErrorKind::Unsupported, "the archive would need ZIP64");
+    if (!written) {
+        RollBack(entryStart);
+        return written;
+    }
+    Remember(std::move(entry));
+    return Ok();
+}
+
+Result<void> CZipWriter::CheckNewEntry(const std::string& entryName) const
 {
     if (m_committed || !m_fd.IsValid())
         return MakeError(ErrorKind::Invalid, "the archive is already closed");
@@ -187,20 +228,44 @@ Result<void> CZipWriter::AddEntry(CSource& source, const std::string& entryName,
         return MakeError(ErrorKind::Invalid, "the archive already holds an entry " + entryName);
     if (m_entries.size() >= kMaxZip32Entries)
         return MakeError(ErrorKind::Unsupported, "too many entries for an archive without ZIP64");
-    if (level < -1 || level > 9)
-        return MakeError(ErrorKind::Invalid, "compression level out of range");
+    return Ok();
+}
 
-    const CDosDateTime stamp = ToDosDateTime(source.modified);
+// The entry's central record as far as it is known before its data is written.
+CZipEntryInfo CZipWriter::MakeEntryInfo(const std::string& entryName, uint16_t method, EntryEncryption encryption,
+                                        time_t modified, uint32_t mode) const
+{
+    const CDosDateTime stamp = ToDosDateTime(modified);
     CZipEntryInfo entry;
     entry.name = entryName;
     entry.versionMadeBy = kVersionMadeBy;
-    entry.method = level == 0 ? kMethodStored : kMethodDeflated;
-    entry.flags = static_cast<uint16_t>((password.empty() ? 0 : kFlagEncrypted) | (NeedsUtf8Flag(entryName) ? kFlagUtf8Name : 0));
+    entry.method = method;
+    entry.flags = static_cast<uint16_t>((encryption == EntryEncryption::Pkware ? kFlagEncrypted : 0) | (NeedsUtf8Flag(entryName) ? kFlagUtf8Name : 0));
     entry.dosTime = stamp.time;
     entry.dosDate = stamp.date;
-    entry.uncompressedSize = static_cast<uint32_t>(source.size);
-    entry.externalAttributes = (kUnixRegularFile | source.mode) << 16;
+    entry.externalAttributes = (kUnixRegularFile | mode) << 16;
     entry.localHeaderOffset = static_cast<uint32_t>(WrittenSize());
+    return entry;
+}
+
+void CZipWriter::Remember(CZipEntryInfo entry)
+{
+    m_names.insert(NameKey(entry.name));
+    m_entries.push_back(std::move(entry));
+}
+
+Result<void> CZipWriter::AddEntry(CSource& source, const std::string& entryName, int level,
+                                  std::string_view password)
+{
+    if (auto usable = CheckNewEntry(entryName); !usable)
+        return usable;
+    if (!IsValidLevel(level))
+        return MakeError(ErrorKind::Invalid, "compression level out of range");
+
+    const EntryEncryption encryption = password.empty() ? EntryEncryption::None : EntryEncryption::Pkware;
+    CZipEntryInfo entry = MakeEntryInfo(entryName, level == 0 ? kMethodStored : kMethodDeflated, encryption,
+                                        source.modified, source.mode);
+    entry.uncompressedSize = static_cast<uint32_t>(source.size);
 
     const uint64_t entryStart = WrittenSize();
     auto written = WriteEntry(source, entry, level, password);
@@ -208,8 +273,7 @@ Result<void> CZipWriter::AddEntry(CSource& source, const std::string& entryName,
         RollBack(entryStart);
         return written;
     }
-    m_names.insert(NameKey(entryName));
-    m_entries.push_back(std::move(entry));
+    Remember(std::move(entry));
     return Ok();
 }
 
@@ -243,22 +307,8 @@ Result<void> CZipWriter::WriteEntry(CSource& source, CZipEntryInfo& entry, int l
         entry.crc = crc;
     }
 
-    uint8_t header[kLocalHeaderSize];
-    WriteLe32(header, kLocalHeaderSignature);
-    WriteLe16(header + 4, entry.method == kMethodStored && !encrypted ? kVersionNeededStored : kVersionNeededDeflated);
-    WriteLe16(header + 6, entry.flags);
-    WriteLe16(header + 8, entry.method);
-    WriteLe16(header + 10, entry.dosTime);
-    WriteLe16(header + 12, entry.dosDate);
-    WriteLe32(header + 14, entry.crc);
-    WriteLe32(header + 18, 0);
-    WriteLe32(header + 22, entry.uncompressedSize);
-    WriteLe16(header + 26, static_cast<uint16_t>(entry.name.size()));
-    WriteLe16(header + 28, 0);
-    if (auto appended = Append(header, sizeof header); !appended)
-        return appended;
-    if (auto appended = Append(reinterpret_cast<const uint8_t*>(entry.name.data()), entry.name.size()); !appended)
-        return appended;
+    if (auto headerWritten = WriteLocalHeader(entry); !headerWritten)
+        return headerWritten;
     const uint64_t dataStart = WrittenSize();
 
     std::unique_ptr<CPkwareCipher> cipher;
@@ -283,6 +333,25 @@ Result<void> CZipWriter::WriteEntry(CSource& source, CZipEntryInfo& entry, int l
         return MakeError(ErrorKind::Unsupported, "the archive would need ZIP64");
     entry.compressedSize = static_cast<uint32_t>(compressedSize);
     return PatchLocalHeader(entry.localHeaderOffset, entry);
+}
+
+Result<void> CZipWriter::WriteLocalHeader(const CZipEntryInfo& entry)
+{
+    uint8_t header[kLocalHeaderSize];
+    WriteLe32(header, kLocalHeaderSignature);
+    WriteLe16(header + 4, entry.method == kMethodStored && !entry.IsEncrypted() ? kVersionNeededStored : kVersionNeededDeflated);
+    WriteLe16(header + 6, entry.flags);
+    WriteLe16(header + 8, entry.method);
+    WriteLe16(header + 10, entry.dosTime);
+    WriteLe16(header + 12, entry.dosDate);
+    WriteLe32(header + 14, entry.crc);
+    WriteLe32(header + 18, entry.compressedSize);
+    WriteLe32(header + 22, entry.uncompressedSize);
+    WriteLe16(header + 26, static_cast<uint16_t>(entry.name.size()));
+    WriteLe16(header + 28, 0);
+    if (auto appended = Append(header, sizeof header); !appended)
+        return appended;
+    return Append(reinterpret_cast<const uint8_t*>(entry.name.data()), entry.name.size());
 }
 
 Result<void> CZipWriter::CompressStored(CSource& source, CPkwareCipher* cipher, uint32_t& crc)
@@ -320,9 +389,7 @@ Result<void> CZipWriter::PrepareDeflate(int level)
         deflateEnd(&m_deflate);
         m_deflateReady = false;
     }
-    m_deflate = z_stream{};
-    // Raw deflate with the window and memory settings of the common ZIP tools.
-    if (deflateInit2(&m_deflate, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (!StartRawDeflate(m_deflate, level))
         return MakeError(ErrorKind::Io, "cannot start deflate");
     m_deflateReady = true;
     m_deflateLevel = level;
@@ -484,4 +551,44 @@ Result<void> CZipWriter::Commit()
         return SystemError(ErrorKind::Io, "cannot put the archive in place at " + m_path);
     m_committed = true;
     return Ok();
+}
+
+Result<CZipPreparedEntry> PrepareZipEntry(std::span<const uint8_t> bytes, int level)
+{
+    if (!IsValidLevel(level))
+        return MakeError(ErrorKind::Invalid, "compression level out of range");
+    if (bytes.size() > kMaxZip32Value)
+        return MakeError(ErrorKind::Unsupported, "the data is too large for an archive without ZIP64");
+    CZipPreparedEntry prepared;
+    prepared.crc = static_cast<uint32_t>(crc32_z(crc32(0, nullptr, 0), bytes.data(), bytes.size()));
+    prepared.uncompressedSize = static_cast<uint32_t>(bytes.size());
+    if (level == 0) {
+        prepared.method = kMethodStored;
+        prepared.data.assign(bytes.begin(), bytes.end());
+        return prepared;
+    }
+    prepared.method = kMethodDeflated;
+    z_stream stream;
+    if (!StartRawDeflate(stream, level))
+        return MakeError(ErrorKind::Io, "cannot start deflate");
+    // All input in one call with room for the worst case: the same stream the writer makes
+    // when it deflates the bytes from memory.
+    const uLong bound = deflateBound(&stream, static_cast<uLong>(bytes.size()));
+    if (bound > std::numeric_limits<uInt>::max()) {
+        deflateEnd(&stream);
+        return MakeError(ErrorKind::Unsupported, "the data is too large to deflate in one piece");
+    }
+    prepared.data.resize(bound);
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = prepared.data.data();
+    stream.avail_out = static_cast<uInt>(prepared.data.size());
+    const int status = deflate(&stream, Z_FINISH);
+    const size_t produced = prepared.data.size() - stream.avail_out;
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        return MakeError(ErrorKind::Io, "deflate failed");
+    prepared.data.resize(produced);
+    prepared.data.shrink_to_fit();
+    return prepared;
 }

@@ -7,6 +7,7 @@
 #include "platform/Result.h"
 #include "platform/UniqueFd.h"
 #include "platform/zip/ZipFormat.h"
+#include "platform/zip/ZipPreparedEntry.h"
 
 #include <zlib.h>
 
@@ -33,6 +34,8 @@ public:
                          size_t bufferSize, std::string_view password);
     Result<void> AddData(const std::string& entryName, std::span<const uint8_t> data, int level,
                          std::string_view password);
+    // Adds an entry compressed beforehand by PrepareZipEntry, unencrypted.
+    Result<void> AddPrepared(const std::string& entryName, const CZipPreparedEntry& prepared);
 
     // Writes the central directory and renames the archive to its final path.
     Result<void> Commit();
@@ -42,8 +45,15 @@ private:
 
     CZipWriter(std::string path, std::string temporaryPath, CUniqueFd fd);
 
+    enum class EntryEncryption { None, Pkware };
+
+    Result<void> CheckNewEntry(const std::string& entryName) const;
+    CZipEntryInfo MakeEntryInfo(const std::string& entryName, uint16_t method, EntryEncryption encryption,
+                                time_t modified, uint32_t mode) const;
+    void Remember(CZipEntryInfo entry);
     Result<void> AddEntry(CSource& source, const std::string& entryName, int level,
                           std::string_view password);
+    Result<void> WriteLocalHeader(const CZipEntryInfo& entry);
     Result<void> WriteEntry(CSource& source, CZipEntryInfo& entry, int level,
                             std::string_view password);
     Result<void> CompressStored(CSource& source, CPkwareCipher* cipher, uint32_t& crc);

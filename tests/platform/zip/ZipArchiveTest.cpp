@@ -12,6 +12,8 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <future>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -108,10 +110,13 @@ TEST(ZipArchiveTest, EntryCutOffByAFullDiskLeavesAValidArchive)
         signal(SIGXFSZ, SIG_IGN);
         const struct rlimit limit = {1 << 20, 1 << 20};
         setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string noise = MakeNoise(3000000, 4);
+        auto prepared = PrepareZipEntry(Bytes(noise), 0);
         CZipArchive archive;
-        const bool ok = archive.Open(folder / "out.zip", ZipOpenMode::Create) &&
+        const bool ok = prepared && archive.Open(folder / "out.zip", ZipOpenMode::Create) &&
                         archive.AddNewFile(folder / "small1.bin", "small1.bin") &&
                         !archive.AddNewFile(folder / "large.bin", "large.bin") &&
+                        !archive.AddPrepared("large prepared.bin", *prepared) &&
                         archive.AddNewFile(folder / "small2.bin", "small2.bin") && archive.Close();
         _exit(ok ? 0 : 1);
     }
@@ -168,6 +173,79 @@ TEST(ZipArchiveTest, RoundTripsAcrossSizesLevelsAndPasswords)
             EXPECT_EQ(archive.ReadEntry("from file", c.data.size() - 1).GetError().kind, ErrorKind::TooLarge);
         }
     }
+}
+
+TEST(ZipArchiveTest, EntriesPreparedOnOtherThreadsReadBackAmongOrdinaryOnes)
+{
+    struct Case {
+        const char* name;
+        std::string data;
+        int level;
+    };
+    const Case cases[] = {
+        {"text.xml", MakeText(900000, 6), -1},
+        {"empty.xml", "", -1},
+        {"noise level 9.bin", MakeNoise(300000, 7), 9},
+        {"stored.png", MakeNoise(5000, 8), 0},
+        {"하나.txt", "x", 1},
+    };
+    std::vector<std::future<Result<CZipPreparedEntry>>> prepared;
+    for (const Case& c : cases)
+        prepared.push_back(std::async(std::launch::async, [&c] { return PrepareZipEntry(Bytes(c.data), c.level); }));
+
+    CTempFolder folder;
+    const std::string path = folder / "parts.zip";
+    CZipArchive archive;
+    ASSERT_TRUE(archive.Open(path, ZipOpenMode::Create));
+    std::vector<std::string> names;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string ordinary = "ordinary " + std::to_string(i);
+        ASSERT_TRUE(archive.AddData(ordinary, Bytes(cases[i].data + "!"), cases[i].level));
+        auto entry = prepared[i].get();
+        ASSERT_TRUE(entry) << entry.GetError().message;
+        ASSERT_TRUE(archive.AddPrepared(cases[i].name, *entry));
+        names.insert(names.end(), {ordinary, cases[i].name});
+    }
+    ASSERT_TRUE(archive.Close());
+
+    EXPECT_EQ(RunProgram({"unzip", "-tqq", path}, ""), 0);
+    ASSERT_TRUE(archive.Open(path, ZipOpenMode::Open));
+    EXPECT_EQ(archive.GetEntryNames(), names);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        auto read = archive.ReadEntry(cases[i].name, cases[i].data.size());
+        ASSERT_TRUE(read) << read.GetError().message;
+        EXPECT_TRUE(Text(read.Value()) == cases[i].data);
+        auto ordinary = archive.ReadEntry("ordinary " + std::to_string(i), cases[i].data.size() + 1);
+        ASSERT_TRUE(ordinary) << ordinary.GetError().message;
+        EXPECT_TRUE(Text(ordinary.Value()) == cases[i].data + "!");
+    }
+}
+
+TEST(ZipArchiveTest, PreparedEntriesAreRefusedWhereTheyCannotBeAdded)
+{
+    const std::string text = MakeText(10000, 9);
+    EXPECT_EQ(PrepareZipEntry(Bytes(text), 10).GetError().kind, ErrorKind::Invalid);
+    auto prepared = PrepareZipEntry(Bytes(text), -1);
+    ASSERT_TRUE(prepared);
+
+    CTempFolder folder;
+    CZipArchive archive;
+    EXPECT_FALSE(archive.AddPrepared("early.xml", *prepared)) << "no archive open";
+    ASSERT_TRUE(archive.Open(folder / "a.zip", ZipOpenMode::Create));
+    archive.SetPassword("pw");
+    EXPECT_EQ(archive.AddPrepared("secret.xml", *prepared).GetError().kind, ErrorKind::Unsupported);
+    archive.SetPassword("");
+    ASSERT_TRUE(archive.AddPrepared("part.xml", *prepared));
+    EXPECT_FALSE(archive.AddPrepared("part.xml", *prepared)) << "a name taken twice";
+    ASSERT_TRUE(archive.Close());
+
+    ASSERT_TRUE(archive.Open(folder / "a.zip", ZipOpenMode::Open));
+    EXPECT_EQ(archive.GetEntryNames(), std::vector<std::string>{"part.xml"});
+    auto read = archive.ReadEntry("part.xml", text.size());
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(Text(read.Value()) == text);
 }
 
 TEST(ZipArchiveTest, OpeningForgetsThePassword)

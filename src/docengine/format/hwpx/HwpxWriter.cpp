@@ -8,6 +8,7 @@
 #include "docengine/format/hwpx/HwpxWriteXml.h"
 #include "platform/zip/ZipArchive.h"
 
+#include <future>
 #include <string_view>
 
 namespace {
@@ -19,6 +20,13 @@ constexpr char kHeaderEntry[] = "Contents/header.xml";
 constexpr char kManifestEntry[] = "Contents/content.hpf";
 constexpr char kPreviewTextEntry[] = "Preview/PrvText.txt";
 constexpr char kPreviewImageEntry[] = "Preview/PrvImage.png";
+
+// Sections deflated on other threads at once while the next section is made: two keep the
+// second core busy when a section deflates slower than the next one is made, and bound the
+// threads and the bytes waiting to be deflated.
+constexpr size_t kSectionsDeflatedAtOnce = 2;
+
+using CDeflatedPart = std::future<Result<CZipPreparedEntry>>;
 
 struct CPart {
     CPart(std::string name, std::vector<uint8_t> content, int compression = kZipDefaultLevel)
@@ -32,11 +40,25 @@ struct CPart {
     {
     }
 
+    // A part deflated on another thread, added as it comes out.
+    CPart(std::string name, CDeflatedPart deflating) : entry(std::move(name)), deflated(std::move(deflating)) {}
+
     std::string entry;
     std::vector<uint8_t> bytes;
     int level = kZipDefaultLevel;
     std::function<std::vector<uint8_t>()> later;
+    CDeflatedPart deflated;
 };
+
+// Deflates the bytes on another thread, which frees them when done. Where no thread can be
+// started the work is deferred to the caller's get() instead.
+CDeflatedPart DeflateMeanwhile(std::vector<uint8_t> bytes)
+{
+    return std::async(std::launch::async | std::launch::deferred, [bytes = std::move(bytes)]() mutable {
+        const std::vector<uint8_t> owned = std::move(bytes);
+        return PrepareZipEntry(owned, kZipDefaultLevel);
+    });
+}
 
 std::vector<uint8_t> Bytes(std::string_view text)
 {
@@ -158,9 +180,15 @@ std::vector<CPart> MakeParts(const CDocumentModel& model, const CHwpxWriteOption
     CHwpxBinaryItems binaryItems;
     CHwpxSectionWriter sectionWriter(model, paraShapes, borderFills, binaryItems);
     std::vector<CHwpxSectionSpan> spans = SectionSpans(model, options.pages);
-    std::vector<std::vector<uint8_t>> sections;
-    for (const CHwpxSectionSpan& span : spans)
-        sections.push_back(sectionWriter.Write(span));
+    // The sections share the shape tables, so they are made one after another here; each is
+    // deflated on another thread while the next is made.
+    std::vector<CDeflatedPart> sections;
+    for (const CHwpxSectionSpan& span : spans) {
+        std::vector<uint8_t> section = sectionWriter.Write(span);
+        if (sections.size() >= kSectionsDeflatedAtOnce)
+            sections[sections.size() - kSectionsDeflatedAtOnce].wait();
+        sections.push_back(DeflateMeanwhile(std::move(section)));
+    }
     CHwpxRunWriter runs(model, binaryItems);
     std::vector<uint8_t> runningTexts = WriteHwpxRunningTexts(model, runs);
 
@@ -202,6 +230,14 @@ Result<void> WriteHwpxFile(const CDocumentModel& model, const CHwpxWriteOptions&
     if (auto opened = archive.Open(path, ZipOpenMode::Create); !opened)
         return opened.GetError();
     for (CPart& part : parts) {
+        if (part.deflated.valid()) {
+            Result<CZipPreparedEntry> prepared = part.deflated.get();
+            if (!prepared)
+                return prepared.GetError();
+            if (auto added = archive.AddPrepared(part.entry, *prepared); !added)
+                return added.GetError();
+            continue;
+        }
         if (part.later) {
             part.bytes = part.later();
             if (part.bytes.empty())
