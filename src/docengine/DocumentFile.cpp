@@ -243,6 +243,15 @@ Result<CDocument> LoadDocumentFile(const std::string& path)
     return CreateDocumentFromRead(ReadNativeFile(path));
 }
 
+void ReadDocumentAhead(const std::string& path)
+{
+    auto bytes = ReadDocumentFileBytes(path);
+    if (!bytes)
+        return;
+    if (auto model = ReadWordProcessorDocument(*bytes); model && *model)
+        HandOverReadDocument(path, *bytes, std::move(**model));
+}
+
 Result<CDocument> LoadDocumentFileContent(const std::string& path, std::span<const uint8_t> bytes)
 {
     if (auto model = ReadWordProcessorFile(path, bytes))

@@ -24,6 +24,9 @@ inline Result<void> SaveDocumentFile(CDocument&& document, const std::string& pa
 Result<CDocument> LoadDocumentFile(const std::string& path);
 // The same as LoadDocumentFile for a file that is already in memory.
 Result<CDocument> LoadDocumentBytes(std::span<const uint8_t> bytes);
+// Reads the word processor's document at `path` now, on the calling thread (any thread), for
+// the next load of the same file: a document read ahead while the one before is worked on.
+void ReadDocumentAhead(const std::string& path);
 // The whole content of a document file, for LoadDocumentFileContent.
 Result<std::vector<uint8_t>> ReadDocumentFileBytes(const std::string& path);
 // LoadDocumentFile for the content of the file at `path` read before (the file may be gone

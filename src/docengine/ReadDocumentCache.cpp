@@ -11,10 +11,14 @@ namespace {
 constexpr size_t kCachedDocuments = 16;
 constexpr size_t kLargestCachedFile = 1 << 20;
 
+// A document read ahead is handed over to the next read, whatever its size.
+constexpr size_t kLargestHandedOverFile = 64 << 20;
+
 struct CEntry {
     std::string path;
     std::vector<uint8_t> bytes;
     CDocumentModel model;
+    bool handedOver = false; // taken whole by the next read, not kept after it
 };
 
 struct CCache {
@@ -41,7 +45,7 @@ void GiveOwnSections(CDocumentModel& model)
 
 std::optional<CDocumentModel> FindReadDocument(const std::string& path, std::span<const uint8_t> bytes)
 {
-    if (bytes.size() > kLargestCachedFile)
+    if (bytes.size() > kLargestHandedOverFile)
         return std::nullopt;
     CCache& cache = Cache();
     std::lock_guard lock(cache.mutex);
@@ -51,11 +55,30 @@ std::optional<CDocumentModel> FindReadDocument(const std::string& path, std::spa
     });
     if (entry == cache.entries.end())
         return std::nullopt;
+    if (entry->handedOver) {
+        CDocumentModel taken = std::move(entry->model);
+        cache.entries.erase(entry);
+        return taken;
+    }
     cache.entries.splice(cache.entries.begin(), cache.entries, entry);
     CDocumentModel copy = entry->model;
     GiveOwnSections(copy);
     return copy;
 }
+
+namespace {
+
+void AddEntry(CEntry entry)
+{
+    CCache& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    std::erase_if(cache.entries, [&](const CEntry& kept) { return kept.path == entry.path; });
+    cache.entries.push_front(std::move(entry));
+    if (cache.entries.size() > kCachedDocuments)
+        cache.entries.pop_back();
+}
+
+} // namespace
 
 void KeepReadDocument(const std::string& path, std::span<const uint8_t> bytes, const CDocumentModel& model)
 {
@@ -63,10 +86,12 @@ void KeepReadDocument(const std::string& path, std::span<const uint8_t> bytes, c
         return;
     CDocumentModel kept = model;
     GiveOwnSections(kept);
-    CCache& cache = Cache();
-    std::lock_guard lock(cache.mutex);
-    std::erase_if(cache.entries, [&](const CEntry& entry) { return entry.path == path; });
-    cache.entries.push_front(CEntry{path, std::vector<uint8_t>(bytes.begin(), bytes.end()), std::move(kept)});
-    if (cache.entries.size() > kCachedDocuments)
-        cache.entries.pop_back();
+    AddEntry(CEntry{path, std::vector<uint8_t>(bytes.begin(), bytes.end()), std::move(kept)});
+}
+
+void HandOverReadDocument(const std::string& path, std::span<const uint8_t> bytes, CDocumentModel model)
+{
+    if (bytes.size() > kLargestHandedOverFile)
+        return;
+    AddEntry(CEntry{path, std::vector<uint8_t>(bytes.begin(), bytes.end()), std::move(model), true});
 }

@@ -1,6 +1,7 @@
 #include "generate/BookAssembly.h"
 
 #include "book/BookKinds.h"
+#include "generate/ChapterUnpacker.h"
 #include "generate/Generation.h"
 #include "hwp/HwpPrimitives.h"
 #include "platform/hwpctrl/Hwpctrl.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -54,19 +56,13 @@ void JoinStoredChapters(CBuildContext& context, int32_t progressFlag, int32_t co
     const std::string bookFolder = context.run.bookFolder;
     auto sectionName = state.sectionNames.begin();
     bool opened = false;
-    // The next chapter is unpacked on a second thread while this one goes into the view, one
-    // at a time (unpacking uses the shared archive). With the fixed pauses restored, each
-    // unpack and its pause stay where they were, on this thread.
+    // The chapters are unpacked and read on a second thread while the ones before go into the
+    // view. With the fixed pauses restored, each unpack and its pause stay where they were,
+    // on this thread.
     const std::vector<std::string> chapters(state.storedChapters.begin(), state.storedChapters.end());
-    const std::launch unpacking =
-        GetPauseTiming() == PauseTiming::ConditionsOnly ? std::launch::async : std::launch::deferred;
-    auto unpack = [&](size_t chapter) {
-        return std::async(unpacking,
-                          [&bookFolder, &chapters, chapter] { return UnpackChapter(bookFolder, chapters[chapter]); });
-    };
-    std::future<std::string> unpacked;
-    if (!chapters.empty())
-        unpacked = unpack(0);
+    std::optional<CChapterUnpacker> unpacker;
+    if (GetPauseTiming() == PauseTiming::ConditionsOnly)
+        unpacker.emplace(bookFolder, chapters);
     for (size_t chapter = 0; chapter < chapters.size(); ++chapter) {
         const std::string& fileName = chapters[chapter];
         TakeFixedPause(kPageCountPause);
@@ -79,9 +75,7 @@ void JoinStoredChapters(CBuildContext& context, int32_t progressFlag, int32_t co
                 ++sectionName;
             }
         }
-        const std::string document = unpacked.get();
-        if (chapter + 1 < chapters.size())
-            unpacked = unpack(chapter + 1);
+        const std::string document = unpacker ? unpacker->Take(chapter) : UnpackChapter(bookFolder, fileName);
         if (!document.empty()) {
             if (!opened) {
                 opened = view.OpenDocument(document, "", kDocumentOptions);
