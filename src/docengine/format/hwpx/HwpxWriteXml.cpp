@@ -1,7 +1,6 @@
 #include "docengine/format/hwpx/HwpxWriteXml.h"
 
 #include <cstdio>
-#include <sstream>
 #include <string_view>
 
 void DeclareHwpxNamespaces(pugi::xml_node root)
@@ -27,13 +26,31 @@ void DeclareHwpxNamespaces(pugi::xml_node root)
         root.append_attribute(name) = uri;
 }
 
+namespace {
+
+// Appends what pugixml writes to the part's bytes, with no stream or copy between.
+class CPartWriter : public pugi::xml_writer {
+public:
+    explicit CPartWriter(std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
+    void write(const void* data, size_t size) override
+    {
+        const auto* at = static_cast<const uint8_t*>(data);
+        m_bytes.insert(m_bytes.end(), at, at + size);
+    }
+
+private:
+    std::vector<uint8_t>& m_bytes;
+};
+
+} // namespace
+
 std::vector<uint8_t> HwpxPartBytes(const pugi::xml_document& document)
 {
-    std::ostringstream out;
-    out << R"(<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>)";
-    document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    std::string text = out.str();
-    return {text.begin(), text.end()};
+    constexpr std::string_view kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>)";
+    std::vector<uint8_t> bytes(kDeclaration.begin(), kDeclaration.end());
+    CPartWriter writer(bytes);
+    document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return bytes;
 }
 
 std::string HwpxColor(uint32_t color)
