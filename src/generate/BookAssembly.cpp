@@ -46,25 +46,28 @@ bool IsItemSection(const std::string& fileName)
     return fileName.find(kKindExamSection) != std::string::npos || fileName.find(kKindTestSection) != std::string::npos;
 }
 
+// AppendAnswerChapter, the stored answer chapter taken from the unpacker when there is one.
+void AppendAnswerChapterFrom(CBuildContext& context, int32_t progressFlag, int32_t contentsPages,
+                             CChapterUnpacker* unpacker);
+
+// The next stored chapter unpacked: by the second thread when it runs, else here.
+std::string UnpackNext(CChapterUnpacker* unpacker, const std::string& bookFolder, const std::string& fileName)
+{
+    return unpacker ? unpacker->TakeNext() : UnpackChapter(bookFolder, fileName);
+}
+
 // Joins the stored chapters in the view control and writes their contents lines. A chapter
 // that does not unpack is left out; the first chapter that does starts the document, so a
 // missing first chapter never leaves an earlier document in the book.
-void JoinStoredChapters(CBuildContext& context, int32_t progressFlag, int32_t contentsPages)
+void JoinStoredChapters(CBuildContext& context, int32_t progressFlag, int32_t contentsPages, CChapterUnpacker* unpacker)
 {
     CMainWindowState& state = context.state;
     CHwpctrl& view = context.viewControl;
     const std::string bookFolder = context.run.bookFolder;
     auto sectionName = state.sectionNames.begin();
     bool opened = false;
-    // The chapters are unpacked and read on a second thread while the ones before go into the
-    // view. With the fixed pauses restored, each unpack and its pause stay where they were,
-    // on this thread.
     const std::vector<std::string> chapters(state.storedChapters.begin(), state.storedChapters.end());
-    std::optional<CChapterUnpacker> unpacker;
-    if (GetPauseTiming() == PauseTiming::ConditionsOnly)
-        unpacker.emplace(bookFolder, chapters);
-    for (size_t chapter = 0; chapter < chapters.size(); ++chapter) {
-        const std::string& fileName = chapters[chapter];
+    for (const std::string& fileName : chapters) {
         TakeFixedPause(kPageCountPause);
         const int32_t pagesBefore = opened ? view.DocumentPageCount() : 0;
         if (IsItemSection(fileName)) {
@@ -75,7 +78,7 @@ void JoinStoredChapters(CBuildContext& context, int32_t progressFlag, int32_t co
                 ++sectionName;
             }
         }
-        const std::string document = unpacker ? unpacker->Take(chapter) : UnpackChapter(bookFolder, fileName);
+        const std::string document = UnpackNext(unpacker, bookFolder, fileName);
         if (!document.empty()) {
             if (!opened) {
                 opened = view.OpenDocument(document, "", kDocumentOptions);
@@ -171,6 +174,14 @@ int32_t MeasureContentsPages(CBuildContext& context)
 
 void AppendAnswerChapter(CBuildContext& context, int32_t progressFlag, int32_t contentsPages)
 {
+    AppendAnswerChapterFrom(context, progressFlag, contentsPages, nullptr);
+}
+
+namespace {
+
+void AppendAnswerChapterFrom(CBuildContext& context, int32_t progressFlag, int32_t contentsPages,
+                             CChapterUnpacker* unpacker)
+{
     CMainWindowState& state = context.state;
     const std::string& answerFile = state.answerChapterFileName;
     if (answerFile.empty()) {
@@ -208,7 +219,7 @@ void AppendAnswerChapter(CBuildContext& context, int32_t progressFlag, int32_t c
         work.ResetDocument(0);
         PackChapter(bookFolder, answerFile, SourceDocument::Keep);
     } else {
-        answerDocument = UnpackChapter(bookFolder, answerFile);
+        answerDocument = UnpackNext(unpacker, bookFolder, answerFile);
     }
 
     CHwpctrl& view = context.viewControl;
@@ -219,6 +230,8 @@ void AppendAnswerChapter(CBuildContext& context, int32_t progressFlag, int32_t c
     if (!answerDocument.empty())
         std::remove(answerDocument.c_str());
 }
+
+} // namespace
 
 int32_t AssembleBook(CBuildContext& context, int32_t progressFlag)
 {
@@ -240,9 +253,22 @@ int32_t AssembleBook(CBuildContext& context, int32_t progressFlag)
         }
         const int32_t contentsPages = MeasureContentsPages(context);
         state.contentsText.clear();
-        JoinStoredChapters(context, progressFlag, contentsPages);
+        // The stored chapters, and the answer chapter when it is stored, are unpacked and read
+        // on a second thread while the ones before go into the view. With the fixed pauses
+        // restored, each unpack and its pause stay where they were, on this thread.
+        std::optional<CChapterUnpacker> unpacker;
+        if (GetPauseTiming() == PauseTiming::ConditionsOnly) {
+            std::vector<std::string> chapters(state.storedChapters.begin(), state.storedChapters.end());
+            const std::string& answerFile = state.answerChapterFileName;
+            if (state.answerMode != 0 && !answerFile.empty() && FileExists(GetPackedChapterPath(bookFolder, answerFile)))
+                chapters.push_back(answerFile);
+            unpacker.emplace(bookFolder, std::move(chapters));
+        }
+        CChapterUnpacker* unpacking = unpacker ? &*unpacker : nullptr;
+        JoinStoredChapters(context, progressFlag, contentsPages, unpacking);
         if (state.answerMode != 0)
-            AppendAnswerChapter(context, progressFlag, contentsPages);
+            AppendAnswerChapterFrom(context, progressFlag, contentsPages, unpacking);
+        unpacker.reset();
         SaveWholeBook(context);
     }
     FinishAssembly(context);

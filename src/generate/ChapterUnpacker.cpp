@@ -66,9 +66,12 @@ void CChapterUnpacker::UnpackAll()
     }
 }
 
-std::string CChapterUnpacker::Take(size_t chapter)
+std::string CChapterUnpacker::TakeNext()
 {
     std::unique_lock lock(m_mutex);
+    const size_t chapter = m_taking;
+    if (chapter >= m_chapters.size())
+        return {};
     m_waitingFor = chapter;
     m_changed.wait(lock, [&] { return m_documents[chapter].has_value(); });
     if (m_reading[chapter] == Reading::Open)

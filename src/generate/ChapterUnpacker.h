@@ -23,9 +23,9 @@ public:
     CChapterUnpacker(const CChapterUnpacker&) = delete;
     CChapterUnpacker& operator=(const CChapterUnpacker&) = delete;
 
-    // The unpacked document of chapter `chapter` (empty when it did not unpack), once it is
-    // unpacked and, when the thread read it, read. Chapters are taken in order.
-    std::string Take(size_t chapter);
+    // The unpacked document of the next chapter (empty when it did not unpack, or when every
+    // chapter was taken), once it is unpacked and, when the thread read it, read.
+    std::string TakeNext();
 
 private:
     enum class Reading : uint8_t { Open, Ahead, Done, ByTaker };

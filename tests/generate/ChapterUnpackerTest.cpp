@@ -50,7 +50,7 @@ TEST_F(ChapterUnpackerTest, ChaptersComeInOrderWhicheverThreadReadThem)
     const std::vector<std::string> names = PackChapters(24);
     CChapterUnpacker unpacker(m_folder, names);
     for (size_t k = 0; k < names.size(); ++k) {
-        const std::string document = unpacker.Take(k);
+        const std::string document = unpacker.TakeNext();
         if (names[k] == "absent") {
             EXPECT_EQ(document, "");
             continue;
@@ -61,6 +61,7 @@ TEST_F(ChapterUnpackerTest, ChaptersComeInOrderWhicheverThreadReadThem)
         EXPECT_EQ(loaded->GetPlainText(), "chapter " + names[k].substr(1)) << names[k];
         std::remove(document.c_str());
     }
+    EXPECT_EQ(unpacker.TakeNext(), "");
 }
 
 TEST_F(ChapterUnpackerTest, ChaptersNotTakenLeaveNoDocument)
@@ -68,8 +69,8 @@ TEST_F(ChapterUnpackerTest, ChaptersNotTakenLeaveNoDocument)
     const std::vector<std::string> names = PackChapters(10);
     {
         CChapterUnpacker unpacker(m_folder, names);
-        std::remove(unpacker.Take(0).c_str());
-        std::remove(unpacker.Take(1).c_str());
+        std::remove(unpacker.TakeNext().c_str());
+        std::remove(unpacker.TakeNext().c_str());
     }
     EXPECT_EQ(UnpackedDocuments(), 0u);
     for (const std::string& name : names) {
