@@ -572,23 +572,23 @@ Result<CZipPreparedEntry> PrepareZipEntry(std::span<const uint8_t> bytes, int le
     if (!StartRawDeflate(stream, level))
         return MakeError(ErrorKind::Io, "cannot start deflate");
     // All input in one call with room for the worst case: the same stream the writer makes
-    // when it deflates the bytes from memory.
+    // when it deflates the bytes from memory. The room is left uninitialised, as most of it
+    // stays unused.
     const uLong bound = deflateBound(&stream, static_cast<uLong>(bytes.size()));
     if (bound > std::numeric_limits<uInt>::max()) {
         deflateEnd(&stream);
         return MakeError(ErrorKind::Unsupported, "the data is too large to deflate in one piece");
     }
-    prepared.data.resize(bound);
+    const std::unique_ptr<uint8_t[]> room(new uint8_t[bound]);
     stream.next_in = const_cast<Bytef*>(bytes.data());
     stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = prepared.data.data();
-    stream.avail_out = static_cast<uInt>(prepared.data.size());
+    stream.next_out = room.get();
+    stream.avail_out = static_cast<uInt>(bound);
     const int status = deflate(&stream, Z_FINISH);
-    const size_t produced = prepared.data.size() - stream.avail_out;
+    const size_t produced = bound - stream.avail_out;
     deflateEnd(&stream);
     if (status != Z_STREAM_END)
         return MakeError(ErrorKind::Io, "deflate failed");
-    prepared.data.resize(produced);
-    prepared.data.shrink_to_fit();
+    prepared.data.assign(room.get(), room.get() + produced);
     return prepared;
 }

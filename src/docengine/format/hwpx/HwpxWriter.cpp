@@ -21,12 +21,20 @@ constexpr char kManifestEntry[] = "Contents/content.hpf";
 constexpr char kPreviewTextEntry[] = "Preview/PrvText.txt";
 constexpr char kPreviewImageEntry[] = "Preview/PrvImage.png";
 
-// Sections deflated on other threads at once while the next section is made: two keep the
-// second core busy when a section deflates slower than the next one is made, and bound the
-// threads and the bytes waiting to be deflated.
-constexpr size_t kSectionsDeflatedAtOnce = 2;
+// Sections are deflated on other threads while the next ones are made, in batches of about
+// this many bytes: most sections are a few kilobytes, and a thread for each would cost
+// almost as much as deflating it. Two batches at once keep the second core busy when
+// deflating is slower than making the sections, and bound the bytes waiting to be deflated.
+constexpr size_t kDeflateBatchBytes = 256 * 1024;
+constexpr size_t kBatchesDeflatedAtOnce = 2;
 
-using CDeflatedPart = std::future<Result<CZipPreparedEntry>>;
+using CDeflatedBatch = std::shared_future<Result<std::vector<CZipPreparedEntry>>>;
+
+// One part of a batch deflated on another thread.
+struct CDeflatedPart {
+    CDeflatedBatch batch;
+    size_t index = 0;
+};
 
 struct CPart {
     CPart(std::string name, std::vector<uint8_t> content, int compression = kZipDefaultLevel)
@@ -40,7 +48,7 @@ struct CPart {
     {
     }
 
-    // A part deflated on another thread, added as it comes out.
+    // A part deflated on another thread, added when its batch is done.
     CPart(std::string name, CDeflatedPart deflating) : entry(std::move(name)), deflated(std::move(deflating)) {}
 
     std::string entry;
@@ -50,15 +58,61 @@ struct CPart {
     CDeflatedPart deflated;
 };
 
-// Deflates the bytes on another thread, which frees them when done. Where no thread can be
-// started the work is deferred to the caller's get() instead.
-CDeflatedPart DeflateMeanwhile(std::vector<uint8_t> bytes)
+// Deflates the sections in order, freeing each one's bytes once it is deflated.
+Result<std::vector<CZipPreparedEntry>> DeflateSections(std::vector<std::vector<uint8_t>> sections)
 {
-    return std::async(std::launch::async | std::launch::deferred, [bytes = std::move(bytes)]() mutable {
-        const std::vector<uint8_t> owned = std::move(bytes);
-        return PrepareZipEntry(owned, kZipDefaultLevel);
-    });
+    std::vector<CZipPreparedEntry> deflated;
+    for (std::vector<uint8_t>& section : sections) {
+        auto prepared = PrepareZipEntry(section, kZipDefaultLevel);
+        if (!prepared)
+            return prepared.GetError();
+        deflated.push_back(std::move(*prepared));
+        std::vector<uint8_t>().swap(section);
+    }
+    return deflated;
 }
+
+// Takes the sections as they are made and deflates them in batches on other threads. Where
+// no thread can be started a batch is deflated when it is first waited for instead.
+class CSectionDeflater {
+public:
+    void Add(std::vector<uint8_t> section)
+    {
+        m_waitingBytes += section.size();
+        m_waiting.push_back(std::move(section));
+        if (m_waitingBytes >= kDeflateBatchBytes)
+            StartBatch();
+    }
+
+    // Every section added, in order.
+    std::vector<CDeflatedPart> Finish()
+    {
+        StartBatch();
+        return std::move(m_parts);
+    }
+
+private:
+    void StartBatch()
+    {
+        if (m_waiting.empty())
+            return;
+        if (m_batches.size() >= kBatchesDeflatedAtOnce)
+            m_batches[m_batches.size() - kBatchesDeflatedAtOnce].wait();
+        const size_t count = m_waiting.size();
+        CDeflatedBatch batch =
+            std::async(std::launch::async | std::launch::deferred, DeflateSections, std::move(m_waiting)).share();
+        for (size_t index = 0; index < count; ++index)
+            m_parts.push_back(CDeflatedPart{batch, index});
+        m_batches.push_back(std::move(batch));
+        m_waiting.clear();
+        m_waitingBytes = 0;
+    }
+
+    std::vector<std::vector<uint8_t>> m_waiting;
+    size_t m_waitingBytes = 0;
+    std::vector<CDeflatedBatch> m_batches;
+    std::vector<CDeflatedPart> m_parts;
+};
 
 std::vector<uint8_t> Bytes(std::string_view text)
 {
@@ -180,15 +234,12 @@ std::vector<CPart> MakeParts(const CDocumentModel& model, const CHwpxWriteOption
     CHwpxBinaryItems binaryItems;
     CHwpxSectionWriter sectionWriter(model, paraShapes, borderFills, binaryItems);
     std::vector<CHwpxSectionSpan> spans = SectionSpans(model, options.pages);
-    // The sections share the shape tables, so they are made one after another here; each is
-    // deflated on another thread while the next is made.
-    std::vector<CDeflatedPart> sections;
-    for (const CHwpxSectionSpan& span : spans) {
-        std::vector<uint8_t> section = sectionWriter.Write(span);
-        if (sections.size() >= kSectionsDeflatedAtOnce)
-            sections[sections.size() - kSectionsDeflatedAtOnce].wait();
-        sections.push_back(DeflateMeanwhile(std::move(section)));
-    }
+    // The sections share the shape tables, so they are made one after another here, and are
+    // deflated on other threads while the next ones are made.
+    CSectionDeflater deflater;
+    for (const CHwpxSectionSpan& span : spans)
+        deflater.Add(sectionWriter.Write(span));
+    std::vector<CDeflatedPart> sections = deflater.Finish();
     CHwpxRunWriter runs(model, binaryItems);
     std::vector<uint8_t> runningTexts = WriteHwpxRunningTexts(model, runs);
 
@@ -230,11 +281,11 @@ Result<void> WriteHwpxFile(const CDocumentModel& model, const CHwpxWriteOptions&
     if (auto opened = archive.Open(path, ZipOpenMode::Create); !opened)
         return opened.GetError();
     for (CPart& part : parts) {
-        if (part.deflated.valid()) {
-            Result<CZipPreparedEntry> prepared = part.deflated.get();
-            if (!prepared)
-                return prepared.GetError();
-            if (auto added = archive.AddPrepared(part.entry, *prepared); !added)
+        if (part.deflated.batch.valid()) {
+            const Result<std::vector<CZipPreparedEntry>>& batch = part.deflated.batch.get();
+            if (!batch)
+                return batch.GetError();
+            if (auto added = archive.AddPrepared(part.entry, (*batch)[part.deflated.index]); !added)
                 return added.GetError();
             continue;
         }
