@@ -1,5 +1,7 @@
 #include "docengine/DocumentLayout.h"
 
+#include "docengine/ShapedLineStore.h"
+
 #include "docengine/ParagraphNumbers.h"
 #include "docengine/TableLayout.h"
 
@@ -193,6 +195,19 @@ const CParagraphLines& CDocumentLayout::LinesFor(size_t index, double width, int
     return *cached;
 }
 
+std::shared_ptr<const CParagraphLines> CDocumentLayout::ShapeLinesFor(size_t paragraph, double width, int pageNumber)
+{
+    const std::u32string& number = NumberOf(paragraph);
+    const CParagraph& source = m_model->paragraphs[paragraph];
+    if (pageNumber == 0) {
+        if (auto stored = StoredLines(*m_model, source, width, number))
+            return stored;
+    }
+    auto lines = ShapeParagraphLines(*m_model, source, width, pageNumber, number);
+    StoreLines(*m_model, source, *lines);
+    return lines;
+}
+
 const std::u32string& CDocumentLayout::NumberOf(size_t paragraph) const
 {
     static const std::u32string kNone;
@@ -250,12 +265,7 @@ void CDocumentLayout::NextColumn(CFlowState& state, const std::shared_ptr<const 
 
 void CDocumentLayout::Update()
 {
-    m_wholeBodyPass = true;
-    m_preshapeLookedAhead = false;
     UpdateThrough(INT_MAX);
-    m_wholeBodyPass = false;
-    // What the worker shaping ahead did not hand over by the end of the pass is of no more use.
-    m_preshaper.Finish();
 }
 
 size_t CDocumentLayout::TakeChanges()

@@ -12,7 +12,6 @@
 #include "docengine/IndirectVector.h"
 #include "docengine/LineSlots.h"
 #include "docengine/PageFrame.h"
-#include "docengine/ParagraphPreshaper.h"
 #include "docengine/TextShaper.h"
 #include "platform/Result.h"
 
@@ -263,11 +262,9 @@ private:
     // The lines of paragraph `paragraph` at the width, from its placement or the spare
     // lines when they fit, shaped anew otherwise; they become the placement's lines.
     const CParagraphLines& LinesFor(size_t paragraph, double width, int pageNumber);
-    // Shapes a paragraph's lines for LinesFor, or takes them from the preshaper; the first
-    // call of a pass over the whole body starts the preshaper on what follows
-    // (LayoutPreshaping.cpp).
+    // A paragraph's new lines for LinesFor: the lines kept from an earlier run when there are
+    // (ShapedLineStore.h), else shaped now and kept for the next.
     std::shared_ptr<const CParagraphLines> ShapeLinesFor(size_t paragraph, double width, int pageNumber);
-    void StartPreshaping(size_t first, double width);
     // Keeps lines that their placement gives up, for a paragraph that undo brings back.
     void KeepSpareLines(std::shared_ptr<const CParagraphLines> lines);
     // A body line: paragraph and line number within the paragraph.
@@ -311,8 +308,4 @@ private:
     // ones only: undo and redo put such paragraphs back as they were.
     std::unordered_map<uint64_t, std::shared_ptr<const CParagraphLines>> m_spareLines;
     std::deque<uint64_t> m_spareOrder;
-    // Shaping ahead on a second thread during a pass over the whole body (Update).
-    CParagraphPreshaper m_preshaper;
-    bool m_wholeBodyPass = false;
-    bool m_preshapeLookedAhead = false;
 };

@@ -61,7 +61,11 @@ struct CLayoutContext {
 };
 
 // Pango objects are not safe to share between threads; every thread that lays out gets
-// its own context (in practice only the user-interface thread does).
+// its own context. Even so, only one thread may shape or draw text at a time: the FreeType
+// faces behind every font map are cairo's, shared by the process, and cairo closes one that
+// is not in use when it opens another without holding it against a second thread that is
+// just taking it up (a crash once a document needs more faces than cairo keeps open). In
+// the programs only the user-interface thread does.
 CLayoutContext& Context()
 {
     thread_local CLayoutContext context;

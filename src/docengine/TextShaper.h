@@ -77,7 +77,8 @@ std::shared_ptr<const CParagraphLines> ShapeParagraphLines(const CDocumentModel&
 // The lines with their metrics only: without the Pango layouts, which stay with (and are
 // freed by) the lines they came from, nor the cells' places in their texts, which only
 // those layouts are read with. A page drawn from such lines shapes its paragraphs
-// again; lines let go of a page drawn, and lines shaped on another thread, are kept so.
+// again; lines let go of a page drawn, and lines read from the shaped-lines store
+// (ShapedLineStore.h), are kept so.
 std::shared_ptr<const CParagraphLines> LinesWithoutShapedText(const CParagraphLines& shaped);
 
 // The installed family for a requested face (CFaceTable::Resolve): the "font_faces" setting's
