@@ -6,6 +6,7 @@
 #include "platform/Result.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -19,3 +20,19 @@ struct CZipPreparedEntry {
 // Compresses the bytes with the level semantics of adding data: 0 stores them, -1 and 1 to 9
 // deflate them exactly as the archive's own writer would. Touches no shared state.
 Result<CZipPreparedEntry> PrepareZipEntry(std::span<const uint8_t> bytes, int level);
+
+// The same for many entries one after another on one thread: the deflate state and its
+// output room are kept between them instead of being made again for each entry.
+class CZipEntryPreparer {
+public:
+    CZipEntryPreparer();
+    ~CZipEntryPreparer();
+    CZipEntryPreparer(const CZipEntryPreparer&) = delete;
+    CZipEntryPreparer& operator=(const CZipEntryPreparer&) = delete;
+
+    Result<CZipPreparedEntry> Prepare(std::span<const uint8_t> bytes, int level);
+
+private:
+    struct CState;
+    std::unique_ptr<CState> m_state;
+};

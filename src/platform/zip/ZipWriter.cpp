@@ -553,7 +553,36 @@ Result<void> CZipWriter::Commit()
     return Ok();
 }
 
-Result<CZipPreparedEntry> PrepareZipEntry(std::span<const uint8_t> bytes, int level)
+struct CZipEntryPreparer::CState {
+    z_stream stream{};
+    bool ready = false;
+    int level = 0;
+    std::unique_ptr<uint8_t[]> room; // left uninitialised: most of it stays unused
+    size_t roomSize = 0;
+
+    ~CState()
+    {
+        if (ready)
+            deflateEnd(&stream);
+    }
+
+    bool Start(int wanted)
+    {
+        if (ready && level == wanted)
+            return deflateReset(&stream) == Z_OK;
+        if (ready)
+            deflateEnd(&stream);
+        ready = StartRawDeflate(stream, wanted);
+        level = wanted;
+        return ready;
+    }
+};
+
+CZipEntryPreparer::CZipEntryPreparer() : m_state(std::make_unique<CState>()) {}
+
+CZipEntryPreparer::~CZipEntryPreparer() = default;
+
+Result<CZipPreparedEntry> CZipEntryPreparer::Prepare(std::span<const uint8_t> bytes, int level)
 {
     if (!IsValidLevel(level))
         return MakeError(ErrorKind::Invalid, "compression level out of range");
@@ -568,27 +597,29 @@ Result<CZipPreparedEntry> PrepareZipEntry(std::span<const uint8_t> bytes, int le
         return prepared;
     }
     prepared.method = kMethodDeflated;
-    z_stream stream;
-    if (!StartRawDeflate(stream, level))
+    CState& state = *m_state;
+    if (!state.Start(level))
         return MakeError(ErrorKind::Io, "cannot start deflate");
     // All input in one call with room for the worst case: the same stream the writer makes
-    // when it deflates the bytes from memory. The room is left uninitialised, as most of it
-    // stays unused.
-    const uLong bound = deflateBound(&stream, static_cast<uLong>(bytes.size()));
-    if (bound > std::numeric_limits<uInt>::max()) {
-        deflateEnd(&stream);
+    // when it deflates the bytes from memory.
+    const uLong bound = deflateBound(&state.stream, static_cast<uLong>(bytes.size()));
+    if (bound > std::numeric_limits<uInt>::max())
         return MakeError(ErrorKind::Unsupported, "the data is too large to deflate in one piece");
+    if (state.roomSize < bound) {
+        state.room.reset(new uint8_t[bound]);
+        state.roomSize = bound;
     }
-    const std::unique_ptr<uint8_t[]> room(new uint8_t[bound]);
-    stream.next_in = const_cast<Bytef*>(bytes.data());
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = room.get();
-    stream.avail_out = static_cast<uInt>(bound);
-    const int status = deflate(&stream, Z_FINISH);
-    const size_t produced = bound - stream.avail_out;
-    deflateEnd(&stream);
-    if (status != Z_STREAM_END)
+    state.stream.next_in = const_cast<Bytef*>(bytes.data());
+    state.stream.avail_in = static_cast<uInt>(bytes.size());
+    state.stream.next_out = state.room.get();
+    state.stream.avail_out = static_cast<uInt>(bound);
+    if (deflate(&state.stream, Z_FINISH) != Z_STREAM_END)
         return MakeError(ErrorKind::Io, "deflate failed");
-    prepared.data.assign(room.get(), room.get() + produced);
+    prepared.data.assign(state.room.get(), state.room.get() + (bound - state.stream.avail_out));
     return prepared;
+}
+
+Result<CZipPreparedEntry> PrepareZipEntry(std::span<const uint8_t> bytes, int level)
+{
+    return CZipEntryPreparer().Prepare(bytes, level);
 }

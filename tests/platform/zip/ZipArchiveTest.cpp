@@ -192,6 +192,8 @@ TEST(ZipArchiveTest, EntriesPreparedOnOtherThreadsReadBackAmongOrdinaryOnes)
     std::vector<std::future<Result<CZipPreparedEntry>>> prepared;
     for (const Case& c : cases)
         prepared.push_back(std::async(std::launch::async, [&c] { return PrepareZipEntry(Bytes(c.data), c.level); }));
+    // One preparer for all of them in turn keeps its state across sizes and levels.
+    CZipEntryPreparer preparer;
 
     CTempFolder folder;
     const std::string path = folder / "parts.zip";
@@ -205,7 +207,11 @@ TEST(ZipArchiveTest, EntriesPreparedOnOtherThreadsReadBackAmongOrdinaryOnes)
         auto entry = prepared[i].get();
         ASSERT_TRUE(entry) << entry.GetError().message;
         ASSERT_TRUE(archive.AddPrepared(cases[i].name, *entry));
-        names.insert(names.end(), {ordinary, cases[i].name});
+        const std::string reused = "reused " + std::to_string(i);
+        auto again = preparer.Prepare(Bytes(cases[i].data), cases[i].level);
+        ASSERT_TRUE(again) << again.GetError().message;
+        ASSERT_TRUE(archive.AddPrepared(reused, *again));
+        names.insert(names.end(), {ordinary, cases[i].name, reused});
     }
     ASSERT_TRUE(archive.Close());
 
@@ -214,9 +220,11 @@ TEST(ZipArchiveTest, EntriesPreparedOnOtherThreadsReadBackAmongOrdinaryOnes)
     EXPECT_EQ(archive.GetEntryNames(), names);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
-        auto read = archive.ReadEntry(cases[i].name, cases[i].data.size());
-        ASSERT_TRUE(read) << read.GetError().message;
-        EXPECT_TRUE(Text(read.Value()) == cases[i].data);
+        for (const std::string& name : {std::string(cases[i].name), "reused " + std::to_string(i)}) {
+            auto read = archive.ReadEntry(name, cases[i].data.size());
+            ASSERT_TRUE(read) << name << ": " << read.GetError().message;
+            EXPECT_TRUE(Text(read.Value()) == cases[i].data) << name;
+        }
         auto ordinary = archive.ReadEntry("ordinary " + std::to_string(i), cases[i].data.size() + 1);
         ASSERT_TRUE(ordinary) << ordinary.GetError().message;
         EXPECT_TRUE(Text(ordinary.Value()) == cases[i].data + "!");

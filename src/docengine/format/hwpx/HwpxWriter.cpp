@@ -61,9 +61,10 @@ struct CPart {
 // Deflates the sections in order, freeing each one's bytes once it is deflated.
 Result<std::vector<CZipPreparedEntry>> DeflateSections(std::vector<std::vector<uint8_t>> sections)
 {
+    CZipEntryPreparer preparer;
     std::vector<CZipPreparedEntry> deflated;
     for (std::vector<uint8_t>& section : sections) {
-        auto prepared = PrepareZipEntry(section, kZipDefaultLevel);
+        auto prepared = preparer.Prepare(section, kZipDefaultLevel);
         if (!prepared)
             return prepared.GetError();
         deflated.push_back(std::move(*prepared));
