@@ -1,5 +1,6 @@
 #include "docengine/DocumentModelCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -8,10 +9,28 @@
 
 namespace {
 
-// Checks that every object cell names an object of the right kind, that each field has
-// one begin followed by one end in the same story, and that every shape index exists.
-Result<void> CheckStory(const std::vector<CParagraph>& paragraphs, size_t shapeCount,
-                        const std::map<uint32_t, CDocumentObject>& objects, std::set<uint32_t>& usedIds)
+// An object cell's id and what it places; a field's begin stands for the field.
+struct CObjectUse {
+    uint32_t id = 0;
+    InlineKind kind = InlineKind::Text;
+};
+
+bool IsKindOf(InlineKind kind, const CDocumentObject& object)
+{
+    switch (kind) {
+    case InlineKind::Bookmark: return std::holds_alternative<CBookmark>(object);
+    case InlineKind::Picture: return std::holds_alternative<CPicture>(object);
+    case InlineKind::Equation: return std::holds_alternative<CEquation>(object);
+    case InlineKind::Shape: return std::holds_alternative<CShape>(object);
+    case InlineKind::FieldBegin: return std::holds_alternative<CField>(object);
+    default: return false;
+    }
+}
+
+// Checks that every shape index exists, that every character is a Unicode scalar value and
+// that each field has one begin followed by one end in the same story; the object cells are
+// collected for CheckObjectUses.
+Result<void> CheckStory(const std::vector<CParagraph>& paragraphs, size_t shapeCount, std::vector<CObjectUse>& uses)
 {
     std::set<uint32_t> open;
     for (const CParagraph& paragraph : paragraphs) {
@@ -25,31 +44,40 @@ Result<void> CheckStory(const std::vector<CParagraph>& paragraphs, size_t shapeC
             if (cell.kind == InlineKind::Text || cell.kind == InlineKind::Tab || cell.kind == InlineKind::LineBreak ||
                 cell.kind == InlineKind::PageNumber)
                 continue;
-            auto found = objects.find(cell.value);
-            if (found == objects.end())
-                return MakeError(ErrorKind::Invalid, "a cell names an object that does not exist");
-            bool rightKind = (cell.kind == InlineKind::Bookmark && std::holds_alternative<CBookmark>(found->second)) ||
-                             (cell.kind == InlineKind::Picture && std::holds_alternative<CPicture>(found->second)) ||
-                             (cell.kind == InlineKind::Equation && std::holds_alternative<CEquation>(found->second)) ||
-                             (cell.kind == InlineKind::Shape && std::holds_alternative<CShape>(found->second)) ||
-                             ((cell.kind == InlineKind::FieldBegin || cell.kind == InlineKind::FieldEnd) &&
-                              std::holds_alternative<CField>(found->second));
-            if (!rightKind)
-                return MakeError(ErrorKind::Invalid, "a cell names an object of another kind");
-            if (cell.kind == InlineKind::FieldBegin) {
-                if (!usedIds.insert(cell.value).second)
-                    return MakeError(ErrorKind::Invalid, "a field begins twice");
-                open.insert(cell.value);
-            } else if (cell.kind == InlineKind::FieldEnd) {
+            if (cell.kind == InlineKind::FieldEnd) {
                 if (open.erase(cell.value) == 0)
                     return MakeError(ErrorKind::Invalid, "a field ends without a begin");
-            } else if (!usedIds.insert(cell.value).second) {
-                return MakeError(ErrorKind::Invalid, "an object is placed twice");
+                continue;
             }
+            if (cell.kind == InlineKind::FieldBegin && !open.insert(cell.value).second)
+                return MakeError(ErrorKind::Invalid, "a field begins twice");
+            uses.push_back({cell.value, cell.kind});
         }
     }
     if (!open.empty())
         return MakeError(ErrorKind::Invalid, "a field has no end");
+    return Ok();
+}
+
+// Checks that every object cell of every story names an object of its kind, and that no
+// object is placed twice. The uses are sorted by id and walked beside the objects, which
+// are kept in id order: one pass instead of a tree lookup per cell.
+Result<void> CheckObjectUses(std::vector<CObjectUse>& uses, const std::map<uint32_t, CDocumentObject>& objects)
+{
+    std::sort(uses.begin(), uses.end(), [](const CObjectUse& a, const CObjectUse& b) { return a.id < b.id; });
+    auto object = objects.begin();
+    for (size_t u = 0; u < uses.size(); ++u) {
+        const CObjectUse& use = uses[u];
+        if (u > 0 && uses[u - 1].id == use.id)
+            return MakeError(ErrorKind::Invalid, use.kind == InlineKind::FieldBegin ? "a field begins twice"
+                                                                                     : "an object is placed twice");
+        while (object != objects.end() && object->first < use.id)
+            ++object;
+        if (object == objects.end() || object->first != use.id)
+            return MakeError(ErrorKind::Invalid, "a cell names an object that does not exist");
+        if (!IsKindOf(use.kind, object->second))
+            return MakeError(ErrorKind::Invalid, "a cell names an object of another kind");
+    }
     return Ok();
 }
 
@@ -215,8 +243,8 @@ Result<void> CheckDocumentModel(const CDocumentModel& model)
         return MakeError(ErrorKind::Invalid, "the document has no paragraph");
     if (!paragraphs[0].sectionStart)
         return MakeError(ErrorKind::Invalid, "the document does not start a section");
-    std::set<uint32_t> usedIds;
-    if (auto checked = CheckStory(paragraphs, charShapes.size(), objects, usedIds); !checked)
+    std::vector<CObjectUse> uses;
+    if (auto checked = CheckStory(paragraphs, charShapes.size(), uses); !checked)
         return checked.GetError();
     if (auto checked = CheckTableParagraphs(model); !checked)
         return checked.GetError();
@@ -232,12 +260,14 @@ Result<void> CheckDocumentModel(const CDocumentModel& model)
             for (const CParagraph& areaParagraph : area.paragraphs)
                 if (areaParagraph.tableCell)
                     return MakeError(ErrorKind::Invalid, "a header or footer paragraph stands in a table");
-            if (auto checked = CheckStory(area.paragraphs, charShapes.size(), objects, usedIds); !checked)
+            if (auto checked = CheckStory(area.paragraphs, charShapes.size(), uses); !checked)
                 return checked.GetError();
             if (objects.count(area.id) || !areaIds.insert(area.id).second)
                 return MakeError(ErrorKind::Invalid, "two page areas share an id");
         }
     }
+    if (auto checked = CheckObjectUses(uses, objects); !checked)
+        return checked.GetError();
     for (const auto& [key, cells] : model.areaTexts) {
         if (!areaIds.count(key.areaId) || key.page < 0)
             return MakeError(ErrorKind::Invalid, "a page field text names no page area");
