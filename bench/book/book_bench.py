@@ -5,9 +5,10 @@ For every book size it writes a book description, starts the local service on fr
 with a content folder that holds one item archive per exam key, and runs kestrin headless
 through velmora-host, exactly as a user's start would:
 
-  cold   a fresh roaming folder: every template, item and passage is downloaded
-  warm   the same roaming folder without the book folder: the item and format caches are
-         on disk, every chapter is built again
+  cold   a fresh roaming folder and cache folder: every template, item and passage is
+         downloaded, every paragraph shaped
+  warm   the same folders without the book folder: the item and format caches and the
+         shaped lines are on disk, every chapter is built again
   regen  (largest book only) one packed exam section and the packed book are deleted, and
          the next start builds that section again and assembles the book anew
 
