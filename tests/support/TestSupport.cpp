@@ -53,7 +53,8 @@ CScopedEnvironment::~CScopedEnvironment()
 CIsolatedFolderTest::CIsolatedFolderTest()
     : m_roamingVariable("KESTRIN_ROAMING", m_roaming.Path()),
       m_programFilesVariable("KESTRIN_PROGRAM_FILES", m_programFiles.Path()),
-      m_configVariable("XDG_CONFIG_HOME", m_config.Path())
+      m_configVariable("XDG_CONFIG_HOME", m_config.Path()),
+      m_cacheVariable("XDG_CACHE_HOME", m_cache.Path())
 {
 }
 

@@ -38,8 +38,8 @@ private:
     std::optional<std::string> m_old;
 };
 
-// A test whose roaming, program-files and configuration folders are its own, so nothing
-// it does touches the user's folders or another test's.
+// A test whose roaming, program-files, configuration and cache folders are its own, so
+// nothing it does touches the user's folders or another test's.
 class CIsolatedFolderTest : public ::testing::Test {
 protected:
     CIsolatedFolderTest();
@@ -52,9 +52,11 @@ private:
     CTempFolder m_roaming;
     CTempFolder m_programFiles;
     CTempFolder m_config;
+    CTempFolder m_cache;
     CScopedEnvironment m_roamingVariable;
     CScopedEnvironment m_programFilesVariable;
     CScopedEnvironment m_configVariable;
+    CScopedEnvironment m_cacheVariable;
 };
 
 // Waits for a started program with a watchdog and returns its exit status (128 + signal when
