@@ -249,7 +249,7 @@ void ReadDocumentAhead(const std::string& path)
     if (!bytes)
         return;
     if (auto model = ReadWordProcessorDocument(*bytes); model && *model)
-        HandOverReadDocument(path, *bytes, std::move(**model));
+        HandOverReadDocument(path, std::move(*bytes), std::move(**model));
 }
 
 Result<CDocument> LoadDocumentFileContent(const std::string& path, std::span<const uint8_t> bytes)

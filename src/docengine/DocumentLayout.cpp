@@ -199,12 +199,16 @@ std::shared_ptr<const CParagraphLines> CDocumentLayout::ShapeLinesFor(size_t par
 {
     const std::u32string& number = NumberOf(paragraph);
     const CParagraph& source = m_model->paragraphs[paragraph];
-    if (pageNumber == 0) {
-        if (auto stored = StoredLines(*m_model, source, width, number))
+    // Lines that show the page number are shaped for their page, and never kept.
+    const std::shared_ptr<CShapedLineStore> store = pageNumber == 0 ? CurrentShapedLineStore() : nullptr;
+    const std::optional<CShapingKey> key = store ? ShapingKeyOf(*m_model, source, width, number) : std::nullopt;
+    if (key) {
+        if (auto stored = store->Find(*key, source, width, number))
             return stored;
     }
     auto lines = ShapeParagraphLines(*m_model, source, width, pageNumber, number);
-    StoreLines(*m_model, source, *lines);
+    if (key)
+        store->Add(*key, *lines);
     return lines;
 }
 
@@ -479,10 +483,17 @@ size_t CDocumentLayout::PlaceAlong(size_t first, CFlowState& state, int lastPage
         const double top = line > 0 ? y + digest.spaceBefore : y;
         double lastTop = top;
         double end = top;
-        if (!LinesFit(top, line, digest.lineCount, digest.lineHeight, limit, lastTop, end)) {
+        const bool fits = LinesFit(top, line, digest.lineCount, digest.lineHeight, limit, lastTop, end);
+        SetFlowState(start, state, y, line);
+        if (fits) {
+            placement.slots.AssignColumn({state.page, state.column, top, line + 1, box.left, box.width},
+                                         digest.lineCount, digest.lineHeight, lastTop);
+            y = end + digest.spaceAfter;
+            line += static_cast<int>(digest.lineCount);
+            SetFlowState(placement.end, state, y, line);
+        } else {
             // The paragraph goes on in the next column or on the next page: line by line as
             // the general path places it, and the run goes on from where it ends.
-            SetFlowState(start, state, y, line);
             state.y = top;
             state.lineInColumn = line;
             double left = box.left;
@@ -499,14 +510,16 @@ size_t CDocumentLayout::PlaceAlong(size_t first, CFlowState& state, int lastPage
             }
             state.y += digest.spaceAfter;
             placement.end = state;
-            placement.version = paragraph.version;
-            placement.width = box.width;
-            if (placement.table)
-                placement.table.reset();
-            placement.section = state.section;
-            ++m_placingCount;
             y = state.y;
             line = state.lineInColumn;
+        }
+        placement.version = paragraph.version;
+        placement.width = box.width;
+        if (placement.table)
+            placement.table.reset();
+        placement.section = state.section;
+        ++m_placingCount;
+        if (!fits) {
             box = m_columnBox;
             limit = box.bottom + kFitTolerance;
             // Later paragraphs only start on later pages: the page asked for is complete.
@@ -514,20 +527,7 @@ size_t CDocumentLayout::PlaceAlong(size_t first, CFlowState& state, int lastPage
                 ++i;
                 break;
             }
-            continue;
         }
-        placement.slots.AssignColumn({state.page, state.column, top, line + 1, box.left, box.width}, digest.lineCount,
-                                     digest.lineHeight, lastTop);
-        SetFlowState(start, state, y, line);
-        y = end + digest.spaceAfter;
-        line += static_cast<int>(digest.lineCount);
-        SetFlowState(placement.end, state, y, line);
-        placement.version = paragraph.version;
-        placement.width = box.width;
-        if (placement.table)
-            placement.table.reset();
-        placement.section = state.section;
-        ++m_placingCount;
     }
     state.y = y;
     state.lineInColumn = line;

@@ -89,9 +89,9 @@ void KeepReadDocument(const std::string& path, std::span<const uint8_t> bytes, c
     AddEntry(CEntry{path, std::vector<uint8_t>(bytes.begin(), bytes.end()), std::move(kept)});
 }
 
-void HandOverReadDocument(const std::string& path, std::span<const uint8_t> bytes, CDocumentModel model)
+void HandOverReadDocument(const std::string& path, std::vector<uint8_t> bytes, CDocumentModel model)
 {
     if (bytes.size() > kLargestHandedOverFile)
         return;
-    AddEntry(CEntry{path, std::vector<uint8_t>(bytes.begin(), bytes.end()), std::move(model), true});
+    AddEntry(CEntry{path, std::move(bytes), std::move(model), true});
 }

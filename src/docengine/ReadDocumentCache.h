@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // The model read before from `bytes` at `path`; a copy of its own, sections included, ready
 // to become a document.
@@ -19,4 +20,4 @@ std::optional<CDocumentModel> FindReadDocument(const std::string& path, std::spa
 void KeepReadDocument(const std::string& path, std::span<const uint8_t> bytes, const CDocumentModel& model);
 // Gives the model read ahead from `bytes` at `path` (on any thread) to the next read of the
 // same bytes there, which takes it as it is; it is not kept after that read.
-void HandOverReadDocument(const std::string& path, std::span<const uint8_t> bytes, CDocumentModel model);
+void HandOverReadDocument(const std::string& path, std::vector<uint8_t> bytes, CDocumentModel model);

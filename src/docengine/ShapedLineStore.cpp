@@ -302,22 +302,3 @@ void SaveShapedLines()
     if (auto store = CurrentShapedLineStore())
         (void)store->Save();
 }
-
-std::shared_ptr<const CParagraphLines> StoredLines(const CDocumentModel& model, const CParagraph& paragraph,
-                                                   double width, const std::u32string& number)
-{
-    auto store = CurrentShapedLineStore();
-    if (!store)
-        return nullptr;
-    const std::optional<CShapingKey> key = ShapingKeyOf(model, paragraph, width, number);
-    return key ? store->Find(*key, paragraph, width, number) : nullptr;
-}
-
-void StoreLines(const CDocumentModel& model, const CParagraph& paragraph, const CParagraphLines& lines)
-{
-    auto store = CurrentShapedLineStore();
-    if (!store || lines.pageNumber != 0)
-        return;
-    if (const std::optional<CShapingKey> key = ShapingKeyOf(model, paragraph, lines.width, lines.number))
-        store->Add(*key, lines);
-}

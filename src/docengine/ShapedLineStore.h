@@ -58,9 +58,3 @@ void UseShapedLineStore(std::shared_ptr<CShapedLineStore> store);
 std::shared_ptr<CShapedLineStore> CurrentShapedLineStore();
 // Saves the current store, if there is one; a store that cannot be saved costs only time.
 void SaveShapedLines();
-
-// The lines of body paragraph `paragraph` from the current store, when it has them.
-std::shared_ptr<const CParagraphLines> StoredLines(const CDocumentModel& model, const CParagraph& paragraph,
-                                                   double width, const std::u32string& number);
-// `lines`, just shaped for `paragraph`, kept in the current store when it takes them.
-void StoreLines(const CDocumentModel& model, const CParagraph& paragraph, const CParagraphLines& lines);

@@ -188,7 +188,7 @@ TEST_F(ShapedLineStoreTest, ADamagedOrForeignFileCostsOnlyTheLinesItHeld)
          [&](std::string bytes) { bytes[firstRecordEnd - 3] ^= 0x5A; return bytes; }, stored - 1},
         {"the last record torn", [](std::string bytes) { bytes.resize(bytes.size() - 7); return bytes; }, stored - 1},
         {"a record's size made huge",
-         [&](std::string bytes) { bytes[header + 7] = '\x7F'; return bytes; }, stored - 1},
+         [&](std::string bytes) { return bytes.replace(header + 7, 1, 1, '\x7F'); }, stored - 1},
         {"garbage after the records", [](std::string bytes) { return bytes + std::string(300, '\xAB') + "KSRL"; }, stored},
         {"only the header", [&](std::string bytes) { return bytes.substr(0, header); }, 0},
         {"no header", [&](std::string bytes) { return bytes.substr(header); }, 0},
