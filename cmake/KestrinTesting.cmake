@@ -12,6 +12,12 @@ function(kestrin_add_test)
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE kestrin_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(TARGET kestrin_test_headers)
+    target_precompile_headers(${ARG_NAME} REUSE_FROM kestrin_test_headers)
+    # GCC 12 takes std::string copies of literals in the precompiled standard headers for
+    # writes out of bounds (a known false alarm that it keeps quiet in system headers).
+    target_compile_options(${ARG_NAME} PRIVATE -pthread -Wno-array-bounds)
+  endif()
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
   set_tests_properties(${ARG_NAME} PROPERTIES
     TIMEOUT 600
