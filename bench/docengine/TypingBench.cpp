@@ -4,7 +4,8 @@
 // iteration is the same pair of keystrokes, a letter typed and deleted again with Backspace,
 // so the time per iteration does not depend on how many iterations ran. Measured at the
 // book's start, middle and end; "per_key" is the CPU time of one keystroke. A second
-// benchmark does the same with Enter and Backspace, which move everything after the caret.
+// benchmark does the same with Enter and Backspace, which move everything after the caret;
+// a third does that in a book of chapters that each begin on a new page, as study books do.
 
 #include "docengine/DocumentLayout.h"
 #include "docengine/PageFrame.h"
@@ -22,12 +23,25 @@ namespace {
 // Paragraphs of the sample text per page, as the layout sets them on A4.
 constexpr double kParagraphsPerPage = 6200.0 / 303.0;
 
-void FillBook(CDocument& document, int paragraphs)
+// Pages of a chapter in the book of chapters.
+constexpr int kChapterPages = 6;
+
+enum class BookStructure { OneFlow, Chapters };
+
+void FillBook(CDocument& document, int paragraphs, BookStructure structure)
 {
+    const int chapterParagraphs = structure == BookStructure::Chapters
+                                      ? static_cast<int>(kChapterPages * kParagraphsPerPage)
+                                      : paragraphs;
     std::string text;
     for (int i = 0; i < paragraphs; ++i) {
         text += std::to_string(i + 1) + ". 우리 조상들은 자연과 더불어 살아가는 지혜를 지니고 있었다. "
                 "봄이 되면 논밭을 갈고 씨를 뿌렸으며, 가을에는 거둔 곡식을 이웃과 나누었다.\n";
+        if ((i + 1) % chapterParagraphs == 0 && i + 1 < paragraphs) {
+            document.InsertText(text);
+            document.BreakPage();
+            text.clear();
+        }
     }
     document.InsertText(text);
 }
@@ -37,19 +51,21 @@ void FillBook(CDocument& document, int paragraphs)
 // iteration leaves the text as it found it.
 struct CBook {
     int pagesAsked = 0;
+    BookStructure structure = BookStructure::OneFlow;
     std::unique_ptr<CHwpctrl> control;
     std::unique_ptr<CHwpView> view;
 };
 
-CBook& BookOfPages(int pages)
+CBook& BookOfPages(int pages, BookStructure structure)
 {
     static CBook book;
-    if (book.pagesAsked != pages) {
+    if (book.pagesAsked != pages || book.structure != structure) {
         book = {};
         book.pagesAsked = pages;
+        book.structure = structure;
         book.control = std::make_unique<CHwpctrl>();
         book.view = std::make_unique<CHwpView>(*book.control);
-        FillBook(book.control->GetDocument(), static_cast<int>(pages * kParagraphsPerPage + 0.5));
+        FillBook(book.control->GetDocument(), static_cast<int>(pages * kParagraphsPerPage + 0.5), structure);
     }
     return book;
 }
@@ -67,10 +83,10 @@ void FollowKeystroke(CHwpView& view, CDocument& document)
 
 // Presses `key` and then `back`, which takes it back, once per iteration, with the caret
 // three letters into the paragraph at range(1) percent of the book.
-void MeasureKeystrokes(benchmark::State& state, const std::function<void(CHwpView&)>& key,
+void MeasureKeystrokes(benchmark::State& state, BookStructure structure, const std::function<void(CHwpView&)>& key,
                        const std::function<void(CHwpView&)>& back)
 {
-    CBook& book = BookOfPages(static_cast<int>(state.range(0)));
+    CBook& book = BookOfPages(static_cast<int>(state.range(0)), structure);
     CHwpView& view = *book.view;
     CDocument& document = book.control->GetDocument();
     const int pages = document.GetPageCount();
@@ -102,14 +118,23 @@ void Backspace(CHwpView& view)
 // where it was.
 void TypeInBook(benchmark::State& state)
 {
-    MeasureKeystrokes(state, [](CHwpView& view) { view.TypeText("가"); }, Backspace);
+    MeasureKeystrokes(state, BookStructure::OneFlow, [](CHwpView& view) { view.TypeText("가"); }, Backspace);
 }
 
 // Enter and Backspace: everything after the caret moves down a line and back, and is
 // placed again up to the end (these books have no page break or section to stop at).
 void BreakParagraphInBook(benchmark::State& state)
 {
-    MeasureKeystrokes(state, [](CHwpView& view) { view.PressKey(ViewKey::Enter, {}); }, Backspace);
+    MeasureKeystrokes(state, BookStructure::OneFlow, [](CHwpView& view) { view.PressKey(ViewKey::Enter, {}); },
+                      Backspace);
+}
+
+// Enter and Backspace in a book whose chapters each begin on a new page: what moves ends at
+// the next chapter, and the flow from there on is where it was.
+void BreakParagraphInChapters(benchmark::State& state)
+{
+    MeasureKeystrokes(state, BookStructure::Chapters, [](CHwpView& view) { view.PressKey(ViewKey::Enter, {}); },
+                      Backspace);
 }
 
 // One size after the other, so that each book is filled once per benchmark.
@@ -124,6 +149,7 @@ void BookSizes(benchmark::internal::Benchmark* benchmark)
 }
 BENCHMARK(TypeInBook)->Apply(BookSizes);
 BENCHMARK(BreakParagraphInBook)->Apply(BookSizes);
+BENCHMARK(BreakParagraphInChapters)->Apply(BookSizes);
 
 } // namespace
 
