@@ -64,7 +64,7 @@ public:
     // --- content -------------------------------------------------------------------
     size_t GetParagraphCount() const { return m_model.paragraphs.size(); }
     const CParagraph& GetParagraph(size_t index) const { return m_model.paragraphs[index]; }
-    const std::vector<CParagraph>& GetParagraphs() const { return m_model.paragraphs; }
+    const CParagraphList& GetParagraphs() const { return m_model.paragraphs; }
     const std::vector<CCharShape>& GetCharShapes() const { return m_model.charShapes; }
     const CCharShape& GetCharShape(uint16_t index) const { return m_model.GetCharShape(index); }
     // The index of the shape in the table, added when it is not there yet.

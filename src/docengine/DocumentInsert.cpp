@@ -193,7 +193,7 @@ CDocument CDocument::CopySelection() const
     // Boundaries of fields that are only partly selected are left out of the copy.
     const std::set<uint32_t> drop = FieldsCutBy(from, to);
     CContentCopier copier(block.m_model, m_model, 0, CContentCopier::DefaultShape::Keep);
-    std::vector<CParagraph> paragraphs;
+    CParagraphList paragraphs;
     for (size_t p = from.paragraph; p <= to.paragraph; ++p) {
         const CParagraph& source = m_model.paragraphs[p];
         size_t begin = p == from.paragraph ? from.offset : 0;

@@ -290,11 +290,12 @@ size_t CDocumentLayout::TakeChanges()
     // end move along with their paragraphs, and so do the pages that begin with them.
     const size_t tailBefore = placed - std::min({m_unchangedTail, count - from, placed - from});
     if (count > placed) {
-        m_placements.Insert(from, count - placed);
+        m_placements.insert(m_placements.begin() + static_cast<ptrdiff_t>(from), count - placed, CPlacement{});
     } else {
         for (size_t gone = from; gone < from + placed - count; ++gone)
             KeepSpareLines(std::move(m_placements[gone].lines));
-        m_placements.Erase(from, placed - count);
+        m_placements.erase(m_placements.begin() + static_cast<ptrdiff_t>(from),
+                           m_placements.begin() + static_cast<ptrdiff_t>(from + placed - count));
     }
     for (CPageInfo& page : m_pages) {
         if (page.firstParagraph >= tailBefore)

@@ -9,6 +9,7 @@
 // character and one per inline object (tab, line break, field boundary, bookmark, picture,
 // page number), so a position is simply "before cell k of paragraph p".
 
+#include "docengine/IndirectVector.h"
 #include "docengine/ParagraphHeading.h"
 
 #include <compare>
@@ -161,6 +162,11 @@ struct CParagraph {
     std::optional<CFirstPageHiding> pageHiding;
 };
 
+// A sequence of paragraphs (a body, a header or a footer). Each paragraph stays where it was
+// made, so that putting one in or taking one out near the start of a long document moves
+// pointers, not paragraphs.
+using CParagraphList = CIndirectVector<CParagraph>;
+
 // A fresh change stamp, unique within the process.
 uint64_t NextParagraphVersion();
 
@@ -218,7 +224,7 @@ enum class AreaPages : uint8_t { All, Odd, Even };
 struct CPageArea {
     AreaKind kind = AreaKind::Header;
     AreaPages pages = AreaPages::All;
-    std::vector<CParagraph> paragraphs;
+    CParagraphList paragraphs;
     uint32_t id = 0; // unique within the document, keys the per-page field texts
 };
 
@@ -402,7 +408,7 @@ struct CDocumentModel {
     // Index 0 is the default shape; cells name shapes by index.
     std::vector<CCharShape> charShapes{CCharShape{}};
     // The body. The first paragraph starts the first section.
-    std::vector<CParagraph> paragraphs;
+    CParagraphList paragraphs;
     // Fields, bookmarks, pictures and equations by id; page areas take ids from the same range.
     std::map<uint32_t, CDocumentObject> objects;
     // Text written into a header or footer field for one page; what a page shows without

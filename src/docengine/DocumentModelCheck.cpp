@@ -30,7 +30,7 @@ bool IsKindOf(InlineKind kind, const CDocumentObject& object)
 // Checks that every shape index exists, that every character is a Unicode scalar value and
 // that each field has one begin followed by one end in the same story; the object cells are
 // collected for CheckObjectUses.
-Result<void> CheckStory(const std::vector<CParagraph>& paragraphs, size_t shapeCount, std::vector<CObjectUse>& uses)
+Result<void> CheckStory(const CParagraphList& paragraphs, size_t shapeCount, std::vector<CObjectUse>& uses)
 {
     std::set<uint32_t> open;
     for (const CParagraph& paragraph : paragraphs) {

@@ -8,7 +8,7 @@ namespace {
 // Enough for an afternoon's editing; the oldest steps go first.
 constexpr size_t kMaxUndoSteps = 500;
 
-bool SameVersions(const std::vector<CParagraph>& before, const std::vector<CParagraph>& now, size_t first)
+bool SameVersions(const CParagraphList& before, const CParagraphList& now, size_t first)
 {
     for (size_t i = 0; i < before.size(); ++i) {
         if (before[i].version != now[first + i].version)
@@ -38,7 +38,7 @@ void SwapStep(CDocumentModel& model, CUndoStep& step)
     auto& paragraphs = model.paragraphs;
     const auto first = paragraphs.begin() + static_cast<ptrdiff_t>(step.first);
     const auto last = paragraphs.begin() + static_cast<ptrdiff_t>(step.first + step.count);
-    std::vector<CParagraph> current(std::make_move_iterator(first), std::make_move_iterator(last));
+    CParagraphList current(std::make_move_iterator(first), std::make_move_iterator(last));
     std::map<uint32_t, CDocumentObject> currentObjects;
     for (const CParagraph& paragraph : current) {
         for (const CCell& cell : paragraph.cells) {

@@ -22,7 +22,7 @@ enum class UndoGrouping : uint8_t { Separate, Typing };
 struct CUndoStep {
     size_t first = 0;
     size_t count = 0;
-    std::vector<CParagraph> other;
+    CParagraphList other;
     std::map<uint32_t, CDocumentObject> otherObjects;
     CPosition caret;      // where the caret is with the current paragraphs
     CPosition otherCaret; // where it was with the other ones

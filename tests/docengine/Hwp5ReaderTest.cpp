@@ -347,7 +347,7 @@ std::string TextOf(const std::vector<CCell>& cells)
     return out;
 }
 
-std::vector<std::string> ParagraphTexts(const std::vector<CParagraph>& paragraphs)
+std::vector<std::string> ParagraphTexts(const CParagraphList& paragraphs)
 {
     std::vector<std::string> texts;
     for (const CParagraph& paragraph : paragraphs)

@@ -130,7 +130,7 @@ void ExpectSoundPackage(const std::string& path)
     }
 }
 
-void ExpectSameCells(const std::vector<CParagraph>& a, const std::vector<CParagraph>& b)
+void ExpectSameCells(const CParagraphList& a, const CParagraphList& b)
 {
     ASSERT_EQ(a.size(), b.size());
     for (size_t p = 0; p < a.size(); ++p) {

@@ -38,7 +38,7 @@ CDocumentModel MakeModel()
     picture.width = 120;
     picture.height = 40;
     picture.format = "png";
-    std::vector<CParagraph> paragraphs;
+    CParagraphList paragraphs;
     for (int i = 0; i < 90; ++i) {
         CParagraph paragraph;
         paragraph.version = NextParagraphVersion();

@@ -487,7 +487,7 @@ private:
     }
 
     // A list header with its flags and the text area's size, and its paragraphs, all at `level`.
-    Result<ByteString> ListRecords(const std::vector<CParagraph>& paragraphs, uint16_t level, uint32_t flags, double width,
+    Result<ByteString> ListRecords(const CParagraphList& paragraphs, uint16_t level, uint32_t flags, double width,
                                    double height)
     {
         ByteString header;
@@ -506,7 +506,7 @@ private:
     }
 
     // The paragraphs of a list; a list holds at least one.
-    Result<ByteString> WriteParagraphs(const std::vector<CParagraph>& paragraphs, uint16_t level)
+    Result<ByteString> WriteParagraphs(const CParagraphList& paragraphs, uint16_t level)
     {
         if (paragraphs.empty())
             return WriteParagraph(CParagraph{}, {}, level, true);
@@ -528,7 +528,7 @@ private:
         const auto* table = std::get_if<CTable>(m_model.FindObject(tableId));
         if (!table)
             return MakeError(ErrorKind::Invalid, "paragraph " + std::to_string(first) + " names a table that is not there");
-        std::vector<std::vector<CParagraph>> cellParagraphs(table->cells.size());
+        std::vector<CParagraphList> cellParagraphs(table->cells.size());
         uint32_t lastCell = 0;
         for (size_t k = first; k < end; ++k) {
             const uint32_t cell = m_model.paragraphs[k].tableCell->cell;

@@ -15,7 +15,7 @@
 
 // One story being filled: the body, or a header or footer.
 struct CHwp5Story {
-    std::vector<CParagraph>& paragraphs;
+    CParagraphList& paragraphs;
     std::vector<uint32_t> openFields; // begun fields, innermost last; 0 for a field not kept
 };
 

@@ -27,9 +27,9 @@ enum class PieceKind : uint8_t { WholeParagraph, PartOfParagraph };
 
 // One run of paragraphs with fields of its own: the body, or one header or footer.
 struct CStory {
-    CStory(std::vector<CParagraph>& target, StoryKind storyKind) : paragraphs(target), kind(storyKind) {}
+    CStory(CParagraphList& target, StoryKind storyKind) : paragraphs(target), kind(storyKind) {}
 
-    std::vector<CParagraph>& paragraphs;
+    CParagraphList& paragraphs;
     StoryKind kind;
     std::map<std::string, uint32_t> openFields; // field begin id in the file -> model field id
     // A dropped empty piece of a paragraph that asked for a page break passes it on.

@@ -35,7 +35,7 @@ public:
             return read.GetError();
         if (auto read = ReadObjects(root.child("objects")); !read)
             return read.GetError();
-        std::vector<CParagraph> paragraphs;
+        CParagraphList paragraphs;
         for (pugi::xml_node section : Elements(root.child("body"))) {
             if (std::string_view(section.name()) != "section")
                 return MakeError(ErrorKind::Invalid, "unknown element in the body");
@@ -251,7 +251,7 @@ private:
         return Ok();
     }
 
-    Result<void> ReadSection(pugi::xml_node node, std::vector<CParagraph>& paragraphs)
+    Result<void> ReadSection(pugi::xml_node node, CParagraphList& paragraphs)
     {
         auto section = std::make_shared<CSection>();
         CPageGeometry& g = section->geometry;
