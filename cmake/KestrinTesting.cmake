@@ -14,9 +14,10 @@ function(kestrin_add_test)
   set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(TARGET kestrin_test_headers)
     target_precompile_headers(${ARG_NAME} REUSE_FROM kestrin_test_headers)
-    # GCC 12 takes std::string copies of literals in the precompiled standard headers for
-    # writes out of bounds (a known false alarm that it keeps quiet in system headers).
-    target_compile_options(${ARG_NAME} PRIVATE -pthread -Wno-array-bounds)
+    # GCC 12 takes std::string copies and moves in the precompiled standard headers for
+    # reads and writes out of bounds (known false alarms that it keeps quiet in system
+    # headers).
+    target_compile_options(${ARG_NAME} PRIVATE -pthread -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
   endif()
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
   set_tests_properties(${ARG_NAME} PROPERTIES
