@@ -1,11 +1,15 @@
 // One keystroke in the view of a book of 75, 300 or 1,200 pages, with what the view does
-// after it: the edit goes in as an undo step, the pages are counted and measured again, the
-// caret is placed and the caret's page (the visible one) is drawn into a frame. Every
+// after it: the edit goes in as an undo step, the pages are counted and measured as far as
+// they are laid out, the caret is placed and its page found, and the caret's page (the
+// visible one) is drawn into a frame. Then what the view does while the author pauses: the
+// rest of the pages is laid out, a stretch at a time, and counted and measured again. Every
 // iteration is the same pair of keystrokes, a letter typed and deleted again with Backspace,
 // so the time per iteration does not depend on how many iterations ran. Measured at the
-// book's start, middle and end; "per_key" is the CPU time of one keystroke. A second
-// benchmark does the same with Enter and Backspace, which move everything after the caret;
-// a third does that in a book of chapters that each begin on a new page, as study books do.
+// book's start, middle and end; "per_key" is the CPU time of one keystroke and what follows
+// it before the author sees it, "settle_per_key" the time of the pause's work after it. A
+// second benchmark does the same with Enter and Backspace, which move everything after the
+// caret; a third does that in a book of chapters that each begin on a new page, as study
+// books do.
 
 #include "docengine/DocumentLayout.h"
 #include "docengine/PageFrame.h"
@@ -14,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +30,9 @@ constexpr double kParagraphsPerPage = 6200.0 / 303.0;
 
 // Pages of a chapter in the book of chapters.
 constexpr int kChapterPages = 6;
+
+// Pages the view lays out per stretch while the author pauses (app/DocumentPages.cpp).
+constexpr int32_t kPagesPerSettle = 20;
 
 enum class BookStructure { OneFlow, Chapters };
 
@@ -70,15 +78,32 @@ CBook& BookOfPages(int pages, BookStructure structure)
     return book;
 }
 
-// What the view does after each keystroke.
-void FollowKeystroke(CHwpView& view, CDocument& document)
+// The view measures the pages: their count and every page's size, as far as known.
+void MeasurePages(CHwpctrl& control)
 {
-    int counted = document.GetPageCount();
+    const int counted = control.ProvisionalPageCount();
     for (int page = 0; page < counted; ++page)
-        benchmark::DoNotOptimize(document.Layout().GetPageSize(page));
+        benchmark::DoNotOptimize(control.GetProvisionalPageSize(page));
+}
+
+// What the view does after each keystroke.
+void FollowKeystroke(CHwpView& view, CHwpctrl& control)
+{
+    MeasurePages(control);
     auto caret = view.GetCaretBox();
-    auto frame = document.BuildPageFrame(caret ? caret->page : 0);
+    benchmark::DoNotOptimize(control.GetCaretPage());
+    auto frame = control.GetDocument().BuildPageFrame(caret ? caret->page : 0);
     benchmark::DoNotOptimize(frame);
+}
+
+// What the view does while the author pauses after a keystroke; returns its time.
+std::chrono::steady_clock::duration SettleAfterKeystroke(CHwpctrl& control)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!control.SettleLayout(kPagesPerSettle)) {
+    }
+    MeasurePages(control);
+    return std::chrono::steady_clock::now() - start;
 }
 
 // Presses `key` and then `back`, which takes it back, once per iteration, with the caret
@@ -88,7 +113,8 @@ void MeasureKeystrokes(benchmark::State& state, BookStructure structure, const s
 {
     CBook& book = BookOfPages(static_cast<int>(state.range(0)), structure);
     CHwpView& view = *book.view;
-    CDocument& document = book.control->GetDocument();
+    CHwpctrl& control = *book.control;
+    CDocument& document = control.GetDocument();
     const int pages = document.GetPageCount();
     // The last paragraph is the empty one after the text's final line break.
     const size_t lastLine = document.GetParagraphCount() - 2;
@@ -97,16 +123,26 @@ void MeasureKeystrokes(benchmark::State& state, BookStructure structure, const s
         state.SkipWithError("the caret cannot go into the paragraph");
         return;
     }
-    FollowKeystroke(view, document);
+    FollowKeystroke(view, control);
+    SettleAfterKeystroke(control);
+    std::chrono::steady_clock::duration settling{};
+    auto settle = [&] {
+        state.PauseTiming();
+        settling += SettleAfterKeystroke(control);
+        state.ResumeTiming();
+    };
     for (auto _ : state) {
         key(view);
-        FollowKeystroke(view, document);
+        FollowKeystroke(view, control);
+        settle();
         back(view);
-        FollowKeystroke(view, document);
+        FollowKeystroke(view, control);
+        settle();
     }
+    const double keys = static_cast<double>(state.iterations()) * 2;
     state.counters["pages"] = pages;
-    state.counters["per_key"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2,
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_key"] = benchmark::Counter(keys, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["settle_per_key"] = std::chrono::duration<double>(settling).count() / keys;
 }
 
 void Backspace(CHwpView& view)

@@ -6,6 +6,10 @@
 
 namespace {
 
+// Pages laid out per stretch while the view is idle: a few hundred microseconds of plain
+// text, more where paragraphs must be shaped anew.
+constexpr int32_t kPagesPerSettle = 20;
+
 ViewKey ViewKeyOf(EditorKey key)
 {
     switch (key) {
@@ -43,12 +47,17 @@ CDocumentPages::CDocumentPages(CHwpctrl& control) : m_control(control), m_view(c
 
 int CDocumentPages::GetPageCount()
 {
-    return m_control.DocumentPageCount();
+    return m_control.ProvisionalPageCount();
+}
+
+bool CDocumentPages::SettlePages()
+{
+    return m_control.SettleLayout(kPagesPerSettle);
 }
 
 CSize CDocumentPages::GetPageSize(int page)
 {
-    auto size = m_control.GetPageSize(page);
+    auto size = m_control.GetProvisionalPageSize(page);
     if (!size)
         return CSize{595, 842};
     return CSize{static_cast<int>(std::lround(size->first)), static_cast<int>(std::lround(size->second))};

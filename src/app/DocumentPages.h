@@ -2,7 +2,8 @@
 
 // The view control's pages in the main window: the control's document, laid out once and
 // drawn page by page into the control host, and the author's editing in the view passed
-// on to the control.
+// on to the control. After an edit the pages beyond those shown are laid out while the
+// view is idle (SettlePages).
 
 #include "platform/hwpctrl/HwpView.h"
 #include "platform/ui/PageEditor.h"
@@ -16,6 +17,7 @@ public:
 
     int GetPageCount() override;
     CSize GetPageSize(int page) override;
+    bool SettlePages() override;
     void DrawPage(int page, void* cairoContext) override;
     int GetFocusPage() override;
 

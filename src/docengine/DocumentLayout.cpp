@@ -277,6 +277,8 @@ size_t CDocumentLayout::TakeChanges()
     const size_t count = m_model->paragraphs.size();
     const size_t placed = m_placements.size();
     const CLayoutChanges::Taken changes = m_changes->Take();
+    if (changes.from != SIZE_MAX)
+        m_numbersStale = true;
     size_t from = std::min({changes.from, m_laidOut, placed, count});
     // Where paragraphs went from the end, the last one is placed again so that the pages
     // end where it now ends.
@@ -348,14 +350,17 @@ void CDocumentLayout::UpdateThrough(int lastPage)
         return;
     // Numbers count through the whole body: an edit anywhere may change those after it. The
     // earlier placement can hold only past the last paragraph whose number is not the one
-    // its lines were shaped with; found once here rather than at every paragraph placed.
-    m_numbers = ResolveParagraphNumbers(*m_model);
-    m_numbersSettledFrom = 0;
-    for (size_t p = m_numbers.size(); p-- > from;) {
-        const auto& lines = m_placements[p].lines;
-        if (lines ? lines->number != m_numbers[p] : !m_numbers[p].empty()) {
-            m_numbersSettledFrom = p + 1;
-            break;
+    // its lines were shaped with; found once per edit rather than at every paragraph placed.
+    if (m_numbersStale) {
+        m_numbersStale = false;
+        m_numbers = ResolveParagraphNumbers(*m_model);
+        m_numbersSettledFrom = 0;
+        for (size_t p = m_numbers.size(); p-- > from;) {
+            const auto& lines = m_placements[p].lines;
+            if (lines ? lines->number != m_numbers[p] : !m_numbers[p].empty()) {
+                m_numbersSettledFrom = p + 1;
+                break;
+            }
         }
     }
     // A paragraph kept with the next one is placed by what follows it as well.
@@ -408,6 +413,57 @@ void CDocumentLayout::UpdateThrough(int lastPage)
     m_earlierPagesFrom = 0;
     m_unchangedTail = SIZE_MAX;
     m_sectionCount = m_placements.back().end.section + 1;
+}
+
+void CDocumentLayout::UpdateThroughParagraph(size_t paragraph)
+{
+    TakeChanges();
+    const size_t count = m_model->paragraphs.size();
+    // Each pass goes on from where the one before stopped, twice as many pages each time,
+    // so that a caret far from where laying out stands is reached in a few passes.
+    for (int pages = 1; m_laidOut < count && m_laidOut <= paragraph; pages = std::min(pages, INT_MAX / 2) * 2) {
+        const int laidOutPage = m_laidOut > 0 ? m_placements[m_laidOut - 1].end.page : 0;
+        UpdateThrough(laidOutPage > INT_MAX - pages ? INT_MAX : laidOutPage + pages);
+    }
+}
+
+int CDocumentLayout::GetProvisionalPageCount()
+{
+    if (m_pages.empty())
+        Update();
+    return static_cast<int>(m_pages.size());
+}
+
+std::optional<std::pair<double, double>> CDocumentLayout::GetProvisionalPageSize(int page)
+{
+    if (m_pages.empty())
+        Update();
+    if (page < 0 || page >= static_cast<int>(m_pages.size()))
+        return std::nullopt;
+    const CPageGeometry& geometry = m_pages[static_cast<size_t>(page)].section->geometry;
+    return std::make_pair(geometry.width, geometry.height);
+}
+
+bool CDocumentLayout::SettleSome(int pages)
+{
+    TakeChanges();
+    const size_t count = m_model->paragraphs.size();
+    if (m_laidOut < count) {
+        const int laidOutPage = m_laidOut > 0 ? m_placements[m_laidOut - 1].end.page : 0;
+        UpdateThrough(laidOutPage > INT_MAX - pages ? INT_MAX : laidOutPage + std::max(pages, 1));
+    }
+    return m_laidOut >= count && !m_changes->Pending();
+}
+
+int CDocumentLayout::GetCaretPage(CPosition caret)
+{
+    caret.paragraph = std::min(caret.paragraph, m_model->paragraphs.size() - 1);
+    UpdateThroughParagraph(caret.paragraph);
+    const CPlacement& placement = m_placements[caret.paragraph];
+    if (!placement.lines)
+        return 0;
+    const size_t line = LineOfOffset(*placement.lines, caret.offset);
+    return line < placement.slots.size() ? placement.slots[line].page : 0;
 }
 
 size_t CDocumentLayout::PlaceNext(size_t i, CFlowState& state)

@@ -81,6 +81,8 @@ public:
         size_t from = 0;
         size_t unchangedTail = 0;
     };
+    // Whether an edit was marked that the layout has not taken yet.
+    bool Pending() const { return m_from != SIZE_MAX; }
     Taken Take()
     {
         Taken taken{m_from, m_unchangedTail};
@@ -128,6 +130,23 @@ public:
     void ReleaseShapedTextOfPage(int page);
     // Page size in points without building the page's frame.
     std::optional<std::pair<double, double>> GetPageSize(int page);
+
+    // What the view shows while the author types. An edit near the start of a long flow
+    // moves every later line, and laying all of them out again would make a keystroke cost
+    // what the document's length costs: the view lays out only the pages it shows and the
+    // caret's paragraph, counts the pages beyond them as the earlier layout left them, and
+    // lays out the rest with SettleSome while the author pauses. Every other question
+    // (the page count, a page's number, saving, printing) waits for the whole layout, as
+    // before.
+    // The page count as far as known: exact once the layout is settled.
+    int GetProvisionalPageCount();
+    // A page's size in points as far as known (see GetProvisionalPageCount).
+    std::optional<std::pair<double, double>> GetProvisionalPageSize(int page);
+    // Lays out about `pages` more pages of what the edits left for later; true once the
+    // whole document is laid out.
+    bool SettleSome(int pages);
+    // The page (from 0) that the caret is on, laying out only as far as the caret.
+    int GetCaretPage(CPosition caret);
 
     // The caret and the pointer on the laid-out body (LayoutCaret.cpp).
     std::optional<CPageBox> GetCaretBox(CPosition position);
@@ -207,6 +226,8 @@ private:
     // Lays out only as far as needed to finish page `page` (0-based): a picture of the first
     // page of a long document does not wait for the last one.
     void UpdateThrough(int page);
+    // Lays out only as far as needed to place paragraph `paragraph`, a few pages at a time.
+    void UpdateThroughParagraph(size_t paragraph);
     // Takes the document's changes: where placing must start again, and the earlier
     // placements of the unchanged paragraphs at the end moved to those paragraphs' new
     // numbers. Returns the first paragraph to place.
@@ -292,6 +313,9 @@ private:
     // The first paragraph from which on every placed paragraph's lines show its number as
     // counted now: an earlier placement before it cannot hold.
     size_t m_numbersSettledFrom = 0;
+    // Set when changes are taken: the numbers are counted again when laying out next goes
+    // on, and not again for a pass that only goes on where the one before stopped.
+    bool m_numbersStale = true;
     // By paragraph; an edit that adds or removes paragraphs moves pointers, not placements.
     CIndirectVector<CPlacement> m_placements;
     CColumnBox m_columnBox; // of the column the pass last placed lines in

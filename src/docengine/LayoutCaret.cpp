@@ -51,7 +51,7 @@ std::optional<std::pair<double, double>> CDocumentLayout::GetPageSize(int page)
 
 std::shared_ptr<const CParagraphLines> CDocumentLayout::ShapedLines(size_t paragraph)
 {
-    Update();
+    UpdateThroughParagraph(paragraph);
     const CParagraph& source = m_model->paragraphs[paragraph];
     std::shared_ptr<const CParagraphLines> lines = m_placements[paragraph].lines;
     if (!lines || lines->version != source.version || lines->segments.empty()) {
@@ -64,8 +64,8 @@ std::shared_ptr<const CParagraphLines> CDocumentLayout::ShapedLines(size_t parag
 
 CDocumentLayout::CLineRef CDocumentLayout::LineOf(CPosition position)
 {
-    Update();
     position.paragraph = std::min(position.paragraph, m_model->paragraphs.size() - 1);
+    UpdateThroughParagraph(position.paragraph);
     auto lines = ShapedLines(position.paragraph);
     return {position.paragraph, LineIndexOf(*lines, position.offset)};
 }
@@ -81,7 +81,9 @@ double CDocumentLayout::LineLeft(const CLineRef& ref)
 
 std::optional<CPageBox> CDocumentLayout::GetCaretBox(CPosition position)
 {
-    Update();
+    if (position.paragraph >= m_model->paragraphs.size())
+        return std::nullopt;
+    UpdateThroughParagraph(position.paragraph);
     if (position.paragraph >= m_placements.size())
         return std::nullopt;
     const CLineRef ref = LineOf(position);
@@ -279,10 +281,13 @@ CPosition CDocumentLayout::LineEnd(CPosition position)
 std::vector<CPageBox> CDocumentLayout::GetSelectionBoxes(int page, CPosition from, CPosition to)
 {
     std::vector<CPageBox> boxes;
-    Update();
-    if (page < 0 || page >= static_cast<int>(m_pages.size()) || !(from < to))
+    if (page < 0 || !(from < to))
         return boxes;
-    const size_t last = std::min(to.paragraph, m_placements.size() - 1);
+    // Once the page is laid out, no paragraph after the last one laid out has a line on it.
+    UpdateThrough(page);
+    if (page >= static_cast<int>(m_pages.size()) || m_laidOut == 0)
+        return boxes;
+    const size_t last = std::min({to.paragraph, m_placements.size() - 1, m_laidOut - 1});
     for (size_t p = std::max(m_pages[page].firstParagraph, from.paragraph); p <= last; ++p) {
         const CPlacement& placement = m_placements[p];
         if (!placement.slots.empty() && placement.slots.front().page > page)

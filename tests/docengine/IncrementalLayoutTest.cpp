@@ -87,6 +87,25 @@ using Step = std::function<void(CDocument&)>;
 // The layout catches up between steps, in full or only as far as a page that is drawn.
 const Step kLayout = [](CDocument& document) { document.GetPageCount(); };
 
+// What the view asks after a keystroke: the pages as far as they are known, the caret and
+// the frame of the caret's page.
+const Step kViewFollows = [](CDocument& document) {
+    CDocumentLayout& layout = document.Layout();
+    const int pages = layout.GetProvisionalPageCount();
+    for (int page = 0; page < pages; ++page)
+        ASSERT_TRUE(layout.GetProvisionalPageSize(page));
+    const auto caret = document.GetCaretBox(document.GetCaret());
+    ASSERT_TRUE(caret);
+    EXPECT_EQ(layout.GetCaretPage(document.GetCaret()), caret->page);
+    ASSERT_TRUE(document.BuildPageFrame(caret->page));
+};
+
+// What the view lays out while the author pauses, `pages` pages at a time.
+Step Settle(int pages)
+{
+    return [pages](CDocument& document) { document.Layout().SettleSome(pages); };
+}
+
 Step DrawPage(int page)
 {
     return [page](CDocument& document) { ASSERT_TRUE(document.BuildPageFrame(page)); };
@@ -197,6 +216,16 @@ TEST(IncrementalLayout, EveryEditGivesThePagesOfALayoutFromScratch)
          {TypeAt({2, 3}, longText), DrawPage(2), TypeAt({3, 3}, "가")}},
         {"the second section pushed on while its pages were drawn, then back",
          {TypeAt({41, 3}, pageOfText), DrawPage(4), Untype({41, 3}, pageOfText)}},
+        {"a paragraph broken in the view, the rest laid out a page at a time",
+         {TypeAt({3, 5}, "\r\n"), kViewFollows, Settle(1), kViewFollows, Settle(1), Settle(1)}},
+        {"a paragraph broken and joined again before the rest was laid out",
+         {TypeAt({3, 5}, "\r\n"), kViewFollows, DeleteBackwardAt({4, 0}), kViewFollows}},
+        {"lines added in the view, a page laid out, then taken away",
+         {TypeAt({2, 3}, longText), kViewFollows, Settle(1), Untype({2, 3}, longText), kViewFollows}},
+        {"lines added in the view, then an edit far on before the rest was laid out",
+         {TypeAt({2, 3}, longText), kViewFollows, TypeAt({78, 3}, longText), kViewFollows, Settle(2)}},
+        {"a page of paragraphs deleted in the view, then a paragraph broken after it",
+         {DeleteRange({2, 0}, {20, 3}), kViewFollows, TypeAt({10, 2}, "\r\n"), kViewFollows, Settle(1)}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -246,6 +275,35 @@ TEST(IncrementalLayout, AKeystrokePlacesOnlyItsOwnParagraphWhereverItIs)
         // did, so it and the rest keep their places.
         EXPECT_LE(layout.GetPlacingCount() - before, 2u);
     }
+}
+
+// In the view, Enter near the start of a long flow lays out the caret's page and leaves the
+// pages after it for the pause after the keystroke; counted and sized as far as known in
+// between, they come out as a whole layout gives them once settled.
+TEST(IncrementalLayout, AKeystrokeInTheViewLeavesTheLaterPagesForThePause)
+{
+    CDocument book;
+    AddParagraphs(book, 0, 600);
+    const int pages = book.GetPageCount();
+    ASSERT_GT(pages, 25);
+    CDocumentLayout& layout = book.Layout();
+    const size_t before = layout.GetPlacingCount();
+    ASSERT_TRUE(book.MoveCaretTo({2, 3}));
+    book.InsertText("\r\n");
+    kViewFollows(book);
+    // The caret's paragraph and those up to the end of the next page at most.
+    EXPECT_LT(layout.GetPlacingCount() - before, 60u);
+    EXPECT_EQ(layout.GetProvisionalPageCount(), pages);
+    int stretches = 0;
+    while (!layout.SettleSome(2))
+        ++stretches;
+    EXPECT_GT(stretches, 5);
+    const int settled = layout.GetProvisionalPageCount();
+    EXPECT_EQ(book.GetPageCount(), settled);
+    auto fresh = CDocument::CreateFromModel(book.GetModel());
+    ASSERT_TRUE(fresh) << fresh.GetError().message;
+    EXPECT_EQ(fresh->GetPageCount(), settled);
+    EXPECT_EQ(DescribeLayout(book), DescribeLayout(*fresh));
 }
 
 // A moved document takes its layout along: the pages are not placed again, and the layout

@@ -447,7 +447,23 @@ bool CHwpctrl::DrawPage(int32_t page, cairo_t* cairo)
 
 int32_t CHwpctrl::GetCaretPage()
 {
-    return Engine().document.GetCaretStatus().page - 1;
+    CDocument& document = Engine().document;
+    return document.Layout().GetCaretPage(document.GetCaret());
+}
+
+int32_t CHwpctrl::ProvisionalPageCount()
+{
+    return Engine().document.Layout().GetProvisionalPageCount();
+}
+
+std::optional<std::pair<double, double>> CHwpctrl::GetProvisionalPageSize(int32_t page)
+{
+    return Engine().document.Layout().GetProvisionalPageSize(page);
+}
+
+bool CHwpctrl::SettleLayout(int32_t pages)
+{
+    return Engine().document.Layout().SettleSome(pages);
 }
 
 int32_t CHwpctrl::ControlVersion() const

@@ -3,7 +3,9 @@
 // the view is an editor: a blinking caret where the author clicks, selection with the
 // pointer and with Shift, keys, typing through the input method (its composing text shown
 // at the caret), zoom, and scrolling that keeps the caret in sight. Only the pages that
-// show are drawn; the pages are measured again once changes have come to rest.
+// show are drawn; the pages are measured again once changes have come to rest, and once
+// more when the pages beyond those shown, which the source lays out while the view is idle,
+// turn out to have changed in number or size.
 //
 // After a change of the document or the caret the view brings the caret into sight; after
 // a change of its size it keeps the place being read at its top, whatever the scale.
@@ -28,6 +30,8 @@ constexpr double kPageGap = 12.0;
 constexpr guint kCaretBlinkMilliseconds = 530;
 // How far the caret stays from the view's edges when the view scrolls to it.
 constexpr double kCaretMargin = 24.0;
+// How long one idle call lays out pages ahead before it lets events in again.
+constexpr gint64 kSettleMicroseconds = 8000;
 
 } // namespace
 
@@ -44,6 +48,7 @@ struct CGtkDocumentView {
     bool caretOn = true;
     bool dragging = false;
     guint refreshSource = 0;
+    guint settleSource = 0;
     guint toolBarSource = 0;
     int toolBarWidth = -1; // the width the tool bar was last laid out for
     ViewRefresh refresh = ViewRefresh::KeepPlace; // what the queued measuring does
@@ -340,6 +345,15 @@ void OnToolBarAllocated(GtkWidget*, GdkRectangle* allocation, gpointer data)
     view->toolBarSource = g_idle_add(OnToolBarIdle, view);
 }
 
+// The number of pages the view shows: none while it is hidden.
+int ShownPageCount(const CGtkDocumentView& view)
+{
+    CPageSource* source = view.host->GetPageSource();
+    return source && view.host->IsWindowVisible() ? source->GetPageCount() : 0;
+}
+
+gboolean OnSettleIdle(gpointer data);
+
 // The drawing area's size follows the pages at the current zoom.
 void MeasurePages(CGtkDocumentView& view)
 {
@@ -349,7 +363,7 @@ void MeasurePages(CGtkDocumentView& view)
     UpdateToolBar(view);
     const int viewWidth = std::max(1, host.GetWindowRect().Width() - 20);
     const CGtkDocumentView::CReadingPlace place = ReadingPlace(view);
-    const int pages = source && host.IsWindowVisible() ? source->GetPageCount() : 0;
+    const int pages = ShownPageCount(view);
     view.pageSizes.clear();
     view.pageTops.clear();
     double widest = 1;
@@ -389,6 +403,42 @@ void MeasurePages(CGtkDocumentView& view)
     if (!resized && gtk_widget_get_realized(view.area))
         ApplyPendingScroll(view);
     RestartBlink(view);
+    if (source && !view.settleSource)
+        view.settleSource = g_idle_add(OnSettleIdle, &view);
+}
+
+// Whether the pages as the source now counts and sizes them differ from those measured.
+bool PagesChanged(const CGtkDocumentView& view)
+{
+    CPageSource* source = view.host->GetPageSource();
+    const int pages = ShownPageCount(view);
+    if (pages != static_cast<int>(view.pageSizes.size()))
+        return true;
+    for (int page = 0; page < pages; ++page) {
+        const CSize size = source->GetPageSize(page);
+        const CSize& measured = view.pageSizes[static_cast<size_t>(page)];
+        if (size.width != measured.width || size.height != measured.height)
+            return true;
+    }
+    return false;
+}
+
+// Lays out the pages that a change left for later, a stretch at a time, and measures the
+// pages again once they are all laid out, if they came out other than measured.
+gboolean OnSettleIdle(gpointer data)
+{
+    auto* view = static_cast<CGtkDocumentView*>(data);
+    CPageSource* source = view->host->GetPageSource();
+    const gint64 until = g_get_monotonic_time() + kSettleMicroseconds;
+    bool settled = !source;
+    while (!settled && g_get_monotonic_time() < until)
+        settled = source->SettlePages();
+    if (!settled)
+        return G_SOURCE_CONTINUE;
+    view->settleSource = 0;
+    if (source && PagesChanged(*view))
+        MeasurePages(*view);
+    return G_SOURCE_REMOVE;
 }
 
 void OnAreaAllocated(GtkWidget*, GdkRectangle*, gpointer data)
@@ -595,6 +645,8 @@ void DestroyGtkDocumentView(CGtkPeer& peer)
     peer.documentView = nullptr;
     if (view->refreshSource)
         g_source_remove(view->refreshSource);
+    if (view->settleSource)
+        g_source_remove(view->settleSource);
     if (view->toolBarSource)
         g_source_remove(view->toolBarSource);
     if (view->blinkSource)

@@ -175,9 +175,13 @@ private:
 class CPageSource {
 public:
     virtual ~CPageSource() = default;
+    // The page count and sizes may be those known so far while SettlePages still has work.
     virtual int GetPageCount() = 0;
     // Page size in points.
     virtual CSize GetPageSize(int page) = 0;
+    // Does a stretch of the work that a change left for later; true once the page count and
+    // sizes are final. The view calls it while idle and measures the pages again after it.
+    virtual bool SettlePages() { return true; }
     // Draws the page at one unit per point onto a Cairo context (passed as void* so this
     // header needs no Cairo).
     virtual void DrawPage(int page, void* cairoContext) = 0;
