@@ -9,7 +9,7 @@
 // it before the author sees it, "settle_per_key" the time of the pause's work after it. A
 // second benchmark does the same with Enter and Backspace, which move everything after the
 // caret; a third does that in a book of chapters that each begin on a new page, as study
-// books do.
+// books do; a fourth does what the second does with the caches emptied in every pause.
 
 #include "docengine/DocumentLayout.h"
 #include "docengine/PageFrame.h"
@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,10 +107,23 @@ std::chrono::steady_clock::duration SettleAfterKeystroke(CHwpctrl& control)
     return std::chrono::steady_clock::now() - start;
 }
 
+// Whether the pause leaves the processor's caches as the view's work left them, or runs over
+// other memory afterwards, as the window's drawing and other programs do between keys.
+enum class Caches { AsLeft, Emptied };
+
+// Writes to every cache line of a buffer larger than the processor's caches.
+void EmptyCaches()
+{
+    static std::vector<char> other(64 << 20);
+    for (size_t i = 0; i < other.size(); i += 64)
+        ++other[i];
+    benchmark::DoNotOptimize(other.data());
+}
+
 // Presses `key` and then `back`, which takes it back, once per iteration, with the caret
 // three letters into the paragraph at range(1) percent of the book.
 void MeasureKeystrokes(benchmark::State& state, BookStructure structure, const std::function<void(CHwpView&)>& key,
-                       const std::function<void(CHwpView&)>& back)
+                       const std::function<void(CHwpView&)>& back, Caches caches = Caches::AsLeft)
 {
     CBook& book = BookOfPages(static_cast<int>(state.range(0)), structure);
     CHwpView& view = *book.view;
@@ -129,6 +143,8 @@ void MeasureKeystrokes(benchmark::State& state, BookStructure structure, const s
     auto settle = [&] {
         state.PauseTiming();
         settling += SettleAfterKeystroke(control);
+        if (caches == Caches::Emptied)
+            EmptyCaches();
         state.ResumeTiming();
     };
     for (auto _ : state) {
@@ -173,6 +189,16 @@ void BreakParagraphInChapters(benchmark::State& state)
                       Backspace);
 }
 
+// The same with the caches emptied in every pause: a keystroke then reads the document
+// from memory in every book, so that what is left of its growth with the book's size is
+// the work's own, not the pause's traces in the caches.
+void BreakParagraphInBookFromMemory(benchmark::State& state)
+{
+    MeasureKeystrokes(
+        state, BookStructure::OneFlow, [](CHwpView& view) { view.PressKey(ViewKey::Enter, {}); }, Backspace,
+        Caches::Emptied);
+}
+
 // One size after the other, so that each book is filled once per benchmark.
 void BookSizes(benchmark::internal::Benchmark* benchmark)
 {
@@ -186,6 +212,7 @@ void BookSizes(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(TypeInBook)->Apply(BookSizes);
 BENCHMARK(BreakParagraphInBook)->Apply(BookSizes);
 BENCHMARK(BreakParagraphInChapters)->Apply(BookSizes);
+BENCHMARK(BreakParagraphInBookFromMemory)->Apply(BookSizes);
 
 } // namespace
 
