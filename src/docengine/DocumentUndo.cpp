@@ -126,7 +126,7 @@ void CUndoHistory::End(const CDocumentModel& model, CPosition caret)
     }
     m_undo.push_back(std::move(step));
     if (m_undo.size() > kMaxUndoSteps) {
-        m_undo.erase(m_undo.begin());
+        m_undo.pop_front();
         if (m_savedDepth)
             m_savedDepth = *m_savedDepth > 0 ? std::optional<size_t>(*m_savedDepth - 1) : std::nullopt;
     }
@@ -142,8 +142,8 @@ std::optional<CUndoReplay> CUndoHistory::Redo(CDocumentModel& model)
     return Replay(model, m_redo, m_undo);
 }
 
-std::optional<CUndoReplay> CUndoHistory::Replay(CDocumentModel& model, std::vector<CUndoStep>& from,
-                                                std::vector<CUndoStep>& to)
+std::optional<CUndoReplay> CUndoHistory::Replay(CDocumentModel& model, std::deque<CUndoStep>& from,
+                                                std::deque<CUndoStep>& to)
 {
     if (from.empty())
         return std::nullopt;

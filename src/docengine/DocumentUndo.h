@@ -9,6 +9,7 @@
 #include "docengine/DocumentModel.h"
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <optional>
 #include <vector>
@@ -61,11 +62,11 @@ public:
 
 private:
     // Takes the last step of one history, swaps it in and puts it on the other.
-    std::optional<CUndoReplay> Replay(CDocumentModel& model, std::vector<CUndoStep>& from,
-                                      std::vector<CUndoStep>& to);
+    std::optional<CUndoReplay> Replay(CDocumentModel& model, std::deque<CUndoStep>& from, std::deque<CUndoStep>& to);
 
-    std::vector<CUndoStep> m_undo;
-    std::vector<CUndoStep> m_redo;
+    // The oldest step goes from the front once the history is full, with every edit.
+    std::deque<CUndoStep> m_undo;
+    std::deque<CUndoStep> m_redo;
     std::optional<CUndoStep> m_openStep;
     size_t m_openStepParagraphs = 0; // the paragraph count when the open step began
     // The number of undo steps at which the document is as saved; none once that state

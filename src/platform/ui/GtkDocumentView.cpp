@@ -403,7 +403,8 @@ void MeasurePages(CGtkDocumentView& view)
     if (!resized && gtk_widget_get_realized(view.area))
         ApplyPendingScroll(view);
     RestartBlink(view);
-    if (source && !view.settleSource)
+    // A hidden view shows no pages and leaves the document's layout to those who ask.
+    if (pages > 0 && !view.settleSource)
         view.settleSource = g_idle_add(OnSettleIdle, &view);
 }
 
