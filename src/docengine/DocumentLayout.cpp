@@ -421,10 +421,15 @@ void CDocumentLayout::UpdateThroughParagraph(size_t paragraph)
     const size_t count = m_model->paragraphs.size();
     // Each pass goes on from where the one before stopped, twice as many pages each time,
     // so that a caret far from where laying out stands is reached in a few passes.
-    for (int pages = 1; m_laidOut < count && m_laidOut <= paragraph; pages = std::min(pages, INT_MAX / 2) * 2) {
-        const int laidOutPage = m_laidOut > 0 ? m_placements[m_laidOut - 1].end.page : 0;
-        UpdateThrough(laidOutPage > INT_MAX - pages ? INT_MAX : laidOutPage + pages);
-    }
+    for (int pages = 1; m_laidOut < count && m_laidOut <= paragraph; pages = std::min(pages, INT_MAX / 2) * 2)
+        UpdateThrough(PageBeyondLaidOut(pages));
+}
+
+int CDocumentLayout::PageBeyondLaidOut(int pages) const
+{
+    const int laidOutPage = m_laidOut > 0 ? m_placements[m_laidOut - 1].end.page : 0;
+    pages = std::max(pages, 1);
+    return laidOutPage > INT_MAX - pages ? INT_MAX : laidOutPage + pages;
 }
 
 int CDocumentLayout::GetProvisionalPageCount()
@@ -448,10 +453,8 @@ bool CDocumentLayout::SettleSome(int pages)
 {
     TakeChanges();
     const size_t count = m_model->paragraphs.size();
-    if (m_laidOut < count) {
-        const int laidOutPage = m_laidOut > 0 ? m_placements[m_laidOut - 1].end.page : 0;
-        UpdateThrough(laidOutPage > INT_MAX - pages ? INT_MAX : laidOutPage + std::max(pages, 1));
-    }
+    if (m_laidOut < count)
+        UpdateThrough(PageBeyondLaidOut(pages));
     return m_laidOut >= count && !m_changes->Pending();
 }
 

@@ -228,6 +228,8 @@ private:
     void UpdateThrough(int page);
     // Lays out only as far as needed to place paragraph `paragraph`, a few pages at a time.
     void UpdateThroughParagraph(size_t paragraph);
+    // The page `pages` pages after the one on which the last paragraph laid out ends.
+    int PageBeyondLaidOut(int pages) const;
     // Takes the document's changes: where placing must start again, and the earlier
     // placements of the unchanged paragraphs at the end moved to those paragraphs' new
     // numbers. Returns the first paragraph to place.
