@@ -41,6 +41,14 @@ void AddParagraphs(CDocument& document, int first, int count)
     }
 }
 
+// Some 30 pages of numbered paragraphs in one flow.
+CDocument LongFlow()
+{
+    CDocument book;
+    AddParagraphs(book, 0, 600);
+    return book;
+}
+
 // Six pages in three sections: a running header whose field has its own text on every
 // page and a footer with the page number; a page break, a body line that shows its page
 // number, a section in two columns and one after it that begins on a new page.
@@ -251,8 +259,7 @@ TEST(IncrementalLayout, EveryEditGivesThePagesOfALayoutFromScratch)
 
 TEST(IncrementalLayout, AKeystrokePlacesOnlyItsOwnParagraphWhereverItIs)
 {
-    CDocument book;
-    AddParagraphs(book, 0, 600);
+    CDocument book = LongFlow();
     const int pages = book.GetPageCount();
     ASSERT_GT(pages, 20);
     CDocumentLayout& layout = book.Layout();
@@ -282,8 +289,7 @@ TEST(IncrementalLayout, AKeystrokePlacesOnlyItsOwnParagraphWhereverItIs)
 // between, they come out as a whole layout gives them once settled.
 TEST(IncrementalLayout, AKeystrokeInTheViewLeavesTheLaterPagesForThePause)
 {
-    CDocument book;
-    AddParagraphs(book, 0, 600);
+    CDocument book = LongFlow();
     const int pages = book.GetPageCount();
     ASSERT_GT(pages, 25);
     CDocumentLayout& layout = book.Layout();
