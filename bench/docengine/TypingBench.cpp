@@ -32,9 +32,6 @@ constexpr double kParagraphsPerPage = 6200.0 / 303.0;
 // Pages of a chapter in the book of chapters.
 constexpr int kChapterPages = 6;
 
-// Pages the view lays out per stretch while the author pauses (app/DocumentPages.cpp).
-constexpr int32_t kPagesPerSettle = 20;
-
 enum class BookStructure { OneFlow, Chapters };
 
 void FillBook(CDocument& document, int paragraphs, BookStructure structure)
@@ -101,7 +98,7 @@ void FollowKeystroke(CHwpView& view, CHwpctrl& control)
 std::chrono::steady_clock::duration SettleAfterKeystroke(CHwpctrl& control)
 {
     const auto start = std::chrono::steady_clock::now();
-    while (!control.SettleLayout(kPagesPerSettle)) {
+    while (!control.SettleLayout()) {
     }
     MeasurePages(control);
     return std::chrono::steady_clock::now() - start;

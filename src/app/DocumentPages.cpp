@@ -6,10 +6,6 @@
 
 namespace {
 
-// Pages laid out per stretch while the view is idle: a few hundred microseconds of plain
-// text, more where paragraphs must be shaped anew.
-constexpr int32_t kPagesPerSettle = 20;
-
 ViewKey ViewKeyOf(EditorKey key)
 {
     switch (key) {
@@ -52,7 +48,7 @@ int CDocumentPages::GetPageCount()
 
 bool CDocumentPages::SettlePages()
 {
-    return m_control.SettleLayout(kPagesPerSettle);
+    return m_control.SettleLayout();
 }
 
 CSize CDocumentPages::GetPageSize(int page)

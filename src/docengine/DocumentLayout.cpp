@@ -455,18 +455,28 @@ bool CDocumentLayout::SettleSome(int pages)
     const size_t count = m_model->paragraphs.size();
     if (m_laidOut < count)
         UpdateThrough(PageBeyondLaidOut(pages));
-    return m_laidOut >= count && !m_changes->Pending();
+    return m_laidOut >= count;
 }
 
 int CDocumentLayout::GetCaretPage(CPosition caret)
 {
     caret.paragraph = std::min(caret.paragraph, m_model->paragraphs.size() - 1);
     UpdateThroughParagraph(caret.paragraph);
+    const auto slot = CaretSlot(caret);
+    return slot ? slot->page : 0;
+}
+
+std::optional<CLineSlot> CDocumentLayout::CaretSlot(CPosition caret) const
+{
+    if (caret.paragraph >= m_placements.size())
+        return std::nullopt;
     const CPlacement& placement = m_placements[caret.paragraph];
     if (!placement.lines)
-        return 0;
+        return std::nullopt;
     const size_t line = LineOfOffset(*placement.lines, caret.offset);
-    return line < placement.slots.size() ? placement.slots[line].page : 0;
+    if (line >= placement.slots.size())
+        return std::nullopt;
+    return placement.slots[line];
 }
 
 size_t CDocumentLayout::PlaceNext(size_t i, CFlowState& state)
@@ -705,16 +715,12 @@ CCaretStatus CDocumentLayout::GetCaretStatus(CPosition caret)
     status.sectionCount = m_sectionCount;
     if (caret.paragraph >= m_placements.size())
         return status;
-    const CPlacement& placement = m_placements[caret.paragraph];
-    const CParagraphLines& lines = *placement.lines;
-    size_t line = LineOfOffset(lines, caret.offset);
-    if (line < placement.slots.size()) {
-        const CLineSlot& slot = placement.slots[line];
-        status.page = slot.page + 1;
-        status.column = slot.column + 1;
-        status.line = slot.lineInColumn;
+    if (const auto slot = CaretSlot(caret)) {
+        status.page = slot->page + 1;
+        status.column = slot->column + 1;
+        status.line = slot->lineInColumn;
     }
-    status.section = placement.section + 1;
+    status.section = m_placements[caret.paragraph].section + 1;
     status.position = static_cast<int>(caret.offset);
     return status;
 }
@@ -722,10 +728,10 @@ CCaretStatus CDocumentLayout::GetCaretStatus(CPosition caret)
 CPosition CDocumentLayout::GetPageStartOfCaret(CPosition caret)
 {
     Update();
-    const CPlacement& placement = m_placements.at(caret.paragraph);
-    const CParagraphLines& lines = *placement.lines;
-    size_t line = LineOfOffset(lines, caret.offset);
-    int page = line < placement.slots.size() ? placement.slots[line].page : 0;
+    if (caret.paragraph >= m_placements.size())
+        return caret;
+    const auto slot = CaretSlot(caret);
+    const int page = slot ? slot->page : 0;
     for (size_t p = m_pages[page].firstParagraph; p <= caret.paragraph; ++p) {
         const CPlacement& candidate = m_placements[p];
         for (size_t k = 0; k < candidate.slots.size(); ++k) {

@@ -81,8 +81,6 @@ public:
         size_t from = 0;
         size_t unchangedTail = 0;
     };
-    // Whether an edit was marked that the layout has not taken yet.
-    bool Pending() const { return m_from != SIZE_MAX; }
     Taken Take()
     {
         Taken taken{m_from, m_unchangedTail};
@@ -230,6 +228,8 @@ private:
     void UpdateThroughParagraph(size_t paragraph);
     // The page `pages` pages after the one on which the last paragraph laid out ends.
     int PageBeyondLaidOut(int pages) const;
+    // Where the caret's line went, as far as the caret's paragraph is placed.
+    std::optional<CLineSlot> CaretSlot(CPosition caret) const;
     // Takes the document's changes: where placing must start again, and the earlier
     // placements of the unchanged paragraphs at the end moved to those paragraphs' new
     // numbers. Returns the first paragraph to place.

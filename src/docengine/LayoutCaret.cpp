@@ -43,10 +43,7 @@ PangoLayoutLine* PangoLineOf(const CParagraphLines& lines, size_t line)
 std::optional<std::pair<double, double>> CDocumentLayout::GetPageSize(int page)
 {
     UpdateThrough(page);
-    if (page < 0 || page >= static_cast<int>(m_pages.size()))
-        return std::nullopt;
-    const CPageGeometry& geometry = m_pages[page].section->geometry;
-    return std::make_pair(geometry.width, geometry.height);
+    return GetProvisionalPageSize(page);
 }
 
 std::shared_ptr<const CParagraphLines> CDocumentLayout::ShapedLines(size_t paragraph)

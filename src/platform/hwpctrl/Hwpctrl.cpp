@@ -461,9 +461,12 @@ std::optional<std::pair<double, double>> CHwpctrl::GetProvisionalPageSize(int32_
     return Engine().document.Layout().GetProvisionalPageSize(page);
 }
 
-bool CHwpctrl::SettleLayout(int32_t pages)
+bool CHwpctrl::SettleLayout()
 {
-    return Engine().document.Layout().SettleSome(pages);
+    // A few hundred microseconds of plain text a stretch, more where paragraphs must be
+    // shaped anew.
+    constexpr int kPagesPerStretch = 20;
+    return Engine().document.Layout().SettleSome(kPagesPerStretch);
 }
 
 int32_t CHwpctrl::ControlVersion() const

@@ -291,11 +291,11 @@ public:
     int32_t GetCaretPage();
     // While the author types, the view counts and sizes the pages as far as they are laid
     // out, the pages beyond as the layout before the edit left them, and lays out a further
-    // `pages` pages at a time while idle until SettleLayout says every page is laid out
+    // stretch of pages at a time while idle until SettleLayout says every page is laid out
     // (CDocumentLayout::GetProvisionalPageCount).
     int32_t ProvisionalPageCount();
     std::optional<std::pair<double, double>> GetProvisionalPageSize(int32_t page);
-    bool SettleLayout(int32_t pages);
+    bool SettleLayout();
     // Called after every operation that changed the document, the caret or the settings.
     void SetDocumentChangedCallback(std::function<void()> callback);
     // For the view's own edits of GetDocument(): tells the callback.
